@@ -1,0 +1,66 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+class Serial_Error : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+enum class Parity_Kind { None, Odd, Even };
+enum class Flow_Control_Kind { None, Hardware, Software };
+
+// What a wait on the port found.
+enum class Line_State { Data, Quiet, Gone };
+
+// "COM1" -> "/dev/ttyS0", "/dev/ttyS01" -> "/dev/ttyS1", anything else unchanged.
+std::string Map_Device_Name(std::string_view name);
+
+// A serial port over termios. Opening, reading and closing behave as the meter
+// link needs them on Linux; a pseudo-terminal opens like a real port.
+class TSerial_Port {
+public:
+    TSerial_Port() = default;
+    TSerial_Port(const TSerial_Port&) = delete;
+    TSerial_Port& operator=(const TSerial_Port&) = delete;
+    ~TSerial_Port();
+
+    std::string Device = "/dev/ttyS0";
+    int BaudRate = 115200;
+    int DataBits = 8;
+    Parity_Kind Parity = Parity_Kind::None;
+    int StopBits = 1;
+    Flow_Control_Kind FlowControl = Flow_Control_Kind::None;
+    bool Line_Mode = false;
+
+    bool Active() const { return fd_ >= 0; }
+
+    // Does nothing when open. Throws Serial_Error "Could not open device <name>".
+    void Open();
+    // Does nothing when closed.
+    void Close();
+
+    // Everything the driver holds now, possibly nothing; never waits.
+    // Throws Serial_Error "Serial port error: can not read from a closed port."
+    std::string Read_Data();
+    // True when received bytes wait; no wait, consumes nothing; false when closed.
+    bool Data_Waiting() const;
+    // Hands the whole text to the device in one write; failures are not reported.
+    void Write_Data(std::string_view text);
+
+    // Waits up to timeout_ms for received bytes. Once bytes are there it lets
+    // the line go quiet for about a millisecond so a record arriving a few
+    // bytes at a time is read whole. Gone: the device hung up or fails to read.
+    Line_State Wait_For_Data(int timeout_ms);
+
+    // Closes and opens the same device again with the same settings, quietly;
+    // true when it is open afterwards. For a device that went away and came back.
+    bool Reopen();
+
+    int Handle() const { return fd_; }
+
+private:
+    int fd_ = -1;
+};

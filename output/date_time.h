@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+// Days since 30 December 1899 00:00, the time of day as the fraction.
+using Date_Time = double;
+
+struct Local_Time {
+    int year = 1899;
+    int month = 12;  // 1..12
+    int day = 30;    // 1..31
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    int millisecond = 0;
+};
+
+// The local wall clock behind a seam, so tests can choose the time.
+class Wall_Clock {
+public:
+    virtual ~Wall_Clock() = default;
+    virtual Local_Time Now() const = 0;
+};
+
+// The real local clock, to the millisecond.
+const Wall_Clock& System_Clock();
+
+Date_Time To_Date_Time(const Local_Time& t);
+
+// "14-12-25 09:05:07"; the date alone ("1-1-26") in the first second after midnight.
+std::string Format_Record_Date_Time(const Local_Time& t);

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "output/date_time.h"
+
+// The four readout captions as the labels show them, suffixes included.
+struct Readout_Captions {
+    std::string volts;  // "0.12346 V"
+    std::string dbv;    // "-18.17 dBV"
+    std::string dbm;
+    std::string dbr;
+};
+
+// "0.12346,-18.17,-5.16,-5.16,19753,3,14-12-25 09:05:07" (no line end).
+std::string Build_Output_Record(const Readout_Captions& captions, std::int32_t adc_value,
+                                std::int32_t range_value, const Local_Time& now);
