@@ -1,0 +1,16 @@
+#include "measure/meter_record.h"
+
+#include "measure/parse_integer.h"
+
+void Parse_Meter_Chunk(std::string_view chunk, std::int32_t& adc_value, std::int32_t& range_value)
+{
+    // Without a comma both fields are empty texts; the count fails first.
+    const std::size_t comma = chunk.find(',');
+    const bool has_comma = comma != std::string_view::npos;
+    const std::string_view count_text = has_comma ? chunk.substr(0, comma) : std::string_view();
+    const std::string_view range_text = has_comma ? chunk.substr(comma + 1, 1) : std::string_view();
+
+    // Stored at once: a chunk whose range alone fails still leaves its count.
+    adc_value = Parse_Integer(count_text);
+    range_value = Parse_Integer(range_text);
+}
