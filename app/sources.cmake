@@ -1,3 +1,20 @@
 # Sources of this folder: OSCAREL_CORE_SOURCES needs no display, OSCAREL_GUI_SOURCES is the windows.
 list(APPEND OSCAREL_CORE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/exact_decimal.cpp)
 list(APPEND OSCAREL_CORE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/number_text.cpp)
+list(APPEND OSCAREL_CORE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/settings_file.cpp)
+list(APPEND OSCAREL_CORE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/error_text.cpp
+)
+list(APPEND OSCAREL_GUI_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/design_scale.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/display_text.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/error_guard.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/float_environment.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/lamp.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/main_form.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/main_form_settings.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/process_end.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/shapes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/splash_form.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/windows.cpp
+)

@@ -1,0 +1,40 @@
+#include "app/error_guard.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <exception>
+
+#include "app/display_text.h"
+#include "app/error_text.h"
+#include "app/process_end.h"
+
+namespace {
+
+void Show_Generic_Error(const std::string& message)
+{
+    QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(),
+                    Display_Text(Generic_Error_Text(Shorten_For_Display(message)), std::string::npos),
+                    QMessageBox::Ok | QMessageBox::Abort);
+    if (box.exec() == QMessageBox::Abort)
+        End_Process(0);
+}
+
+}  // namespace
+
+void Run_Guarded(const std::function<void()>& handler)
+{
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        Show_Generic_Error(error.what());
+    } catch (...) {
+        Show_Generic_Error("Unknown error");
+    }
+}
+
+void Show_Error_Message(const std::string& text)
+{
+    QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(),
+                    QString::fromStdString(text), QMessageBox::Ok);
+    box.exec();
+}

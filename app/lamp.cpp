@@ -1,0 +1,17 @@
+#include "app/lamp.h"
+
+#include <QPalette>
+#include <QWidget>
+
+void Set_Font_Colour(QWidget* widget, const QColor& colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::Text, colour);
+    widget->setPalette(palette);
+}
+
+QColor Font_Colour(const QWidget* widget)
+{
+    return widget->palette().color(QPalette::WindowText);
+}

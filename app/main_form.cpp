@@ -1,0 +1,175 @@
+#include "app/main_form.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QThread>
+
+#include "app/design_scale.h"
+#include "app/error_guard.h"
+#include "app/lamp.h"
+#include "app/process_end.h"
+#include "app/shapes.h"
+#include "app/splash_form.h"
+#include "app/windows.h"
+
+namespace {
+
+QLabel* Make_Label(QWidget* parent, const QString& text, int left, int top, int width, int height,
+                   Qt::Alignment alignment)
+{
+    auto* label = new QLabel(text, parent);
+    label->setAlignment(alignment | Qt::AlignVCenter);
+    Place(label, left, top, width, height);
+    return label;
+}
+
+QLabel* Make_Readout(QWidget* parent, const QString& text, int left, int top, int width, int height,
+                     int character_height)
+{
+    QLabel* label = Make_Label(parent, text, left, top, width, height, Qt::AlignHCenter);
+    QFont font = Design_Font(QStringLiteral("Noto Sans Mono"), character_height);
+    font.setStyleStrategy(QFont::PreferAntialias);
+    label->setFont(font);
+    Set_Font_Colour(label, Lamp_Dim);
+    return label;
+}
+
+QPushButton* Make_Button(QWidget* parent, const QString& text, int left, int top, int width, int height)
+{
+    auto* button = new QPushButton(text, parent);
+    Place(button, left, top, width, height);
+    return button;
+}
+
+}  // namespace
+
+TMain_Form::TMain_Form()
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                           Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("Main_Form"));
+    setWindowTitle(QStringLiteral("Oscarel"));
+    Build_Layout();
+    Connect_Handlers();
+}
+
+void TMain_Form::Build_Layout()
+{
+    setFixedSize(Scaled(491), Scaled(409));
+    move(67, 78);
+
+    Bezel_Shape1 = new TShape(this, Shape_Kind::Rectangle, Bezel_Colour, Lamp_Dim);
+    Place(Bezel_Shape1, 186, 128, 208, 127);
+    Bevel1 = new TBevel(this);
+    Place(Bevel1, 32, 18, 424, 102);
+    Bezel_Shape = new TShape(this, Shape_Kind::Rectangle, Bezel_Colour, Lamp_Dim);
+    Place(Bezel_Shape, 40, 25, 408, 88);
+    Data_Received_Label = Make_Label(this, QStringLiteral("DATA RECEIVED"), 55, 93, 96, 19, Qt::AlignHCenter);
+    Set_Font_Colour(Data_Received_Label, Lamp_Dim);
+    Connect_Button = Make_Button(this, QStringLiteral("Connect to 8920A"), 171, 292, 129, 37);
+    Raw_Rx_Data_Label = Make_Label(this, QStringLiteral("ADC,RANGE: ----"), 323, 92, 98, 19, Qt::AlignLeft);
+    Set_Font_Colour(Raw_Rx_Data_Label, Lamp_Dim);
+    Calibrate_Button = Make_Button(this, QStringLiteral("Calibrate..."), 337, 292, 129, 37);
+    Calibrate_Button->setEnabled(false);
+    Exit_Button = Make_Button(this, QStringLiteral("Exit"), 337, 356, 129, 37);
+    Serial_Port_Edit = new QLineEdit(QStringLiteral("Enter serial port here"), this);
+    Place(Serial_Port_Edit, 22, 294, 129, 36);
+    Shape1 = new TShape(this, Shape_Kind::Triangle_Right, QColor(192, 192, 192));
+    Place(Shape1, 151, 306, 20, 10);
+    Save_Data_Button = Make_Button(this, QStringLiteral("Output  Data..."), 171, 356, 129, 37);
+    Data_Saved_Label = Make_Label(this, QStringLiteral("DATA SAVED"), 153, 93, 76, 19, Qt::AlignHCenter);
+    Set_Font_Colour(Data_Saved_Label, Lamp_Dim);
+    Calibrated_Label = Make_Label(this, QStringLiteral("CALIBRATED"), 238, 93, 78, 19, Qt::AlignHCenter);
+    Set_Font_Colour(Calibrated_Label, Lamp_Dim);
+    Bevel2 = new TBevel(this);
+    Place(Bevel2, 32, 120, 424, 144);
+    dBm_Value_Label = Make_Readout(this, QStringLiteral("---.-- dBm"), 179, 174, 224, 39, 29);
+    dBr_Value_Label = Make_Readout(this, QStringLiteral("---.-- dBr"), 179, 213, 224, 39, 29);
+    Zero_Button = Make_Button(this, QStringLiteral("Set Zero dBr"), 76, 220, 92, 30);
+    Impedance_ComboBox = new QComboBox(this);
+    Impedance_ComboBox->addItems({"50", "75", "93", "110", "124", "135", "150", "300", "600", "900",
+                                  "1000", "1200", "5000", "10000"});
+    Impedance_ComboBox->setCurrentIndex(0);
+    Place(Impedance_ComboBox, 75, 181, 93, 31);
+    Calc_Value_Label = Make_Readout(this, QStringLiteral("-.-------V"), 39, 23, 408, 79, 58);
+    Label1 = Make_Label(this, QStringLiteral("Impedance (Ohms)"), 64, 162, 117, 19, Qt::AlignLeft);
+    dBV_Value_Label = Make_Readout(this, QStringLiteral("---.-- dBV"), 179, 135, 224, 39, 29);
+    Shape2 = new TShape(this, Shape_Kind::Triangle_Right, QColor(192, 192, 192));
+    Place(Shape2, 168, 230, 20, 10);
+    Shape3 = new TShape(this, Shape_Kind::Triangle_Right, QColor(192, 192, 192));
+    Place(Shape3, 168, 192, 20, 10);
+    Label6 = Make_Label(this, QStringLiteral("Enter Serial Port"), 38, 276, 98, 19, Qt::AlignLeft);
+
+    // Labels that are not fixed size take the size of their text.
+    for (QLabel* label : {Data_Received_Label, Raw_Rx_Data_Label, Data_Saved_Label, Calibrated_Label,
+                          Label1, Label6})
+        label->adjustSize();
+
+    setTabOrder(Connect_Button, Calibrate_Button);
+    setTabOrder(Calibrate_Button, Exit_Button);
+    setTabOrder(Exit_Button, Serial_Port_Edit);
+    setTabOrder(Serial_Port_Edit, Save_Data_Button);
+    setTabOrder(Save_Data_Button, Zero_Button);
+    setTabOrder(Zero_Button, Impedance_ComboBox);
+
+    Meter_Serial.BaudRate = 115200;
+    Meter_Serial.DataBits = 8;
+    Meter_Serial.Parity = Parity_Kind::None;
+    Meter_Serial.StopBits = 1;
+    Meter_Serial.FlowControl = Flow_Control_Kind::None;
+    Meter_Serial.Line_Mode = false;
+}
+
+void TMain_Form::Connect_Handlers()
+{
+    Connect_Guarded(Connect_Button, &QPushButton::clicked, this, [this] { Connect_ButtonClick(); });
+    Connect_Guarded(Calibrate_Button, &QPushButton::clicked, this, [this] { Calibrate_ButtonClick(); });
+    Connect_Guarded(Exit_Button, &QPushButton::clicked, this, [this] { Exit_ButtonClick(); });
+    Connect_Guarded(Save_Data_Button, &QPushButton::clicked, this, [this] { Save_Data_ButtonClick(); });
+    Connect_Guarded(Zero_Button, &QPushButton::clicked, this, [this] { Zero_ButtonClick(); });
+}
+
+void TMain_Form::FormCreate()
+{
+    Output_Enabled = false;
+    Data_File_Name = "./Results.txt";
+    Zero_dBm = 0.0;
+    show();
+    setVisible(true);
+    Splash_Form->show();
+    Splash_Form->raise();
+    QThread::msleep(2000);
+    Splash_Form->hide();
+    Load_Settings();
+    // The calibration and output windows do not exist yet: clicks wait in
+    // the queue until the event loop runs, when every window is there.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TMain_Form::Exit_ButtonClick()
+{
+    Save_Settings();
+    End_Process(0);
+}
+
+void TMain_Form::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    Run_Guarded([this] { FormCloseQuery(); });
+    Run_Guarded([this] { FormClose(); });
+}
+
+void TMain_Form::FormCloseQuery()
+{
+    Save_Settings();
+}
+
+void TMain_Form::FormClose()
+{
+    End_Process(0);
+}

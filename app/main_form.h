@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QWidget>
+#include <string>
+
+#include "app/meter_state.h"
+#include "measure/serial_port.h"
+#include "output/file_sink.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSocketNotifier;
+class QTimer;
+class TBevel;
+class TShape;
+
+// The main window: readouts, lamps, the meter port and the shared state.
+// Its handlers live in the folder of the subsystem they belong to.
+class TMain_Form : public QWidget, public Meter_State {
+public:
+    TMain_Form();
+
+    TShape* Bezel_Shape1 = nullptr;
+    TBevel* Bevel1 = nullptr;
+    TShape* Bezel_Shape = nullptr;
+    QLabel* Data_Received_Label = nullptr;
+    QPushButton* Connect_Button = nullptr;
+    QLabel* Raw_Rx_Data_Label = nullptr;
+    QPushButton* Calibrate_Button = nullptr;
+    QPushButton* Exit_Button = nullptr;
+    QLineEdit* Serial_Port_Edit = nullptr;
+    TShape* Shape1 = nullptr;
+    QPushButton* Save_Data_Button = nullptr;
+    QLabel* Data_Saved_Label = nullptr;
+    QLabel* Calibrated_Label = nullptr;
+    TBevel* Bevel2 = nullptr;
+    QLabel* dBm_Value_Label = nullptr;
+    QLabel* dBr_Value_Label = nullptr;
+    QPushButton* Zero_Button = nullptr;
+    QComboBox* Impedance_ComboBox = nullptr;
+    QLabel* Calc_Value_Label = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* dBV_Value_Label = nullptr;
+    TShape* Shape2 = nullptr;
+    TShape* Shape3 = nullptr;
+    QLabel* Label6 = nullptr;
+    TSerial_Port Meter_Serial;
+
+    // Shell
+    void FormCreate();
+    void Exit_ButtonClick();
+    void Load_Settings();
+    void Save_Settings();
+
+    // Meter link and acquisition loop
+    void Connect_ButtonClick();
+    void Read_Meter_Data(QObject* sender);
+
+    // Readouts
+    void Update_Readouts();
+    void Zero_ButtonClick();
+
+    // Dialogs
+    void Calibrate_ButtonClick();
+    void Save_Data_ButtonClick();
+
+    // Output record and its sinks
+    std::string Build_Output_Record();
+    void Emit_Output_Record(const std::string& record);
+
+    // The data file's interval; its Last_Save_Time is reset by each connection.
+    File_Sink Data_File_Sink{System_Clock()};
+    std::string Output_Record;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void Build_Layout();
+    void Connect_Handlers();
+    void FormCloseQuery();
+    void FormClose();
+
+    std::string Wait_For_Chunk();
+    void Wait_For_Meter_Or_Events(bool meter_gone);
+
+    QSocketNotifier* meter_notifier_ = nullptr;
+    QTimer* wait_timer_ = nullptr;
+};

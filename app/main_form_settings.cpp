@@ -1,0 +1,80 @@
+// saved_settings.cfg: read once at start-up, written once at the end.
+#include <QLabel>
+#include <QLineEdit>
+#include <QThread>
+
+#include "app/conversion_error.h"
+#include "app/error_guard.h"
+#include "app/lamp.h"
+#include "app/main_form.h"
+#include "app/settings_file.h"
+#include "app/windows.h"
+#include "output/save_data_form.h"
+
+namespace {
+
+const std::string Settings_File_Name = "saved_settings.cfg";
+
+// Loaded values reach the state and the window one by one, so a line that
+// does not convert leaves the lines before it applied.
+class Main_Form_Settings_Target : public Settings_Target {
+public:
+    explicit Main_Form_Settings_Target(TMain_Form& form) : form_(form) {}
+    void Set_Cal_M(double m) override { form_.Cal_M = m; }
+    void Set_Cal_B(double b) override { form_.Cal_B = b; }
+    void Set_Cal_Range(std::int32_t range) override { form_.Cal_Range = range; }
+    void Set_Meter_Port(const std::string& path) override
+    {
+        form_.Serial_Port_Edit->setText(QString::fromStdString(path));
+    }
+    void Set_Transfer_Port(const std::string& path) override { form_.Transfer_Port = path; }
+    void Set_Top(std::int32_t top) override { form_.move(form_.x(), top); }
+    void Set_Left(std::int32_t left) override { form_.move(left, form_.y()); }
+
+private:
+    TMain_Form& form_;
+};
+
+}  // namespace
+
+void TMain_Form::Load_Settings()
+{
+    Main_Form_Settings_Target target(*this);
+    try {
+        const std::string contents = Read_Settings_File(Settings_File_Name);
+        Apply_Settings(contents, target);
+    } catch (const Io_Error&) {
+        Show_Error_Message("Error! Software cannot retrieve the previous settings and calibration values. "
+                           "Please perform calibration.");
+        Cal_M = 0.0;
+        Cal_B = 0.0;
+        Cal_Range = 0;
+    }
+    Calibrated = Cal_M != 0.0;  // a NaN slope counts as a calibration
+    Set_Font_Colour(Calibrated_Label, Calibrated ? Lamp_Lit : Lamp_Dim);
+}
+
+void TMain_Form::Save_Settings()
+{
+    if (Save_Data_Form && Save_Data_Form->Data_Transfer_Serial.Active())
+        Save_Data_Form->Data_Transfer_Serial.Close();
+    if (Meter_Serial.Active())
+        Meter_Serial.Close();
+
+    Settings_Values values;
+    values.cal_m = Cal_M;
+    values.cal_b = Cal_B;
+    values.cal_range = Cal_Range;
+    values.meter_port = Serial_Port_Edit->text().toStdString();
+    values.transfer_port =
+        Save_Data_Form ? Save_Data_Form->Data_Transfer_Serial_Port_Edit->text().toStdString() : Transfer_Port;
+    values.top = y();
+    values.left = x();
+    try {
+        Write_Settings_File(Settings_File_Name, Encode_Settings(values));
+    } catch (const Io_Error&) {
+        Show_Error_Message("Error! Software cannot save its settings. Will revert to default values at next "
+                           "launch. Exiting...");
+        QThread::msleep(2000);
+    }
+}

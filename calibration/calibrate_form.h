@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class TShape;
+
+// The two-point calibration window. It keeps no data of its own: everything
+// is in the main window's state.
+class TCalibrate_Form : public QWidget {
+public:
+    TCalibrate_Form();
+
+    QLineEdit* Low_Display_Point_Edit = nullptr;
+    QLineEdit* High_Display_Point_Edit = nullptr;
+    QPushButton* Capture_Low_Button = nullptr;
+    QPushButton* Capture_High_Button = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QPushButton* Apply_Button = nullptr;
+    TShape* Shape1 = nullptr;
+    TShape* Shape2 = nullptr;
+    TShape* Shape3 = nullptr;
+    TShape* Shape4 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* Label5 = nullptr;
+    QLabel* Label6 = nullptr;
+    QLabel* m_Val_Label = nullptr;
+    QLabel* b_Val_Label = nullptr;
+    QLabel* Range_Val_Label = nullptr;
+    TShape* Low_End_Color_Rectangle = nullptr;
+    TShape* High_End_Color_Rectangle = nullptr;
+
+    void FormCreate();
+    void FormActivate();
+    void FormClose();
+    void Capture_Low_ButtonClick();
+    void Capture_High_ButtonClick();
+    void Apply_ButtonClick();
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void Build_Layout();
+    void Connect_Handlers();
+};

@@ -1,0 +1,84 @@
+// The meter link: reading one chunk and taking the count and range out of it.
+#include <QCoreApplication>
+#include <QLabel>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <chrono>
+
+#include "app/display_text.h"
+#include "app/lamp.h"
+#include "app/main_form.h"
+#include "measure/meter_record.h"
+
+namespace {
+
+// While the meter is silent the wait wakes this often to keep the windows
+// live; while its device is gone, this often to look for it again.
+constexpr int Silent_Wake_Ms = 250;
+constexpr int Gone_Wake_Ms = 200;
+constexpr auto Reopen_Every = std::chrono::seconds(1);
+
+}  // namespace
+
+void TMain_Form::Read_Meter_Data(QObject*)
+{
+    Rx_Data = Wait_For_Chunk();
+    Raw_Rx_Data_Label->setText(QStringLiteral("ADC,RANGE: ") + Display_Text(Rx_Data));
+    Raw_Rx_Data_Label->adjustSize();
+    Parse_Meter_Chunk(Rx_Data, ADC_Value, Range_Value);
+    Set_Font_Colour(Data_Received_Label, Font_Colour(Data_Received_Label) == Lamp_Dim ? Lamp_Lit : Lamp_Dim);
+}
+
+// Returns the next non-empty chunk. The windows stay live meanwhile, so a
+// capture button may call Read_Meter_Data nested in here: it takes the next
+// chunk itself and this wait goes on for the one after it.
+std::string TMain_Form::Wait_For_Chunk()
+{
+    auto last_reopen = std::chrono::steady_clock::now();
+    for (;;) {
+        bool gone = !Meter_Serial.Active();
+        if (!gone) {
+            const Line_State state = Meter_Serial.Wait_For_Data(0);
+            if (state == Line_State::Data) {
+                std::string chunk = Meter_Serial.Read_Data();
+                if (!chunk.empty())
+                    return chunk;
+            }
+            gone = state != Line_State::Quiet;
+        }
+        if (gone && std::chrono::steady_clock::now() - last_reopen >= Reopen_Every) {
+            // The adapter was pulled or the line hung up: when the same device
+            // path comes back, reopen it with the same settings.
+            last_reopen = std::chrono::steady_clock::now();
+            Meter_Serial.Reopen();
+            continue;
+        }
+        Wait_For_Meter_Or_Events(gone);
+    }
+}
+
+// Sleeps in Qt's event dispatcher until a window event, the meter's data or a
+// short timer wakes it, so a silent meter costs next to no processor time.
+void TMain_Form::Wait_For_Meter_Or_Events(bool meter_gone)
+{
+    if (!wait_timer_) {
+        wait_timer_ = new QTimer(this);
+        wait_timer_->setSingleShot(true);
+        connect(wait_timer_, &QTimer::timeout, this, [] {});
+    }
+    if (!meter_gone && Meter_Serial.Active()) {
+        if (!meter_notifier_ || meter_notifier_->socket() != Meter_Serial.Handle()) {
+            delete meter_notifier_;
+            meter_notifier_ = new QSocketNotifier(Meter_Serial.Handle(), QSocketNotifier::Read, this);
+            // One wake per arm: a notifier left armed would fire again and
+            // again inside any modal box while bytes wait unread.
+            connect(meter_notifier_, &QSocketNotifier::activated, this,
+                    [this] { meter_notifier_->setEnabled(false); });
+        }
+        meter_notifier_->setEnabled(true);
+    }
+    wait_timer_->start(meter_gone ? Gone_Wake_Ms : Silent_Wake_Ms);
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (meter_notifier_)
+        meter_notifier_->setEnabled(false);
+}

@@ -1,0 +1,31 @@
+// The four readouts and the dBr zero.
+#include <QComboBox>
+#include <QLabel>
+
+#include "app/main_form.h"
+#include "measure/parse_integer.h"
+#include "measure/readouts.h"
+
+void TMain_Form::Update_Readouts()
+{
+    Readout_Inputs inputs;
+    inputs.adc_value = ADC_Value;
+    inputs.range_value = Range_Value;
+    inputs.calibrated = Calibrated;
+    inputs.cal_m = Cal_M;
+    inputs.cal_b = Cal_B;
+    inputs.cal_range = Cal_Range;
+    inputs.impedance = Parse_Integer(Impedance_ComboBox->currentText().toStdString());
+    inputs.zero_dbm = Zero_dBm;
+    const Readouts readouts = Compute_Readouts(inputs);
+    Volts = readouts.volts;
+    Calc_Value_Label->setText(QString::fromStdString(readouts.volts_text));
+    dBV_Value_Label->setText(QString::fromStdString(readouts.dbv_text));
+    dBm_Value_Label->setText(QString::fromStdString(readouts.dbm_text));
+    dBr_Value_Label->setText(QString::fromStdString(readouts.dbr_text));
+}
+
+void TMain_Form::Zero_ButtonClick()
+{
+    Zero_dBm = Compute_Zero_dBm(Volts, Parse_Integer(Impedance_ComboBox->currentText().toStdString()));
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QWidget>
+
+#include "measure/serial_port.h"
+
+class QCheckBox;
+class QFileDialog;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class TBevel;
+
+// The output settings window: which sinks get the record, the data file, the
+// interval and the transfer port. The sinks read its controls on every pass.
+class TSave_Data_Form : public QWidget {
+public:
+    TSave_Data_Form();
+
+    TBevel* Bevel1 = nullptr;
+    QLabel* Label3 = nullptr;
+    QPushButton* File_Select_Button = nullptr;
+    QLineEdit* FileName_Edit = nullptr;
+    QLabel* Label1 = nullptr;
+    QSpinBox* Saving_Time_SpinEdit = nullptr;
+    QCheckBox* Save_Data_CheckBox = nullptr;
+    TBevel* Bevel2 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label6 = nullptr;
+    QLineEdit* Data_Transfer_Serial_Port_Edit = nullptr;
+    QCheckBox* Send_Data_CheckBox = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* Label5 = nullptr;
+    TBevel* Bevel3 = nullptr;
+    QLabel* Label7 = nullptr;
+    QCheckBox* Send_Data_to_Clipboard_CheckBox = nullptr;
+    QPushButton* Accept_Button = nullptr;
+    QFileDialog* OpenDialog = nullptr;
+    TSerial_Port Data_Transfer_Serial;
+
+    void FormCreate();
+    void FormActivate();
+    void FormClose();
+    void File_Select_ButtonClick();
+    void Send_Data_CheckBoxChange();
+    void Accept_ButtonClick();
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void Build_Layout();
+    void Connect_Handlers();
+};
