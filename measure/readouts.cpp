@@ -1,0 +1,96 @@
+#include "measure/readouts.h"
+
+#include "app/number_text.h"
+#include "measure/extended_math.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+// 2.048 V full scale on range 4 and the 1 mW reference of dBm, as the
+// nearest extended values: the dB texts depend on their last bits.
+constexpr long double Full_Scale_Volts = 2.048L;
+constexpr long double Milliwatt = 0.001L;
+
+// Range digits and the calibration range come from the meter and the
+// settings file; differences of them are taken in 64 bits so an absurd
+// stored value cannot overflow, and clamped only where an int is needed.
+int Clamp_To_Int(long long value)
+{
+    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+}
+
+double Uncalibrated_Volts(const Readout_Inputs& in)
+{
+    const double q = static_cast<double>(in.adc_value) / 32767.0;
+    const long double scaled = static_cast<long double>(q) * Full_Scale_Volts;
+    const int exponent = Clamp_To_Int(4LL - in.range_value);
+    return static_cast<double>(scaled / Power_Of_Ten(exponent));
+}
+
+// The calibration line gives the reading on the meter's own display, which
+// is in microvolts on range 0, millivolts on ranges 1 to 3, volts on 4 to 6
+// and kilovolts on 7 to 9. 10^k undoes the calibration range's place within
+// its group of three, so that on that range Volts is the display's value in
+// its unit, and each range step away scales it by ten.
+double Calibrated_Volts(const Readout_Inputs& in)
+{
+    double t = static_cast<double>(in.adc_value) * in.cal_m;
+    t = t + in.cal_b;
+    // C++ % truncates toward zero, which is the remainder the scale expects.
+    const long long k = 2LL - ((static_cast<long long>(in.cal_range) + 2LL) % 3LL);
+    const long double micro = Power_Of_Ten(static_cast<int>(k)) * static_cast<long double>(t);
+    const int exponent = Clamp_To_Int(6LL - in.range_value);
+    return static_cast<double>(micro / Power_Of_Ten(exponent));
+}
+
+long double Extended_dBm(double volts, std::int32_t impedance)
+{
+    const long double v = volts;
+    long double s = v * v;
+    s = s / static_cast<long double>(impedance);
+    s = s / Milliwatt;
+    return 10.0L * Log10_Extended(s);
+}
+
+void Prefix_Plus_Unless_Negative(std::string& text)
+{
+    if (text.empty() || text.front() != '-') {
+        text.insert(text.begin(), '+');
+    }
+}
+
+}  // namespace
+
+Readouts Compute_Readouts(const Readout_Inputs& in)
+{
+    Readouts out;
+    out.volts = in.calibrated ? Calibrated_Volts(in) : Uncalibrated_Volts(in);
+
+    out.volts_text = Format_Fixed(out.volts, Clamp_To_Int(8LL - in.range_value)) + " V";
+
+    const long double dbv = 20.0L * Log10_Extended(static_cast<long double>(out.volts));
+    out.dbv_text = Format_Fixed(dbv, 2);
+
+    out.dbm_text = Format_Fixed(Extended_dBm(out.volts, in.impedance), 2);
+
+    // dBr is reckoned from the dBm as shown, so the two readouts never
+    // disagree in their last digit. A fixed text always parses back,
+    // "Nan" and "+Inf"/"-Inf" included.
+    const long double dbr = Parse_Float(out.dbm_text) - static_cast<long double>(in.zero_dbm);
+    out.dbr_text = Format_Fixed(dbr, 2);
+
+    out.dbm_text += " dBm";
+    Prefix_Plus_Unless_Negative(out.dbv_text);
+    out.dbv_text += " dBV";
+    Prefix_Plus_Unless_Negative(out.dbm_text);
+    out.dbr_text += " dBr";
+    Prefix_Plus_Unless_Negative(out.dbr_text);
+    return out;
+}
+
+double Compute_Zero_dBm(double volts, std::int32_t impedance)
+{
+    return static_cast<double>(Extended_dBm(volts, impedance));
+}
