@@ -1,0 +1,177 @@
+#include "tests/gui/gui_harness.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <stdexcept>
+#include <unistd.h>
+
+#include "app/lamp.h"
+#include "app/main_form.h"
+#include "app/splash_form.h"
+#include "app/windows.h"
+#include "calibration/calibrate_form.h"
+#include "output/save_data_form.h"
+
+std::string Enter_Fresh_Directory()
+{
+    char pattern[] = "/tmp/oscarel-gui-XXXXXX";
+    const char* directory = mkdtemp(pattern);
+    if (!directory || chdir(directory) != 0)
+        throw std::runtime_error("cannot make a working directory");
+    return directory;
+}
+
+namespace {
+
+std::string Wait_For_Ready(Child_Process& process, const std::string& what)
+{
+    const auto line = process.Read_Line(std::chrono::seconds(10));
+    if (!line || line->rfind("ready ", 0) != 0)
+        throw std::runtime_error(what + " did not start");
+    return line->substr(6);
+}
+
+std::string Absolute(const std::string& link)
+{
+    char here[4096];
+    if (!getcwd(here, sizeof here))
+        throw std::runtime_error("getcwd");
+    return std::string(here) + "/" + link;
+}
+
+}  // namespace
+
+Meter_Simulator::Meter_Simulator(const std::vector<std::string>& options, const std::string& link)
+    : path_(Absolute(link))
+{
+    std::vector<std::string> argv{OSCAREL_METER_SIM, "--link", path_};
+    argv.insert(argv.end(), options.begin(), options.end());
+    process_ = std::make_unique<Child_Process>(argv);
+    Wait_For_Ready(*process_, "the meter simulator");
+}
+
+Transfer_Peer::Transfer_Peer(const std::string& link) : path_(Absolute(link))
+{
+    process_ = std::make_unique<Child_Process>(std::vector<std::string>{OSCAREL_TRANSFER_PEER, "--link", path_});
+    Wait_For_Ready(*process_, "the transfer peer");
+}
+
+std::string Transfer_Peer::Next_Received(int timeout_ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeout_ms) {
+        const auto line = process_->Read_Line(std::chrono::milliseconds(20));
+        if (line && line->rfind("recv ", 0) == 0)
+            return line->substr(5);
+        QCoreApplication::processEvents();
+    }
+    return {};
+}
+
+Box_Watcher::Box_Watcher() : timer_(new QTimer)
+{
+    QObject::connect(timer_, &QTimer::timeout, [this] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        Texts << box->text();
+        QAbstractButton* ok = box->button(QMessageBox::Ok);
+        if (ok)
+            ok->click();
+        else
+            box->reject();
+    });
+    timer_->start(20);
+}
+
+Box_Watcher::~Box_Watcher()
+{
+    delete timer_;
+}
+
+void Start_Application()
+{
+    delete Save_Data_Form;
+    delete Calibrate_Form;
+    delete Main_Form;
+    delete Splash_Form;
+    Create_Windows();
+    Main_Form->show();
+    Main_Form->raise();
+    Main_Form->activateWindow();
+    Process_Until([] { return Main_Form->isActiveWindow(); }, 2000);
+}
+
+Scenario& Scenario::Wait_Until(const std::string& what, std::function<bool()> condition)
+{
+    steps_.push_back({what, std::move(condition), {}});
+    return *this;
+}
+
+Scenario& Scenario::Then(std::function<void()> action)
+{
+    steps_.push_back({"action", {}, std::move(action)});
+    return *this;
+}
+
+Scenario& Scenario::Stop_Loop(Meter_Simulator& meter)
+{
+    return Then([&meter] { meter.Command("raw stop\\r\\n"); });
+}
+
+void Scenario::Run_By_Clicking(QWidget* button, Meter_Simulator* meter, int timeout_ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    bool timed_out = false;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (busy_)
+            return;
+        busy_ = true;
+        while (next_ < steps_.size()) {
+            Step& step = steps_[next_];
+            if (step.condition && !step.condition())
+                break;
+            ++next_;
+            if (step.action)
+                step.action();
+        }
+        if (next_ < steps_.size() && !timed_out && clock.elapsed() > timeout_ms) {
+            timed_out = true;
+            ADD_FAILURE() << "timed out waiting for: " << steps_[next_].what;
+            next_ = steps_.size();
+            if (meter)
+                meter->Command("raw stop\\r\\n");
+        }
+        busy_ = false;
+    });
+    ticker.start(5);
+    QTest::mouseClick(button, Qt::LeftButton);
+    ticker.stop();
+}
+
+bool Process_Until(const std::function<bool()>& condition, int timeout_ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > timeout_ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+bool Is_Lit(const QWidget* lamp)
+{
+    return Font_Colour(lamp) == Lamp_Lit;
+}
