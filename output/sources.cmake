@@ -1,1 +1,6 @@
 # Sources of this folder: OSCAREL_CORE_SOURCES needs no display, OSCAREL_GUI_SOURCES is the windows.
+list(APPEND OSCAREL_CORE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/date_time.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/output_record.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/file_sink.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/transfer_sink.cpp)

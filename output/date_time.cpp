@@ -1,0 +1,100 @@
+#include "output/date_time.h"
+
+#include <ctime>
+#include <cstdint>
+
+namespace {
+
+// Days from 1970-01-01 to the given proleptic Gregorian date. Counting whole
+// 400-year eras keeps it exact for any year, leap centuries included, with no
+// floating point and no time-zone lookup.
+std::int64_t Days_From_Civil(std::int64_t year, int month, int day)
+{
+    year -= month <= 2 ? 1 : 0;
+    const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
+    const std::int64_t year_of_era = year - era * 400;                     // 0..399
+    const int shifted_month = month > 2 ? month - 3 : month + 9;           // March = 0
+    const std::int64_t day_of_year = (153 * shifted_month + 2) / 5 + day - 1;  // 0..365
+    const std::int64_t day_of_era =
+        year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;  // 0..146096
+    return era * 146097 + day_of_era - 719468;
+}
+
+constexpr double Milliseconds_Per_Day = 86400000.0;
+
+class Local_System_Clock final : public Wall_Clock {
+public:
+    Local_Time Now() const override
+    {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        // The nearest millisecond; a round-up to 1000 carries into the
+        // second before the calendar fields are taken, so 23:59:59.9996
+        // becomes the next day's midnight rather than an impossible :60.
+        time_t seconds = now.tv_sec;
+        long milliseconds = (now.tv_nsec + 500000L) / 1000000L;
+        if (milliseconds >= 1000) {
+            milliseconds -= 1000;
+            ++seconds;
+        }
+        tm fields{};
+        localtime_r(&seconds, &fields);
+        Local_Time t;
+        t.year = fields.tm_year + 1900;
+        t.month = fields.tm_mon + 1;
+        t.day = fields.tm_mday;
+        t.hour = fields.tm_hour;
+        t.minute = fields.tm_min;
+        // A leap second shows as :60 in some zone files; the date-time value
+        // and the record have no room for it.
+        t.second = fields.tm_sec > 59 ? 59 : fields.tm_sec;
+        t.millisecond = static_cast<int>(milliseconds);
+        return t;
+    }
+};
+
+void Append_Two_Digits(std::string& text, int value)
+{
+    text += static_cast<char>('0' + value / 10 % 10);
+    text += static_cast<char>('0' + value % 10);
+}
+
+}  // namespace
+
+const Wall_Clock& System_Clock()
+{
+    static const Local_System_Clock clock;
+    return clock;
+}
+
+Date_Time To_Date_Time(const Local_Time& t)
+{
+    static const std::int64_t origin = Days_From_Civil(1899, 12, 30);
+    const std::int64_t days = Days_From_Civil(t.year, t.month, t.day) - origin;
+    const std::int64_t milliseconds_of_day =
+        ((static_cast<std::int64_t>(t.hour) * 60 + t.minute) * 60 + t.second) * 1000 +
+        t.millisecond;
+    // Whole days plus the time of day as a fraction, both exact before the one
+    // rounding of the sum, so equal clock readings give equal values.
+    return static_cast<double>(days) +
+           static_cast<double>(milliseconds_of_day) / Milliseconds_Per_Day;
+}
+
+std::string Format_Record_Date_Time(const Local_Time& t)
+{
+    // Built by hand: strftime and streams would follow the user's locale.
+    std::string text = std::to_string(t.day);
+    text += '-';
+    text += std::to_string(t.month);
+    text += '-';
+    Append_Two_Digits(text, (t.year % 100 + 100) % 100);
+    if (t.hour != 0 || t.minute != 0 || t.second != 0) {
+        text += ' ';
+        Append_Two_Digits(text, t.hour);
+        text += ':';
+        Append_Two_Digits(text, t.minute);
+        text += ':';
+        Append_Two_Digits(text, t.second);
+    }
+    return text;
+}

@@ -1,0 +1,38 @@
+#include "output/output_record.h"
+
+#include <cstddef>
+
+#include "app/number_text.h"
+
+namespace {
+
+// The captions end in a unit suffix; a caption shorter than its suffix
+// (never shown by the readouts, but cheap to survive) is cut to nothing.
+std::string Without_Suffix(const std::string& caption, std::size_t suffix_length)
+{
+    if (caption.size() <= suffix_length) {
+        return std::string();
+    }
+    return caption.substr(0, caption.size() - suffix_length);
+}
+
+}  // namespace
+
+std::string Build_Output_Record(const Readout_Captions& captions, std::int32_t adc_value,
+                                std::int32_t range_value, const Local_Time& now)
+{
+    std::string record = Without_Suffix(captions.volts, 2);
+    record += ',';
+    record += Without_Suffix(captions.dbv, 4);
+    record += ',';
+    record += Without_Suffix(captions.dbm, 4);
+    record += ',';
+    record += Without_Suffix(captions.dbr, 4);
+    record += ',';
+    record += Format_Integer(adc_value);
+    record += ',';
+    record += Format_Integer(range_value);
+    record += ',';
+    record += Format_Record_Date_Time(now);
+    return record;
+}

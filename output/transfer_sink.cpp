@@ -1,0 +1,21 @@
+#include "output/transfer_sink.h"
+
+#include "measure/serial_port.h"
+
+void Offer_To_Transfer_Port(bool send_checked, bool output_enabled, TSerial_Port& port,
+                            const std::string& record)
+{
+    // While any gate is shut the peer's bytes stay queued in the driver, so a
+    // request made then is answered (or dropped) once the gate opens.
+    if (!send_checked || !output_enabled || !port.Active() || !port.Data_Waiting()) {
+        return;
+    }
+    // The peer asks with a lone "T" and waits for the answer before asking
+    // again; anything else in the read (a terminator, a second request, noise)
+    // means the exchange is out of step, and answering it would only add to
+    // the confusion, so it is consumed and left unanswered.
+    if (port.Read_Data() != "T") {
+        return;
+    }
+    port.Write_Data(record + "\r\n");
+}
