@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -147,9 +148,16 @@ void Scenario::Run_By_Clicking(QWidget* button, Meter_Simulator* meter, int time
         if (next_ < steps_.size() && !timed_out && clock.elapsed() > timeout_ms) {
             timed_out = true;
             ADD_FAILURE() << "timed out waiting for: " << steps_[next_].what;
+            std::fprintf(stderr, "timed out waiting for: %s\n", steps_[next_].what.c_str());
             next_ = steps_.size();
             if (meter)
                 meter->Command("raw stop\\r\\n");
+        }
+        // The loop cannot be left any other way: give up on the whole process.
+        if (timed_out && clock.elapsed() > timeout_ms + 10000) {
+            std::fprintf(stderr, "the acquisition loop did not stop\n");
+            std::fflush(nullptr);
+            _exit(1);
         }
         busy_ = false;
     });
