@@ -1,0 +1,182 @@
+#include "calibration/calibrate_form.h"
+
+#include <QCloseEvent>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "app/design_scale.h"
+#include "app/error_guard.h"
+#include "app/lamp.h"
+#include "app/main_form.h"
+#include "app/number_text.h"
+#include "app/shapes.h"
+#include "app/windows.h"
+#include "calibration/calibration_line.h"
+
+namespace {
+
+const QColor Green{0, 128, 0};
+const QColor Fuchsia{255, 0, 255};
+
+QLineEdit* Make_Edit(QWidget* parent, const QColor& colour, int left, int top, int width, int height)
+{
+    auto* edit = new QLineEdit(parent);
+    Place(edit, left, top, width, height);
+    Set_Font_Colour(edit, colour);
+    return edit;
+}
+
+QPushButton* Make_Button(QWidget* parent, const QString& text, int left, int top, int width, int height)
+{
+    auto* button = new QPushButton(text, parent);
+    Place(button, left, top, width, height);
+    return button;
+}
+
+// A label that is not fixed takes the size of its text, keeping its top-left.
+QLabel* Make_Label(QWidget* parent, const QString& text, int left, int top, int width, int height,
+                   Qt::Alignment alignment, bool fixed = false)
+{
+    auto* label = new QLabel(text, parent);
+    label->setAlignment(alignment | Qt::AlignTop);
+    Place(label, left, top, width, height);
+    if (!fixed)
+        label->adjustSize();
+    return label;
+}
+
+TShape* Make_Shape(QWidget* parent, Shape_Kind kind, const QColor& fill, int left, int top, int width,
+                   int height)
+{
+    auto* shape = new TShape(parent, kind, fill);
+    Place(shape, left, top, width, height);
+    return shape;
+}
+
+}  // namespace
+
+TCalibrate_Form::TCalibrate_Form()
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("Calibrate_Form"));
+    setWindowTitle(QStringLiteral("Two-Point Calibration"));
+    Build_Layout();
+    Connect_Handlers();
+}
+
+void TCalibrate_Form::Build_Layout()
+{
+    setFixedSize(Scaled(478), Scaled(273));
+    move(682, 175);
+
+    Low_Display_Point_Edit = Make_Edit(this, Green, 144, 29, 95, 36);
+    High_Display_Point_Edit = Make_Edit(this, Fuchsia, 144, 84, 95, 36);
+    const QFont capture_font = Design_Font(QStringLiteral("Sans"), 10);
+    Capture_Low_Button = Make_Button(this, QStringLiteral("Capture Low-End ADC Value"), 276, 29, 164, 32);
+    Capture_Low_Button->setFont(capture_font);
+    Capture_High_Button = Make_Button(this, QStringLiteral("Capture High-End ADC Value"), 276, 85, 164, 32);
+    Capture_High_Button->setFont(capture_font);
+    Label1 = Make_Label(this, QStringLiteral("Enter Low-End \n8920A Reading"), 17, 26, 94, 38, Qt::AlignHCenter);
+    Set_Font_Colour(Label1, Green);
+    Label2 = Make_Label(this, QStringLiteral("Enter High-End \n8920A Reading"), 17, 80, 95, 38, Qt::AlignHCenter);
+    Set_Font_Colour(Label2, Fuchsia);
+    Apply_Button = Make_Button(this, QStringLiteral("Apply"), 168, 215, 148, 39);
+    Shape1 = Make_Shape(this, Shape_Kind::Triangle_Right, Green, 115, 40, 20, 10);
+    Shape2 = Make_Shape(this, Shape_Kind::Triangle_Right, Green, 247, 40, 20, 10);
+    Shape3 = Make_Shape(this, Shape_Kind::Triangle_Right, Fuchsia, 247, 95, 20, 10);
+    Shape4 = Make_Shape(this, Shape_Kind::Triangle_Right, Fuchsia, 115, 95, 20, 10);
+    Label3 = Make_Label(this, QStringLiteral("Current Calibration Parameters: "), 13, 136, 196, 19, Qt::AlignLeft);
+    Label4 = Make_Label(this, QStringLiteral("m :"), 237, 136, 19, 19, Qt::AlignRight);
+    Label5 = Make_Label(this, QStringLiteral("b :"), 240, 154, 15, 19, Qt::AlignRight);
+    Label6 = Make_Label(this, QStringLiteral("range :"), 217, 171, 43, 19, Qt::AlignRight);
+    m_Val_Label = Make_Label(this, QStringLiteral("-"), 270, 136, 167, 16, Qt::AlignLeft, true);
+    b_Val_Label = Make_Label(this, QStringLiteral("-"), 270, 154, 167, 16, Qt::AlignLeft, true);
+    Range_Val_Label = Make_Label(this, QStringLiteral("-"), 270, 171, 167, 16, Qt::AlignLeft, true);
+    Low_End_Color_Rectangle = Make_Shape(this, Shape_Kind::Rounded_Rectangle, Green, 274, 27, 168, 36);
+    High_End_Color_Rectangle = Make_Shape(this, Shape_Kind::Rounded_Rectangle, Fuchsia, 274, 83, 168, 36);
+
+    // Drawn items stack in creation order, but the controls one types into
+    // or presses always lie above them: the rounded rectangles, created
+    // last, must show only as a rim around the capture buttons.
+    for (QWidget* control : std::initializer_list<QWidget*>{Low_Display_Point_Edit, High_Display_Point_Edit,
+                                                           Capture_Low_Button, Capture_High_Button, Apply_Button})
+        control->raise();
+
+    setTabOrder(Low_Display_Point_Edit, High_Display_Point_Edit);
+    setTabOrder(High_Display_Point_Edit, Capture_Low_Button);
+    setTabOrder(Capture_Low_Button, Capture_High_Button);
+    setTabOrder(Capture_High_Button, Apply_Button);
+}
+
+void TCalibrate_Form::Connect_Handlers()
+{
+    Connect_Guarded(Capture_Low_Button, &QPushButton::clicked, this, [this] { Capture_Low_ButtonClick(); });
+    Connect_Guarded(Capture_High_Button, &QPushButton::clicked, this, [this] { Capture_High_ButtonClick(); });
+    Connect_Guarded(Apply_Button, &QPushButton::clicked, this, [this] { Apply_ButtonClick(); });
+}
+
+bool TCalibrate_Form::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::WindowActivate)
+        Run_Guarded([this] { FormActivate(); });
+    return handled;
+}
+
+void TCalibrate_Form::closeEvent(QCloseEvent* event)
+{
+    // Closing only hides the window; it lives until the process ends.
+    event->accept();
+    Run_Guarded([this] { FormClose(); });
+}
+
+void TCalibrate_Form::FormCreate()
+{
+}
+
+void TCalibrate_Form::FormActivate()
+{
+    // The offset is in screen pixels as it stands, not a design value.
+    move(Main_Form->x(), Main_Form->y() + 300);
+    m_Val_Label->setText(QString::fromStdString(Format_General_Number(Main_Form->Cal_M)));
+    b_Val_Label->setText(QString::fromStdString(Format_General_Number(Main_Form->Cal_B)));
+    Range_Val_Label->setText(QString::fromStdString(Format_Integer(Main_Form->Cal_Range)));
+}
+
+void TCalibrate_Form::FormClose()
+{
+    Main_Form->setEnabled(true);
+}
+
+void TCalibrate_Form::Capture_Low_ButtonClick()
+{
+    Main_Form->Read_Meter_Data(Capture_Low_Button);
+    Main_Form->Low_ADC = Main_Form->ADC_Value;
+}
+
+void TCalibrate_Form::Capture_High_ButtonClick()
+{
+    Main_Form->Read_Meter_Data(Capture_High_Button);
+    Main_Form->High_ADC = Main_Form->ADC_Value;
+}
+
+void TCalibrate_Form::Apply_ButtonClick()
+{
+    TMain_Form& state = *Main_Form;
+    // A reading that is not a number stops here with the low reading
+    // possibly set and nothing else: the window stays open for a correction.
+    state.Low_Reading = static_cast<double>(Parse_Float(Low_Display_Point_Edit->text().toStdString()));
+    state.High_Reading = static_cast<double>(Parse_Float(High_Display_Point_Edit->text().toStdString()));
+    const Calibration_Line line =
+        Compute_Calibration(state.Low_Reading, state.High_Reading, state.Low_ADC, state.High_ADC);
+    state.Cal_M = line.m;
+    state.Cal_B = line.b;
+    state.Cal_Range = state.Range_Value;
+    state.Calibrated = true;
+    Set_Font_Colour(state.Calibrated_Label, Lamp_Lit);
+    hide();
+    state.setEnabled(true);
+}

@@ -1,0 +1,54 @@
+// The main window's side of data output: opening the output settings window,
+// building each pass's record from what the readouts show, and the sinks.
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QSpinBox>
+
+#include "app/error_guard.h"
+#include "app/lamp.h"
+#include "app/main_form.h"
+#include "app/windows.h"
+#include "output/output_record.h"
+#include "output/save_data_form.h"
+#include "output/transfer_sink.h"
+
+void TMain_Form::Save_Data_ButtonClick()
+{
+    setEnabled(false);
+    Save_Data_Form->show();
+    Save_Data_Form->raise();
+    Save_Data_Form->activateWindow();
+}
+
+std::string TMain_Form::Build_Output_Record()
+{
+    const Readout_Captions captions{Calc_Value_Label->text().toStdString(), dBV_Value_Label->text().toStdString(),
+                                    dBm_Value_Label->text().toStdString(), dBr_Value_Label->text().toStdString()};
+    return ::Build_Output_Record(captions, ADC_Value, Range_Value, System_Clock().Now());
+}
+
+void TMain_Form::Emit_Output_Record(const std::string& record)
+{
+    // Each gate reads the output window's controls as they stand now: a
+    // change made while that window is open counts from this pass on.
+    const TSave_Data_Form& output = *Save_Data_Form;
+
+    if (output.Save_Data_CheckBox->isChecked() && Output_Enabled &&
+        Data_File_Sink.Save_Due(output.Saving_Time_SpinEdit->value())) {
+        const bool saved = Data_File_Sink.Save(Data_File_Name, record, [this] {
+            Set_Font_Colour(Data_Saved_Label, Lamp_Lit);
+            QCoreApplication::processEvents();
+        });
+        if (!saved)
+            Show_Error_Message("Error! Cannot save data to file. Check disk access...");
+    }
+
+    Offer_To_Transfer_Port(output.Send_Data_CheckBox->isChecked(), Output_Enabled, Save_Data_Form->Data_Transfer_Serial,
+                           record);
+
+    if (output.Send_Data_to_Clipboard_CheckBox->isChecked() && Output_Enabled)
+        QGuiApplication::clipboard()->setText(QString::fromStdString(record + "\r\n"), QClipboard::Clipboard);
+}

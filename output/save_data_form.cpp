@@ -1,0 +1,232 @@
+#include "output/save_data_form.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDir>
+#include <QEvent>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include "app/design_scale.h"
+#include "app/error_guard.h"
+#include "app/main_form.h"
+#include "app/shapes.h"
+#include "app/windows.h"
+#include "output/file_name_part.h"
+
+namespace {
+
+constexpr int Label_Height = 10;
+constexpr int Title_Height = 12;
+
+// Labels take the size of their text, keeping their top-left.
+QLabel* Make_Label(QWidget* parent, const QString& text, int left, int top, int width, int height,
+                   const QFont& font)
+{
+    auto* label = new QLabel(text, parent);
+    label->setFont(font);
+    Place(label, left, top, width, height);
+    label->adjustSize();
+    return label;
+}
+
+QCheckBox* Make_Check_Box(QWidget* parent, const QString& text, int left, int top, int width, int height,
+                          const QFont& font)
+{
+    auto* box = new QCheckBox(text, parent);
+    box->setFont(font);
+    Place(box, left, top, width, height);
+    return box;
+}
+
+QPushButton* Make_Button(QWidget* parent, const QString& text, int left, int top, int width, int height)
+{
+    auto* button = new QPushButton(text, parent);
+    Place(button, left, top, width, height);
+    return button;
+}
+
+TBevel* Make_Bevel(QWidget* parent, int left, int top, int width, int height)
+{
+    auto* bevel = new TBevel(parent);
+    Place(bevel, left, top, width, height);
+    return bevel;
+}
+
+// Accepting and closing end the dialog alike: from now on the sinks follow
+// the check boxes, and a minimised window of the application comes back.
+void End_Dialog(TSave_Data_Form& form)
+{
+    Main_Form->Output_Enabled = true;
+    form.hide();
+    Main_Form->setEnabled(true);
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && window->isMinimized())
+            window->showNormal();
+}
+
+}  // namespace
+
+TSave_Data_Form::TSave_Data_Form() : QWidget(nullptr, Qt::Window)
+{
+    setObjectName(QStringLiteral("Save_Data_Form"));
+    setWindowTitle(QStringLiteral("Save_Data"));
+    Build_Layout();
+    Connect_Handlers();
+}
+
+void TSave_Data_Form::Build_Layout()
+{
+    resize(Scaled(403), Scaled(425));
+    move(806, 495);
+
+    const QFont text_font = Design_Font(QStringLiteral("Sans"), Label_Height);
+    const QFont title_font = Design_Font(QStringLiteral("Sans"), Title_Height, true);
+
+    Bevel1 = Make_Bevel(this, 13, 18, 371, 134);
+    Label3 = Make_Label(this, QStringLiteral("Data Saving to File"), 136, 24, 129, 15, title_font);
+    File_Select_Button = Make_Button(this, QStringLiteral("Select File..."), 58, 52, 96, 32);
+    FileName_Edit = new QLineEdit(QStringLiteral("File Name"), this);
+    Place(FileName_Edit, 158, 52, 192, 36);
+    FileName_Edit->setEnabled(false);
+    FileName_Edit->setReadOnly(true);
+    FileName_Edit->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    Label1 = Make_Label(this, QStringLiteral("Saving Interval (Secs)"), 51, 92, 108, 13, text_font);
+    Saving_Time_SpinEdit = new QSpinBox(this);
+    Saving_Time_SpinEdit->setRange(1, 86400);
+    Saving_Time_SpinEdit->setSingleStep(1);
+    Saving_Time_SpinEdit->setValue(1);
+    Place(Saving_Time_SpinEdit, 65, 108, 79, 36);
+    Save_Data_CheckBox =
+        Make_Check_Box(this, QStringLiteral("Enable Data Saving to File"), 172, 113, 155, 23, text_font);
+
+    Bevel2 = Make_Bevel(this, 13, 158, 370, 130);
+    Label2 = Make_Label(this, QStringLiteral("Data Transfer to Serial Port"), 106, 164, 186, 15, title_font);
+    Label6 = Make_Label(this, QStringLiteral("Enter Serial Port"), 54, 192, 80, 13, text_font);
+    Data_Transfer_Serial_Port_Edit = new QLineEdit(QStringLiteral("/home/user/dev/ttyS99"), this);
+    Place(Data_Transfer_Serial_Port_Edit, 32, 211, 129, 36);
+    Send_Data_CheckBox =
+        Make_Check_Box(this, QStringLiteral("Enable Data Transfer to Serial Port"), 172, 215, 196, 23, text_font);
+    Label4 = Make_Label(this, QStringLiteral("Send \" T \" to trigger one reading transfer"), 72, 250, 201, 13,
+                        text_font);
+    Label5 = Make_Label(this, QStringLiteral("Port Parameters: 9600 bps, 8 bits, 1 stop bit, no parity"), 72, 263,
+                        265, 13, text_font);
+
+    Bevel3 = Make_Bevel(this, 13, 294, 370, 66);
+    Label7 = Make_Label(this, QStringLiteral("Data Transfer to Clipboard"), 106, 299, 180, 15, title_font);
+    Send_Data_to_Clipboard_CheckBox =
+        Make_Check_Box(this, QStringLiteral("Enable Data Transfer to the Clipboard"), 84, 327, 211, 23, text_font);
+    Accept_Button = Make_Button(this, QStringLiteral("Accept"), 144, 384, 94, 33);
+
+    setTabOrder(Save_Data_CheckBox, File_Select_Button);
+    setTabOrder(File_Select_Button, Accept_Button);
+    setTabOrder(Accept_Button, Saving_Time_SpinEdit);
+    setTabOrder(Saving_Time_SpinEdit, FileName_Edit);
+    setTabOrder(FileName_Edit, Data_Transfer_Serial_Port_Edit);
+    setTabOrder(Data_Transfer_Serial_Port_Edit, Send_Data_CheckBox);
+    setTabOrder(Send_Data_CheckBox, Send_Data_to_Clipboard_CheckBox);
+
+    // Qt's own dialog rather than the desktop's: it behaves the same on every
+    // desktop and keeps the last choice between runs of the dialog.
+    OpenDialog = new QFileDialog(this, QStringLiteral("Select Data File"), QDir::currentPath(),
+                                 QStringLiteral("*.txt"));
+    OpenDialog->setObjectName(QStringLiteral("OpenDialog"));
+    OpenDialog->setOption(QFileDialog::DontUseNativeDialog);
+    OpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
+    OpenDialog->setFileMode(QFileDialog::AnyFile);
+    OpenDialog->selectFile(QStringLiteral("Results.txt"));
+
+    Data_Transfer_Serial.BaudRate = 9600;
+    Data_Transfer_Serial.DataBits = 8;
+    Data_Transfer_Serial.Parity = Parity_Kind::None;
+    Data_Transfer_Serial.StopBits = 1;
+    Data_Transfer_Serial.FlowControl = Flow_Control_Kind::None;
+    Data_Transfer_Serial.Line_Mode = false;
+}
+
+void TSave_Data_Form::Connect_Handlers()
+{
+    Connect_Guarded(File_Select_Button, &QPushButton::clicked, this, [this] { File_Select_ButtonClick(); });
+    Connect_Guarded(Accept_Button, &QPushButton::clicked, this, [this] { Accept_ButtonClick(); });
+    // One handler for both boxes; it looks at the transfer box only, so a
+    // change of the clipboard box leaves the port as it is.
+    Connect_Guarded(Send_Data_CheckBox, &QCheckBox::stateChanged, this, [this] { Send_Data_CheckBoxChange(); });
+    Connect_Guarded(Send_Data_to_Clipboard_CheckBox, &QCheckBox::stateChanged, this,
+                    [this] { Send_Data_CheckBoxChange(); });
+}
+
+bool TSave_Data_Form::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::WindowActivate)
+        Run_Guarded([this] { FormActivate(); });
+    return handled;
+}
+
+void TSave_Data_Form::closeEvent(QCloseEvent* event)
+{
+    // Closing only hides the window; it lives until the process ends.
+    event->accept();
+    Run_Guarded([this] { FormClose(); });
+}
+
+void TSave_Data_Form::FormCreate()
+{
+    FileName_Edit->setText(QString::fromStdString(File_Name_Part(Main_Form->Data_File_Name)));
+    Data_Transfer_Serial_Port_Edit->setText(QString::fromStdString(Main_Form->Transfer_Port));
+}
+
+void TSave_Data_Form::FormActivate()
+{
+    // The offsets are in screen pixels as they stand, not design values.
+    move(Main_Form->x() + 50, Main_Form->y() + 300);
+}
+
+void TSave_Data_Form::File_Select_ButtonClick()
+{
+    if (OpenDialog->exec() != QDialog::Accepted)
+        return;
+    const QStringList chosen = OpenDialog->selectedFiles();
+    if (chosen.isEmpty())
+        return;
+    Main_Form->Data_File_Name = chosen.first().toStdString();
+    FileName_Edit->setText(QString::fromStdString(File_Name_Part(Main_Form->Data_File_Name)));
+}
+
+void TSave_Data_Form::Send_Data_CheckBoxChange()
+{
+    if (!Send_Data_CheckBox->isChecked()) {
+        Data_Transfer_Serial.Close();
+        Data_Transfer_Serial_Port_Edit->setEnabled(true);
+        return;
+    }
+    bool opened = true;
+    try {
+        Data_Transfer_Serial.Device = Data_Transfer_Serial_Port_Edit->text().toStdString();
+        // The path cannot change under an open port.
+        Data_Transfer_Serial_Port_Edit->setEnabled(false);
+        Data_Transfer_Serial.Open();
+    } catch (...) {
+        opened = false;
+    }
+    if (opened)
+        return;
+    Show_Error_Message("Error! Data Transfer Serial port is unavailable or not present. Verify port naming.");
+    // Unchecking runs this handler again, nested, through the closing branch.
+    Send_Data_CheckBox->setChecked(false);
+    Data_Transfer_Serial_Port_Edit->setEnabled(true);
+}
+
+void TSave_Data_Form::Accept_ButtonClick()
+{
+    End_Dialog(*this);
+}
+
+void TSave_Data_Form::FormClose()
+{
+    End_Dialog(*this);
+}
