@@ -121,6 +121,10 @@ TEST_P(Number_Text_Test, FixedTable)
         {1e-9, 8, "0.00000000"},
         {6e-9, 8, "0.00000001"},
         {1e20, 2, "100000000000000000000.00"},
+        // 18 exact digits: the tie at 17 digits goes to the even digit
+        // before the decimals are rounded.
+        {100000000000000.125, 2, "100000000000000.12"},
+        {100000000000000.375, 2, "100000000000000.38"},
         // Only 17 digits survive; the rest of the integer is zeros.
         {1.2345678901234566e25, 2, "12345678901234566000000000.00"},
         {std::numeric_limits<double>::quiet_NaN(), 2, "Nan"},
