@@ -124,7 +124,7 @@ Scenario& Scenario::Then(std::function<void()> action)
 
 Scenario& Scenario::Stop_Loop(Meter_Simulator& meter)
 {
-    return Then([&meter] { meter.Command("raw stop\\r\\n"); });
+    return Then([&meter] { meter.Command("raw stop,1\\r\\n"); });
 }
 
 void Scenario::Run_By_Clicking(QWidget* button, Meter_Simulator* meter, int timeout_ms)
@@ -151,7 +151,7 @@ void Scenario::Run_By_Clicking(QWidget* button, Meter_Simulator* meter, int time
             std::fprintf(stderr, "timed out waiting for: %s\n", steps_[next_].what.c_str());
             next_ = steps_.size();
             if (meter)
-                meter->Command("raw stop\\r\\n");
+                meter->Command("raw stop,1\\r\\n");
         }
         // The loop cannot be left any other way: give up on the whole process.
         if (timed_out && clock.elapsed() > timeout_ms + 10000) {

@@ -37,6 +37,15 @@ QString Text_Of(QWidget* widget)
     return {};
 }
 
+// Labels and shapes are in the focus chain too, but Tab passes over them.
+QWidget* Next_Tab_Stop(QWidget* widget)
+{
+    QWidget* next = widget->nextInFocusChain();
+    while (next != widget && !(next->focusPolicy() & Qt::TabFocus))
+        next = next->nextInFocusChain();
+    return next;
+}
+
 class Main_Window : public ::testing::Test {
 protected:
     void SetUp() override
@@ -78,8 +87,9 @@ TEST_F(Main_Window, Controls_Stand_As_Designed_Scaled_To_The_Screen)
         QWidget* widget = row.widget;
         EXPECT_EQ(Text_Of(widget), QString::fromUtf8(row.text));
         EXPECT_EQ(widget->pos(), QPoint(Scaled(row.left), Scaled(row.top)));
-        if (row.fixed_size)
+        if (row.fixed_size) {
             EXPECT_EQ(widget->size(), QSize(Scaled(row.width), Scaled(row.height)));
+        }
     }
     EXPECT_FALSE(Main_Form->Calibrate_Button->isEnabled());
     EXPECT_TRUE(Main_Form->Connect_Button->isEnabled());
@@ -99,7 +109,7 @@ TEST_F(Main_Window, Impedance_List_Tab_Order_And_Readout_Fonts)
                                 Main_Form->Serial_Port_Edit, Main_Form->Save_Data_Button,
                                 Main_Form->Zero_Button, Main_Form->Impedance_ComboBox};
     for (int i = 0; i + 1 < order.size(); ++i)
-        EXPECT_EQ(order[i]->nextInFocusChain(), order[i + 1]) << i;
+        EXPECT_EQ(Next_Tab_Stop(order[i]), order[i + 1]) << i;
 
     for (QLabel* readout : {Main_Form->dBV_Value_Label, Main_Form->dBm_Value_Label, Main_Form->dBr_Value_Label}) {
         EXPECT_EQ(QFontInfo(readout->font()).family(), "Noto Sans Mono");
