@@ -1,0 +1,131 @@
+#include "tests/binary/oscarel_run.h"
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+#include <unistd.h>
+
+#include "tests/binary/controls.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Start-up pauses 2 s on its own; a loaded machine may add a good deal.
+constexpr auto Start_Up_Limit = 30s;
+
+}  // namespace
+
+std::string Make_Working_Directory()
+{
+    char pattern[] = "/tmp/oscarel-binary-XXXXXX";
+    const char* directory = mkdtemp(pattern);
+    if (!directory)
+        throw std::runtime_error("cannot make a working directory");
+    return directory;
+}
+
+std::optional<std::string> Read_File(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return std::nullopt;
+    std::ostringstream contents;
+    contents << file.rdbuf();
+    return contents.str();
+}
+
+void Write_File(const std::string& path, const std::string& contents)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << contents;
+    if (!file)
+        throw std::runtime_error("cannot write " + path);
+}
+
+std::vector<std::string> Lines_Of(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const auto end = text.find('\n', start);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(start));
+            break;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+Lamp_Look Look_Of_Lamp(Window_Id main_window, const Design_Rect& lamp)
+{
+    // Two design pixels in from every side keep the bezel's outline, drawn
+    // in the dim colour just below the lamps, out of the picture.
+    const Design_Rect inside{lamp.left + 2, lamp.top + 2, lamp.width - 4, lamp.height - 4};
+    const Pixels pixels = Grab(On_Screen(main_window, inside));
+    // Letters are drawn with smoothed edges; the lamp colour itself shows in
+    // the middle of their strokes.
+    constexpr int Enough = 5;
+    const int lit = pixels.Count(Lamp_Lit);
+    const int dim = pixels.Count(Lamp_Dim);
+    if (lit >= Enough && dim == 0)
+        return Lamp_Look::Lit;
+    if (dim >= Enough && lit == 0)
+        return Lamp_Look::Dim;
+    return Lamp_Look::Neither;
+}
+
+Oscarel_Run::Oscarel_Run(const std::string& directory) : process_({OSCAREL_BINARY}, directory)
+{
+}
+
+Window_Id Oscarel_Run::Wait_Until_Started(bool settings_message)
+{
+    // The main window appears while the splash is up, so once it is there
+    // the splash has been shown and its going means start-up is over.
+    const auto main_window = Wait_For_Window(Main_Window::Title, Start_Up_Limit);
+    if (!main_window)
+        throw std::runtime_error("no main window");
+    main_window_ = *main_window;
+    if (!Wait_Until_No_Window(Splash_Window::Title, Start_Up_Limit))
+        throw std::runtime_error("the splash stays");
+    if (settings_message) {
+        const auto box = Wait_For_Window(Message_Box_Title, Start_Up_Limit);
+        if (!box)
+            throw std::runtime_error("no message about the settings file");
+        Press_Keys("Return");
+        if (!Wait_Until_No_Window(Message_Box_Title, 10s))
+            throw std::runtime_error("the settings message stays after Return");
+    }
+    Settled_Geometry(main_window_);
+    return main_window_;
+}
+
+void Oscarel_Run::Connect(const std::string& device)
+{
+    Click(main_window_, Main_Window::Connect_Button);
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!Holds_Open(device)) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            throw std::runtime_error("the program does not open " + device);
+        std::this_thread::sleep_for(50ms);
+    }
+}
+
+bool Oscarel_Run::Holds_Open(const std::string& device) const
+{
+    std::error_code error;
+    const std::filesystem::path descriptors = "/proc/" + std::to_string(process_.Pid()) + "/fd";
+    for (const auto& entry : std::filesystem::directory_iterator(descriptors, error)) {
+        const auto target = std::filesystem::read_symlink(entry.path(), error);
+        if (!error && target == device)
+            return true;
+    }
+    return false;
+}

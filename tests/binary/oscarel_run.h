@@ -1,0 +1,45 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/binary/x_session.h"
+#include "tests/support/child_process.h"
+
+// A fresh, empty working directory for one test.
+std::string Make_Working_Directory();
+std::optional<std::string> Read_File(const std::string& path);
+void Write_File(const std::string& path, const std::string& contents);
+// The lines of a text, each without its LF; a last line without LF counts.
+std::vector<std::string> Lines_Of(const std::string& text);
+
+enum class Lamp_Look { Lit, Dim, Neither };
+// How a lamp of the main window looks on the screen right now.
+Lamp_Look Look_Of_Lamp(Window_Id main_window, const Design_Rect& lamp);
+
+// The real oscarel, started in a working directory of its own.
+class Oscarel_Run {
+public:
+    explicit Oscarel_Run(const std::string& directory);
+
+    // Waits until start-up is over: the main window shown and the splash
+    // gone, and, when `settings_message` is set, the box saying that the
+    // settings could not be read has come and been answered with Return.
+    // Returns the main window.
+    Window_Id Wait_Until_Started(bool settings_message);
+    Window_Id Main_Window() const { return main_window_; }
+
+    // Presses "Connect to 8920A" and waits until the program holds the
+    // device open.
+    void Connect(const std::string& device);
+    bool Holds_Open(const std::string& device) const;
+
+    std::optional<int> Wait_For_End(std::chrono::milliseconds timeout) { return process_.Wait(timeout); }
+    int Pid() const { return process_.Pid(); }
+
+private:
+    Child_Process process_;
+    Window_Id main_window_ = 0;
+};
