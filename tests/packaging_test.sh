@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# The desktop install and the Debian package: the package builds; an install
+# into a scratch root holds the programs, the desktop entry, the icons and the
+# manual pages; the entry validates and points at what was installed; the
+# launcher starts the program in the user's data folder; and the package holds
+# exactly the files of the install, with its run-time dependencies declared.
+#   packaging_test.sh BUILD_DIR CMAKE CPACK
+set -euo pipefail
+build=$1
+cmake=$2
+cpack=$3
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+for tool in desktop-file-validate dpkg-deb file; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/setup installs it)" >&2; exit 1; }
+done
+
+if ! "$cpack" --config "$build/CPackConfig.cmake" -B "$scratch/package" >"$scratch/cpack.log" 2>&1; then
+  cat "$scratch/cpack.log" >&2
+  echo "FAIL: cpack" >&2
+  exit 1
+fi
+shopt -s nullglob
+debs=("$scratch"/package/oscarel_*.deb)
+shopt -u nullglob
+if [ "${#debs[@]}" -ne 1 ]; then
+  echo "FAIL: expected one oscarel_*.deb, cpack made: ${debs[*]:-none}" >&2
+  exit 1
+fi
+deb=${debs[0]}
+
+# The package installs under /usr, so the scratch root does too.
+root=$scratch/root
+DESTDIR=$root "$cmake" --install "$build" --prefix /usr >"$scratch/install.log"
+
+for program in oscarel oscarel-desktop oscarel-meter-sim oscarel-transfer-peer; do
+  if [ ! -f "$root/usr/bin/$program" ] || [ ! -x "$root/usr/bin/$program" ]; then
+    fail "usr/bin/$program is not an installed program"
+  fi
+  [ -s "$root/usr/share/man/man1/$program.1" ] || fail "no manual page usr/share/man/man1/$program.1"
+done
+grep -q '<svg' "$root/usr/share/icons/hicolor/scalable/apps/oscarel.svg" 2>/dev/null ||
+  fail "no scalable icon usr/share/icons/hicolor/scalable/apps/oscarel.svg"
+for size in 16 32 48 64 128 256; do
+  icon=$root/usr/share/icons/hicolor/${size}x${size}/apps/oscarel.png
+  if [ ! -f "$icon" ]; then
+    fail "no icon ${icon#"$root"/}"
+  elif ! file -b "$icon" | grep -q "^PNG image data, $size x $size,"; then
+    fail "${icon#"$root"/} is not a $size x $size PNG: $(file -b "$icon")"
+  fi
+done
+
+entry=$root/usr/share/applications/oscarel.desktop
+if [ ! -f "$entry" ]; then
+  fail "no desktop entry usr/share/applications/oscarel.desktop"
+else
+  # Hints count too: one says the entry lacks a main category for the menu.
+  if ! report=$(desktop-file-validate "$entry" 2>&1) || [ -n "$report" ]; then
+    fail "desktop-file-validate: $report"
+  fi
+  value() { sed -n "s/^$1=//p" "$entry"; }
+  [ "$(value Name)" = "Oscarel" ] || fail "desktop entry Name is '$(value Name)'"
+  exec_program=$(value Exec)
+  exec_program=${exec_program%% *}
+  [ -x "$root/usr/bin/$exec_program" ] || fail "desktop entry Exec '$exec_program' is not an installed program"
+  [ -f "$root/usr/share/icons/hicolor/scalable/apps/$(value Icon).svg" ] ||
+    fail "desktop entry Icon '$(value Icon)' is not an installed icon"
+fi
+
+# The launcher, beside a stand-in program that reports where it was started;
+# started through a link as well, as from a folder on PATH.
+fake=$scratch/fake-bin
+mkdir -p "$fake" "$scratch/on-path" "$scratch/home"
+cp "$root/usr/bin/oscarel-desktop" "$fake/"
+printf '#!/bin/sh\npwd\n' >"$fake/oscarel"
+chmod +x "$fake/oscarel"
+ln -s "$fake/oscarel-desktop" "$scratch/on-path/oscarel-desktop"
+while IFS='|' read -r data_home launcher expected; do
+  got=$(env HOME="$scratch/home" XDG_DATA_HOME="$data_home" "$launcher" 2>&1) || true
+  [ "$got" = "$expected" ] || fail "launcher with XDG_DATA_HOME='$data_home' started in '$got', not '$expected'"
+  [ -d "$expected" ] || fail "launcher did not make $expected"
+done <<EOF
+|$fake/oscarel-desktop|$scratch/home/.local/share/oscarel
+$scratch/data|$fake/oscarel-desktop|$scratch/data/oscarel
+relative/data|$fake/oscarel-desktop|$scratch/home/.local/share/oscarel
+$scratch/linked|$scratch/on-path/oscarel-desktop|$scratch/linked/oscarel
+EOF
+
+# The package holds the install's files and nothing else.
+(cd "$root" && find . ! -type d | sed 's|^\./||' | sort) >"$scratch/installed.txt"
+dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./||' | sort >"$scratch/packaged.txt"
+if ! diff -u "$scratch/installed.txt" "$scratch/packaged.txt" >"$scratch/contents.diff"; then
+  cat "$scratch/contents.diff" >&2
+  fail "the package's files differ from the install's (- install, + package)"
+fi
+dpkg-deb -c "$deb" | awk '$1 !~ /^d/ && $6 ~ /^\.\/usr\/bin\// && $1 != "-rwxr-xr-x" { print $6 }' >"$scratch/not-executable.txt"
+[ ! -s "$scratch/not-executable.txt" ] || fail "not executable in the package: $(cat "$scratch/not-executable.txt")"
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = oscarel ] || fail "Package is '$(field Package)'"
+[ "$(field Version)" = 1.1 ] || fail "Version is '$(field Version)'"
+[ "$(field Section)" = science ] || fail "Section is '$(field Section)'"
+[ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture is '$(field Architecture)'"
+depends=$(field Depends)
+for package in libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins fonts-noto-mono; do
+  # A dependency is a comma-separated item whose first word is the name.
+  tr ',' '\n' <<<"$depends" | awk '{ print $1 }' | grep -qx "$package" || fail "Depends lacks $package: $depends"
+done
+
+if [ "$failures" -gt 0 ]; then
+  echo "$failures check(s) failed" >&2
+  exit 1
+fi
+echo "package $(basename "$deb"): $(wc -l <"$scratch/packaged.txt") files, Depends: $depends"
