@@ -121,7 +121,9 @@ void TCalibrate_Form::Connect_Handlers()
 bool TCalibrate_Form::event(QEvent* event)
 {
     const bool handled = QWidget::event(event);
-    if (event->type() == QEvent::WindowActivate)
+    // Also on showing: a window manager that refuses to hand focus to a
+    // window shown from the program would leave it misplaced and stale.
+    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::Show)
         Run_Guarded([this] { FormActivate(); });
     return handled;
 }

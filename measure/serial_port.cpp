@@ -20,8 +20,11 @@ using namespace std::chrono_literals;
 // A record that trickles in is taken as complete once the line has been
 // silent this long: about a dozen character times at 115200 bit/s.
 constexpr auto Quiet_Gap = 1ms;
+// A record cut off before its line end is given longer: on a loaded machine
+// the driver can hand on the rest of a record a few milliseconds late.
+constexpr auto Unfinished_Gap = 6ms;
 // An endless stream never goes quiet; the wait still has to come back.
-constexpr auto Settle_Limit = 20ms;
+constexpr auto Settle_Limit = 30ms;
 // Guard against a device that never stops delivering (a wrong path such as
 // /dev/zero): a real tty holds a few kilobytes at most.
 constexpr std::size_t Read_Limit = 1 << 20;
@@ -109,6 +112,7 @@ void TSerial_Port::Close()
     ::ioctl(fd_, TIOCMBIC, &lines);
     ::close(fd_);
     fd_ = -1;
+    held_.clear();
 }
 
 std::string TSerial_Port::Read_Data()
@@ -117,11 +121,21 @@ std::string TSerial_Port::Read_Data()
         throw Serial_Error("Serial port error: can not read from a closed port.");
 
     std::string data;
+    data.swap(held_);
+    if (!(Line_Mode && !data.empty()))
+        Take_Arrived(data);
+    return data;
+}
+
+// Appends what the driver holds now; returns how many bytes came.
+std::size_t TSerial_Port::Take_Arrived(std::string& into)
+{
+    const std::size_t before = into.size();
     char buffer[4096];
-    while (data.size() < Read_Limit) {
+    while (into.size() < Read_Limit) {
         const ssize_t n = ::read(fd_, buffer, sizeof buffer);
         if (n > 0) {
-            data.append(buffer, static_cast<std::size_t>(n));
+            into.append(buffer, static_cast<std::size_t>(n));
             // In line mode the driver hands over one line per read.
             if (Line_Mode)
                 break;
@@ -133,14 +147,14 @@ std::string TSerial_Port::Read_Data()
         // that has gone: the caller sees only the bytes that did arrive.
         break;
     }
-    return data;
+    return into.size() - before;
 }
 
 bool TSerial_Port::Data_Waiting() const
 {
     if (fd_ < 0)
         return false;
-    return Bytes_Held(fd_) > 0;
+    return !held_.empty() || Bytes_Held(fd_) > 0;
 }
 
 void TSerial_Port::Write_Data(std::string_view text)
@@ -166,18 +180,24 @@ Line_State TSerial_Port::Wait_For_Data(int timeout_ms)
     // Readable with nothing to read means a read would give end of file or
     // an error: the device hung up. Bytes that are still there are handed
     // out first; the next wait then reports the hang-up.
-    int held = Bytes_Held(fd_);
-    if (held <= 0)
+    if (!held_.empty())
+        return Line_State::Data;
+    if (Bytes_Held(fd_) <= 0)
         return Line_State::Gone;
 
     const auto start = Clock::now();
-    for (;;) {
+    auto last_arrival = start;
+    if (Take_Arrived(held_) == 0)
+        return Line_State::Gone;
+    while (Clock::now() - start < Settle_Limit && held_.size() < Read_Limit && !Line_Mode) {
         std::this_thread::sleep_for(Quiet_Gap);
-        const int now_held = Bytes_Held(fd_);
-        if (now_held <= held)
-            break;
-        held = now_held;
-        if (Clock::now() - start >= Settle_Limit)
+        const auto now = Clock::now();
+        if (Take_Arrived(held_) > 0) {
+            last_arrival = now;
+            continue;
+        }
+        const bool line_ended = held_.back() == '\n' || held_.back() == '\r';
+        if (line_ended || now - last_arrival >= Unfinished_Gap)
             break;
     }
     return Line_State::Data;

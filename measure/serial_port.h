@@ -51,8 +51,9 @@ public:
     void Write_Data(std::string_view text);
 
     // Waits up to timeout_ms for received bytes. Once bytes are there it lets
-    // the line go quiet for about a millisecond so a record arriving a few
-    // bytes at a time is read whole. Gone: the device hung up or fails to read.
+    // the line go quiet for about a millisecond (longer while what came so far
+    // does not end a line) so a record arriving a few bytes at a time is read
+    // whole. Gone: the device hung up or fails to read.
     Line_State Wait_For_Data(int timeout_ms);
 
     // Closes and opens the same device again with the same settings, quietly;
@@ -62,5 +63,10 @@ public:
     int Handle() const { return fd_; }
 
 private:
+    std::size_t Take_Arrived(std::string& into);
+
     int fd_ = -1;
+    // Bytes a wait has already taken from the driver while letting a record
+    // arrive whole; the next read hands them out first.
+    std::string held_;
 };

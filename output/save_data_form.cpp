@@ -162,7 +162,9 @@ void TSave_Data_Form::Connect_Handlers()
 bool TSave_Data_Form::event(QEvent* event)
 {
     const bool handled = QWidget::event(event);
-    if (event->type() == QEvent::WindowActivate)
+    // Also on showing: a window manager that refuses to hand focus to a
+    // window shown from the program would leave it misplaced and stale.
+    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::Show)
         Run_Guarded([this] { FormActivate(); });
     return handled;
 }

@@ -5,8 +5,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QElapsedTimer>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <memory>
 
 #include "app/main_form.h"
 #include "app/windows.h"
@@ -149,24 +151,26 @@ TEST_F(Acquisition, A_Record_That_Does_Not_Convert_Stops_The_Loop_For_Good)
 
 TEST_F(Acquisition, A_Record_Sent_Byte_By_Byte_Is_Read_Whole)
 {
-    // One character time at 115200 bit/s between bytes, as a plain UART delivers them.
+    // One character time at 115200 bit/s between bytes, as a plain UART
+    // delivers them. A record cut in two would stop the loop with an error.
     Meter_Simulator meter({"--rate", "40", "--range", "4", "--byte-gap-us", "87"});
     Main_Form->Serial_Port_Edit->setText(QString::fromStdString(meter.Path()));
-    QStringList seen;
+    int samples = 0;
     Scenario scenario;
-    scenario
-        .Wait_Until("fifty different records",
-                    [&] {
-                        const QString raw = Main_Form->Raw_Rx_Data_Label->text();
-                        if (raw.startsWith("ADC,RANGE: 1") && !seen.contains(raw))
-                            seen << raw;
-                        return seen.size() >= 50;
+    scenario.Wait_Until("a first record", [] { return Main_Form->ADC_Value != 0; })
+        .Wait_Until("five seconds of records, about two hundred",
+                    [&, since = std::make_shared<QElapsedTimer>()] {
+                        if (!since->isValid())
+                            since->start();
+                        ++samples;
+                        EXPECT_TRUE(Main_Form->Raw_Rx_Data_Label->text().endsWith(",4\r\n"));
+                        return since->elapsed() > 5000;
                     })
+        .Then([&] { EXPECT_TRUE(boxes.Texts.isEmpty()) << boxes.Texts.join(" | ").toStdString(); })
         .Stop_Loop(meter);
     scenario.Run_By_Clicking(Main_Form->Connect_Button, &meter, 30000);
     EXPECT_TRUE(scenario.Completed());
-    for (const QString& raw : seen)
-        EXPECT_TRUE(raw.endsWith(",4\r\n")) << raw.toStdString();
+    EXPECT_GT(samples, 100);
     ASSERT_EQ(boxes.Texts.size(), 1);  // only the stop
     EXPECT_EQ(boxes.Texts[0], Invalid_Stop_Record);
 }
@@ -183,15 +187,14 @@ TEST_F(Acquisition, A_Silent_Or_Vanished_Meter_Keeps_The_Windows_Live_And_Readin
         .Then([] { QTest::mouseClick(Main_Form->Zero_Button, Qt::LeftButton); })
         .Wait_Until("the zero taken while silent", [] { return Main_Form->Zero_dBm > 13.0; })
         .Then([&] { meter.reset(); })
-        .Wait_Until("a while with the meter gone",
-                    [start = std::chrono::steady_clock::now()] {
-                        return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(1500);
-                    })
+        .Pause("a while with the meter gone", 1500)
         .Then([&] {
             meter = std::make_unique<Meter_Simulator>(
                 std::vector<std::string>{"--rate", "20", "--fixed", "--count", "8000", "--range", "4"});
         })
         .Wait_Until("readings from the meter that came back", [] { return Main_Form->ADC_Value == 8000; })
+        .Then([&] { meter->Command("silent"); })
+        .Pause("the meter to fall silent", 150)
         .Then([&] { meter->Command("raw stop,1\\r\\n"); });
     scenario.Run_By_Clicking(Main_Form->Connect_Button, nullptr);
     EXPECT_TRUE(scenario.Completed());

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <unistd.h>
@@ -63,17 +64,12 @@ Transfer_Peer::Transfer_Peer(const std::string& link) : path_(Absolute(link))
     Wait_For_Ready(*process_, "the transfer peer");
 }
 
-std::string Transfer_Peer::Next_Received(int timeout_ms)
+std::string Transfer_Peer::Received()
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < timeout_ms) {
-        const auto line = process_->Read_Line(std::chrono::milliseconds(20));
-        if (line && line->rfind("recv ", 0) == 0)
-            return line->substr(5);
-        QCoreApplication::processEvents();
-    }
-    return {};
+    while (const auto line = process_->Read_Line(std::chrono::milliseconds(0)))
+        if (line->rfind("recv ", 0) == 0)
+            received_ += line->substr(5);
+    return received_;
 }
 
 Box_Watcher::Box_Watcher() : timer_(new QTimer)
@@ -122,8 +118,22 @@ Scenario& Scenario::Then(std::function<void()> action)
     return *this;
 }
 
+Scenario& Scenario::Pause(const std::string& what, int milliseconds)
+{
+    auto since = std::make_shared<QElapsedTimer>();
+    return Wait_Until(what, [since, milliseconds] {
+        if (!since->isValid())
+            since->start();
+        return since->elapsed() >= milliseconds;
+    });
+}
+
 Scenario& Scenario::Stop_Loop(Meter_Simulator& meter)
 {
+    // A chunk holding a record and then the stop would be taken as the
+    // record alone: let the meter fall silent first.
+    Then([&meter] { meter.Command("silent"); });
+    Pause("the meter to fall silent", 150);
     return Then([&meter] { meter.Command("raw stop,1\\r\\n"); });
 }
 
@@ -151,8 +161,10 @@ void Scenario::Run_By_Clicking(QWidget* button, Meter_Simulator* meter, int time
             std::fprintf(stderr, "timed out waiting for: %s\n", steps_[next_].what.c_str());
             next_ = steps_.size();
             if (meter)
-                meter->Command("raw stop,1\\r\\n");
+                meter->Command("silent");
         }
+        if (timed_out && meter && clock.elapsed() % 500 < 10)
+            meter->Command("raw stop,1\\r\\n");
         // The loop cannot be left any other way: give up on the whole process.
         if (timed_out && clock.elapsed() > timeout_ms + 10000) {
             std::fprintf(stderr, "the acquisition loop did not stop\n");

@@ -41,13 +41,15 @@ class Transfer_Peer {
 public:
     explicit Transfer_Peer(const std::string& link = "transfer");
     void Send(const std::string& escaped_text) { process_->Write_Line("send " + escaped_text); }
-    // The next "recv" line's text (escaped as the peer prints it), or "" on timeout.
-    std::string Next_Received(int timeout_ms);
+    // Everything received so far (escaped as the peer prints it), without waiting.
+    std::string Received();
+    // The peer's answers to the other commands ("sent N") are skipped.
     const std::string& Path() const { return path_; }
 
 private:
     std::string path_;
     std::unique_ptr<Child_Process> process_;
+    std::string received_;
 };
 
 // Answers every modal message box, records its text, and presses OK.
@@ -71,6 +73,8 @@ class Scenario {
 public:
     Scenario& Wait_Until(const std::string& what, std::function<bool()> condition);
     Scenario& Then(std::function<void()> action);
+    // Lets the loop run on for a while, counted from when this step is reached.
+    Scenario& Pause(const std::string& what, int milliseconds);
     // Adds the final step that ends the loop with a chunk that does not convert.
     Scenario& Stop_Loop(Meter_Simulator& meter);
 

@@ -1,5 +1,6 @@
 #include "tests/support/child_process.h"
 
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
@@ -75,11 +76,13 @@ std::optional<std::string> Child_Process::Read_Line(std::chrono::milliseconds ti
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            return std::nullopt;
+        // Even with no time left, look once at what is already there.
         pollfd descriptor{stdout_fd_, POLLIN, 0};
-        if (poll(&descriptor, 1, static_cast<int>(left.count())) <= 0)
+        if (poll(&descriptor, 1, static_cast<int>(std::max<long>(left.count(), 0))) <= 0) {
+            if (left.count() <= 0)
+                return std::nullopt;
             continue;
+        }
         char buffer[4096];
         const ssize_t count = read(stdout_fd_, buffer, sizeof buffer);
         if (count <= 0)
