@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <exception>
 
+#include "app/conversion_error.h"
 #include "app/display_text.h"
 #include "app/error_text.h"
 #include "app/process_end.h"
@@ -15,6 +16,9 @@ void Show_Generic_Error(const std::string& message)
     QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(),
                     Display_Text(Generic_Error_Text(Shorten_For_Display(message)), std::string::npos),
                     QMessageBox::Ok | QMessageBox::Abort);
+    // The message may quote bytes from outside: shown as they are, a text
+    // that looks like markup would be rendered rather than shown.
+    box.setTextFormat(Qt::PlainText);
     if (box.exec() == QMessageBox::Abort)
         End_Process(0);
 }
@@ -25,6 +29,8 @@ void Run_Guarded(const std::function<void()>& handler)
 {
     try {
         handler();
+    } catch (const Conversion_Error& error) {
+        Show_Generic_Error(error.Message());
     } catch (const std::exception& error) {
         Show_Generic_Error(error.what());
     } catch (...) {

@@ -74,6 +74,8 @@ void TMain_Form::Build_Layout()
     Connect_Button = Make_Button(this, QStringLiteral("Connect to 8920A"), 171, 292, 129, 37);
     Raw_Rx_Data_Label = Make_Label(this, QStringLiteral("ADC,RANGE: ----"), 323, 92, 98, 19, Qt::AlignLeft);
     Set_Font_Colour(Raw_Rx_Data_Label, Lamp_Dim);
+    // It shows the meter's bytes as they came, even those that look like markup.
+    Raw_Rx_Data_Label->setTextFormat(Qt::PlainText);
     Calibrate_Button = Make_Button(this, QStringLiteral("Calibrate..."), 337, 292, 129, 37);
     Calibrate_Button->setEnabled(false);
     Exit_Button = Make_Button(this, QStringLiteral("Exit"), 337, 356, 129, 37);

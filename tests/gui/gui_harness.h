@@ -41,6 +41,8 @@ class Transfer_Peer {
 public:
     explicit Transfer_Peer(const std::string& link = "transfer");
     void Send(const std::string& escaped_text) { process_->Write_Line("send " + escaped_text); }
+    // Any other command line, such as "flood N".
+    void Command(const std::string& line) { process_->Write_Line(line); }
     // Everything received so far (escaped as the peer prints it), without waiting.
     std::string Received();
     // The peer's answers to the other commands ("sent N") are skipped.
