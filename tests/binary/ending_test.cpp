@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ostream>
 
 #include "tests/binary/controls.h"
 #include "tests/binary/oscarel_run.h"
@@ -15,9 +16,14 @@ using namespace std::chrono_literals;
 
 enum class Ending { Exit_Button, Close_Box };
 
-std::string Name_Of(const testing::TestParamInfo<Ending>& info)
+std::string Name_Of(Ending ending)
 {
-    return info.param == Ending::Exit_Button ? "Exit_Button" : "Close_Box";
+    return ending == Ending::Exit_Button ? "Exit_Button" : "Close_Box";
+}
+
+void PrintTo(Ending ending, std::ostream* out)
+{
+    *out << Name_Of(ending);
 }
 
 class Ending_While_Connected : public testing::TestWithParam<Ending> {};
@@ -63,6 +69,6 @@ TEST_P(Ending_While_Connected, Saves_The_Settings_And_Ends_With_Status_0)
 }
 
 INSTANTIATE_TEST_SUITE_P(Binary, Ending_While_Connected, testing::Values(Ending::Exit_Button, Ending::Close_Box),
-                         Name_Of);
+                         [](const testing::TestParamInfo<Ending>& info) { return Name_Of(info.param); });
 
 }  // namespace

@@ -2,6 +2,7 @@
 // blinking with the records; the others dim while nothing lights them.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <thread>
 
@@ -41,6 +42,40 @@ TEST(Lamps, Data_Received_Blinks_Once_Connected)
     // No calibration was loaded and no output is on.
     EXPECT_EQ(Look_Of_Lamp(main_window, Main_Window::Calibrated_Label), Lamp_Look::Dim);
     EXPECT_EQ(Look_Of_Lamp(main_window, Main_Window::Data_Saved_Label), Lamp_Look::Dim);
+
+    Click(main_window, Main_Window::Exit_Button);
+    EXPECT_EQ(run.Wait_For_End(20s), std::optional<int>(0));
+}
+
+// A saved line lights DATA SAVED, and the next pass dims it once it gets to
+// its event processing, that is once the next record has come. With a
+// record every 250 ms the lamp is lit for nearly a quarter of the time, and
+// screenshots at random moments see it so about that often.
+TEST(Lamps, Data_Saved_Stays_Lit_Until_The_Next_Record)
+{
+    const std::string directory = Make_Working_Directory();
+    Meter_Stand_In meter(directory, {"--rate", "4"});
+    Write_File(directory + "/saved_settings.cfg", "0\n0\n0\n" + meter.Path() + "\n\n78\n67\n");
+    Oscarel_Run run(directory);
+    const Window_Id main_window = run.Wait_Until_Started(false);
+    run.Connect(meter.Device());
+
+    Click(main_window, Main_Window::Save_Data_Button);
+    const auto output_window = run.Wait_For_Window(Output_Window::Title, 20s);
+    ASSERT_TRUE(output_window);
+    Click(*output_window, Output_Window::Save_Data_CheckBox_Tick);
+    Click(*output_window, Output_Window::Accept_Button);
+    ASSERT_TRUE(run.Wait_Until_No_Window(Output_Window::Title, 10s));
+
+    constexpr int Grabs = 80;
+    std::map<Lamp_Look, int> looks;
+    for (int grab = 0; grab < Grabs; ++grab)
+        ++looks[Look_Of_Lamp(main_window, Main_Window::Data_Saved_Label)];
+    std::printf("DATA SAVED lit in %d of %d screenshots\n", looks[Lamp_Look::Lit], Grabs);
+    // A tenth leaves a wide margin below the quarter expected.
+    EXPECT_GE(looks[Lamp_Look::Lit], Grabs / 10);
+    EXPECT_GE(looks[Lamp_Look::Dim], Grabs / 2);
+    EXPECT_GE(Lines_Of(Read_File(directory + "/Results.txt").value_or("")).size(), 2u);
 
     Click(main_window, Main_Window::Exit_Button);
     EXPECT_EQ(run.Wait_For_End(20s), std::optional<int>(0));

@@ -81,7 +81,18 @@ Lamp_Look Look_Of_Lamp(Window_Id main_window, const Design_Rect& lamp)
     return Lamp_Look::Neither;
 }
 
-Oscarel_Run::Oscarel_Run(const std::string& directory) : process_({OSCAREL_BINARY}, directory)
+namespace {
+
+// Runs before the program starts (a member initialiser of Oscarel_Run).
+std::vector<std::string> Command_Line()
+{
+    Hold_Display();
+    return {OSCAREL_BINARY};
+}
+
+}  // namespace
+
+Oscarel_Run::Oscarel_Run(const std::string& directory) : process_(Command_Line(), directory)
 {
 }
 
@@ -89,10 +100,19 @@ Window_Id Oscarel_Run::Wait_Until_Started(bool settings_message)
 {
     // The main window appears while the splash is up, so once it is there
     // the splash has been shown and its going means start-up is over.
-    const auto main_window = Wait_For_Window(Main_Window::Title, Start_Up_Limit);
-    if (!main_window)
-        throw std::runtime_error("no main window");
-    main_window_ = *main_window;
+    const auto deadline = std::chrono::steady_clock::now() + Start_Up_Limit;
+    for (;;) {
+        const std::vector<Window_Id> windows = Windows(Main_Window::Title);
+        if (!windows.empty()) {
+            main_window_ = windows.front();
+            break;
+        }
+        if (const auto status = process_.Wait(0ms))
+            throw std::runtime_error("the program ended during start-up with status " + std::to_string(*status));
+        if (std::chrono::steady_clock::now() >= deadline)
+            throw std::runtime_error("no main window");
+        std::this_thread::sleep_for(50ms);
+    }
     if (!Wait_Until_No_Window(Splash_Window::Title, Start_Up_Limit))
         throw std::runtime_error("the splash stays");
     if (settings_message) {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,10 @@ void Write_File(const std::string& path, const std::string& contents);
 std::vector<std::string> Lines_Of(const std::string& text);
 
 enum class Lamp_Look { Lit, Dim, Neither };
+inline void PrintTo(Lamp_Look look, std::ostream* out)
+{
+    *out << (look == Lamp_Look::Lit ? "lit" : look == Lamp_Look::Dim ? "dim" : "neither lit nor dim");
+}
 // How a lamp of the main window looks on the screen right now.
 Lamp_Look Look_Of_Lamp(Window_Id main_window, const Design_Rect& lamp);
 
@@ -30,6 +35,18 @@ public:
     // Returns the main window.
     Window_Id Wait_Until_Started(bool settings_message);
     Window_Id Main_Window() const { return main_window_; }
+
+    // The program's own viewable windows of that title: another program on
+    // the display may show windows of the same name.
+    std::vector<Window_Id> Windows(const std::string& title) const { return Find_Windows(title, Pid()); }
+    std::optional<Window_Id> Wait_For_Window(const std::string& title, std::chrono::milliseconds timeout) const
+    {
+        return ::Wait_For_Window(title, timeout, Pid());
+    }
+    bool Wait_Until_No_Window(const std::string& title, std::chrono::milliseconds timeout) const
+    {
+        return ::Wait_Until_No_Window(title, timeout, Pid());
+    }
 
     // Presses "Connect to 8920A" and waits until the program holds the
     // device open.

@@ -40,7 +40,7 @@ TEST(Start_Up, Splash_First_And_Centred_Then_The_Main_Window_And_The_Settings_Me
     Window_Event_Watcher watcher;
     Oscarel_Run run(directory);
 
-    const auto box = Wait_For_Window(Message_Box_Title, 30s);
+    const auto box = run.Wait_For_Window(Message_Box_Title, 30s);
     ASSERT_TRUE(box) << "no message about the missing settings file";
     const std::vector<Window_Event> events = watcher.Events();
     const Window_Id splash = Window_Titled(events, Splash_Window::Title);
@@ -95,7 +95,7 @@ TEST(Start_Up, Splash_First_And_Centred_Then_The_Main_Window_And_The_Settings_Me
     EXPECT_NE(size_hints.find("maximum size: " + size), std::string::npos) << size_hints;
 
     Press_Keys("Return");
-    EXPECT_TRUE(Wait_Until_No_Window(Message_Box_Title, 10s)) << "Return does not answer the message";
+    EXPECT_TRUE(run.Wait_Until_No_Window(Message_Box_Title, 10s)) << "Return does not answer the message";
     EXPECT_EQ(Look_Of_Lamp(main_window, Main_Window::Calibrated_Label), Lamp_Look::Dim);
 
     Click(main_window, Main_Window::Exit_Button);

@@ -33,9 +33,9 @@ protected:
     // Sends the record and returns the box that shows its error.
     Window_Id Send_Bad_Record()
     {
-        EXPECT_TRUE(Find_Windows(Message_Box_Title).empty()) << "a box before the bad record";
+        EXPECT_TRUE(run_->Windows(Message_Box_Title).empty()) << "a box before the bad record";
         meter_.Command("raw stop,1\\r\\n");
-        const auto box = Wait_For_Window(Message_Box_Title, 20s);
+        const auto box = run_->Wait_For_Window(Message_Box_Title, 20s);
         if (!box)
             throw std::runtime_error("no error box after a record that does not convert");
         return *box;
@@ -64,7 +64,7 @@ TEST_F(Bad_Record, OK_Leaves_The_Program_Stopped_And_Exit_Still_Saves)
 {
     Send_Bad_Record();
     Press_Keys("Return");
-    ASSERT_TRUE(Wait_Until_No_Window(Message_Box_Title, 10s)) << "OK does not close the box";
+    ASSERT_TRUE(run_->Wait_Until_No_Window(Message_Box_Title, 10s)) << "OK does not close the box";
     ASSERT_FALSE(run_->Wait_For_End(0ms)) << "OK ended the program";
 
     // Nothing reads the meter any more: the received lamp stays as the last

@@ -54,6 +54,19 @@ std::string Number(double value)
 
 }  // namespace
 
+void Hold_Display()
+{
+    static Display* held = nullptr;
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!held) {
+        held = XOpenDisplay(nullptr);
+        if (!held && std::chrono::steady_clock::now() >= deadline)
+            throw std::runtime_error("cannot open the X display");
+        if (!held)
+            std::this_thread::sleep_for(50ms);
+    }
+}
+
 int Pixels::Count(Rgb colour) const
 {
     int count = 0;
@@ -96,11 +109,17 @@ Screen_Rect Screen_Size()
     return screen;
 }
 
-std::vector<Window_Id> Find_Windows(const std::string& title)
+std::vector<Window_Id> Find_Windows(const std::string& title, int pid)
 {
+    std::vector<std::string> search{"xdotool", "search", "--all", "--onlyvisible"};
+    if (pid > 0) {
+        search.push_back("--pid");
+        search.push_back(std::to_string(pid));
+    }
+    search.push_back("--name");
+    search.push_back("^" + title + "$");
     int status = 0;
-    const std::string output =
-        Run({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"}, &status);
+    const std::string output = Run(search, &status);
     std::vector<Window_Id> windows;
     std::istringstream ids(output);
     for (Window_Id id = 0; ids >> id;)
@@ -109,11 +128,21 @@ std::vector<Window_Id> Find_Windows(const std::string& title)
     return windows;
 }
 
-std::optional<Window_Id> Wait_For_Window(const std::string& title, std::chrono::milliseconds timeout)
+std::vector<std::string> Viewable_Window_Titles()
+{
+    int status = 0;
+    std::istringstream ids(Run({"xdotool", "search", "--onlyvisible", "--name", ""}, &status));
+    std::vector<std::string> titles;
+    for (Window_Id id = 0; ids >> id;)
+        titles.push_back(Window_Title(id));
+    return titles;
+}
+
+std::optional<Window_Id> Wait_For_Window(const std::string& title, std::chrono::milliseconds timeout, int pid)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
-        const std::vector<Window_Id> windows = Find_Windows(title);
+        const std::vector<Window_Id> windows = Find_Windows(title, pid);
         if (!windows.empty())
             return windows.front();
         if (std::chrono::steady_clock::now() >= deadline)
@@ -122,11 +151,11 @@ std::optional<Window_Id> Wait_For_Window(const std::string& title, std::chrono::
     }
 }
 
-bool Wait_Until_No_Window(const std::string& title, std::chrono::milliseconds timeout)
+bool Wait_Until_No_Window(const std::string& title, std::chrono::milliseconds timeout, int pid)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
-        if (Find_Windows(title).empty())
+        if (Find_Windows(title, pid).empty())
             return true;
         if (std::chrono::steady_clock::now() >= deadline)
             return false;

@@ -49,6 +49,13 @@ struct Pixels {
     int Count(Rgb colour) const;
 };
 
+// An X server resets itself when its last client leaves, and refuses
+// connections while it does; a program started at that moment cannot open
+// its display. Holding a connection of our own from the first test on keeps
+// the server from ever reaching that point. Waits for the display if it is
+// just resetting.
+void Hold_Display();
+
 // The ratio by which layouts are scaled on this display: its density, as
 // the X server reports it, over the design density of 87 pixels per inch.
 double Display_Scale();
@@ -56,11 +63,15 @@ int Scaled(double design_pixels);
 Screen_Rect Screen_Size();
 
 // Viewable windows whose title is exactly `title` (xdotool's own search
-// ignores case, and "Oscarel" and "oscarel" are different windows here).
-std::vector<Window_Id> Find_Windows(const std::string& title);
-std::optional<Window_Id> Wait_For_Window(const std::string& title, std::chrono::milliseconds timeout);
+// ignores case, and "Oscarel" and "oscarel" are different windows here),
+// of the process `pid` when it is given.
+std::vector<Window_Id> Find_Windows(const std::string& title, int pid = 0);
+std::optional<Window_Id> Wait_For_Window(const std::string& title, std::chrono::milliseconds timeout,
+                                         int pid = 0);
 // True once no viewable window has the title.
-bool Wait_Until_No_Window(const std::string& title, std::chrono::milliseconds timeout);
+bool Wait_Until_No_Window(const std::string& title, std::chrono::milliseconds timeout, int pid = 0);
+// Titles of all viewable windows, for failure messages.
+std::vector<std::string> Viewable_Window_Titles();
 // "" for a window that is not there (any more).
 std::string Window_Title(Window_Id window);
 // Where the window's client area lies on the screen (with no window manager
