@@ -1,6 +1,7 @@
 #include "tests/binary/oscarel_run.h"
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +9,8 @@
 #include <stdexcept>
 #include <thread>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include "tests/binary/controls.h"
 
@@ -20,12 +23,45 @@ constexpr auto Start_Up_Limit = 30s;
 
 }  // namespace
 
+namespace {
+
+// Looks at the outcome once every test has run, while the test framework
+// is still there to ask.
+class Working_Directories : public testing::Environment {
+public:
+    void TearDown() override
+    {
+        const bool failed = testing::UnitTest::GetInstance()->Failed();
+        for (const std::string& directory : made_) {
+            if (failed) {
+                std::fprintf(stderr, "working directory left in %s\n", directory.c_str());
+                continue;
+            }
+            std::error_code ignored;
+            std::filesystem::remove_all(directory, ignored);
+        }
+    }
+    void Add(const std::string& directory) { made_.push_back(directory); }
+
+private:
+    std::vector<std::string> made_;
+};
+
+Working_Directories* const Made_Directories = [] {
+    auto* directories = new Working_Directories;
+    testing::AddGlobalTestEnvironment(directories);
+    return directories;
+}();
+
+}  // namespace
+
 std::string Make_Working_Directory()
 {
     char pattern[] = "/tmp/oscarel-binary-XXXXXX";
     const char* directory = mkdtemp(pattern);
     if (!directory)
         throw std::runtime_error("cannot make a working directory");
+    Made_Directories->Add(directory);
     return directory;
 }
 

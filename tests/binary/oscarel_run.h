@@ -9,7 +9,8 @@
 #include "tests/binary/x_session.h"
 #include "tests/support/child_process.h"
 
-// A fresh, empty working directory for one test.
+// A fresh, empty working directory for one test. It is removed when the
+// test program ends, unless a test failed: then it is left for a look.
 std::string Make_Working_Directory();
 std::optional<std::string> Read_File(const std::string& path);
 void Write_File(const std::string& path, const std::string& contents);
