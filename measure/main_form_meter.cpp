@@ -17,6 +17,11 @@ namespace {
 constexpr int Silent_Wake_Ms = 250;
 constexpr int Gone_Wake_Ms = 200;
 constexpr auto Reopen_Every = std::chrono::seconds(1);
+// At first the wait watches the meter alone, as if nothing else ran: while
+// records come the window changes only at the pass's own event processing,
+// so a DATA SAVED lamp lit by one pass shows until the next record. Past
+// this, a silent meter no longer holds the windows up.
+constexpr auto Meter_Only_For = std::chrono::milliseconds(150);
 
 }  // namespace
 
@@ -34,11 +39,18 @@ void TMain_Form::Read_Meter_Data(QObject*)
 // chunk itself and this wait goes on for the one after it.
 std::string TMain_Form::Wait_For_Chunk()
 {
-    auto last_reopen = std::chrono::steady_clock::now();
+    using std::chrono::steady_clock;
+    const auto started = steady_clock::now();
+    auto last_reopen = started;
     for (;;) {
         bool gone = !Meter_Serial.Active();
         if (!gone) {
-            const Line_State state = Meter_Serial.Wait_For_Data(0);
+            const auto waited = steady_clock::now() - started;
+            const auto meter_only =
+                waited < Meter_Only_For
+                    ? std::chrono::duration_cast<std::chrono::milliseconds>(Meter_Only_For - waited).count()
+                    : 0;
+            const Line_State state = Meter_Serial.Wait_For_Data(static_cast<int>(meter_only));
             if (state == Line_State::Data) {
                 std::string chunk = Meter_Serial.Read_Data();
                 if (!chunk.empty())
@@ -46,10 +58,10 @@ std::string TMain_Form::Wait_For_Chunk()
             }
             gone = state != Line_State::Quiet;
         }
-        if (gone && std::chrono::steady_clock::now() - last_reopen >= Reopen_Every) {
+        if (gone && steady_clock::now() - last_reopen >= Reopen_Every) {
             // The adapter was pulled or the line hung up: when the same device
             // path comes back, reopen it with the same settings.
-            last_reopen = std::chrono::steady_clock::now();
+            last_reopen = steady_clock::now();
             Meter_Serial.Reopen();
             continue;
         }
