@@ -22,9 +22,9 @@ using namespace std::chrono_literals;
 constexpr auto Quiet_Gap = 1ms;
 // A record cut off before its line end is given longer: on a loaded machine
 // the driver can hand on the rest of a record a few milliseconds late.
-constexpr auto Unfinished_Gap = 6ms;
+constexpr auto Unfinished_Gap = 20ms;
 // An endless stream never goes quiet; the wait still has to come back.
-constexpr auto Settle_Limit = 30ms;
+constexpr auto Settle_Limit = 60ms;
 // Guard against a device that never stops delivering (a wrong path such as
 // /dev/zero): a real tty holds a few kilobytes at most.
 constexpr std::size_t Read_Limit = 1 << 20;
