@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/error_of.h"
+
 #include <clocale>
 #include <cmath>
 #include <cstdint>
@@ -13,18 +15,6 @@
 #include <vector>
 
 namespace {
-
-// The conversion error's text, or an empty optional when nothing was thrown.
-template <class Call>
-std::optional<std::string> Error_Of(Call call)
-{
-    try {
-        call();
-    } catch (const Conversion_Error& error) {
-        return std::string(error.what());
-    }
-    return std::nullopt;
-}
 
 // Every table runs once in the C locale and once in a locale whose decimal
 // separator is a comma, the situation the GUI library creates from the

@@ -59,9 +59,7 @@ TEST(Record_Date_Time, Formats_Day_Month_Two_Digit_Year_And_Padded_Time)
 TEST(Record_Date_Time, Ignores_The_Users_Locale)
 {
     const std::string saved = std::setlocale(LC_ALL, nullptr);
-    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) {
-        GTEST_SKIP() << "de_DE.UTF-8 is not installed";
-    }
+    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr) << "the de_DE.UTF-8 locale must be installed";
     const std::string text = Format_Record_Date_Time(At(2025, 12, 14, 9, 5, 7));
     const std::string record = Build_Output_Record(Example_Captions, 19753, 3, At(2025, 12, 14, 9, 5, 7));
     std::setlocale(LC_ALL, saved.c_str());

@@ -4,23 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/error_of.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace {
-
-template <class Call>
-std::optional<std::string> Error_Of(Call call)
-{
-    try {
-        call();
-    } catch (const Conversion_Error& error) {
-        return std::string(error.what());
-    }
-    return std::nullopt;
-}
 
 TEST(ParseInteger, AcceptedTexts)
 {

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "app/conversion_error.h"
+
+// The conversion error's text, or nothing when the call did not throw.
+template <class Call>
+std::optional<std::string> Error_Of(Call call)
+{
+    try {
+        call();
+    } catch (const Conversion_Error& error) {
+        return std::string(error.what());
+    }
+    return std::nullopt;
+}
