@@ -196,7 +196,10 @@ Line_State TSerial_Port::Wait_For_Data(int timeout_ms)
             last_arrival = now;
             continue;
         }
-        const bool line_ended = held_.back() == '\n' || held_.back() == '\r';
+        // Only LF ends a record for certain: the meter ends its records with
+        // CR LF, and a sender held up between the two would otherwise have its
+        // LF read as a chunk of its own, which does not convert.
+        const bool line_ended = held_.back() == '\n';
         if (line_ended || now - last_arrival >= Unfinished_Gap)
             break;
     }
