@@ -145,6 +145,8 @@ void TMain_Form::FormCreate()
     setVisible(true);
     Splash_Form->show();
     Splash_Form->raise();
+    // Drawing sends the raise on to the window system before the pause.
+    Splash_Form->repaint();
     QThread::msleep(2000);
     Splash_Form->hide();
     Load_Settings();

@@ -1,6 +1,8 @@
 #include "app/windows.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QWindow>
 
 #include "app/error_guard.h"
 #include "app/main_form.h"
@@ -17,6 +19,12 @@ void Create_Windows()
 {
     Splash_Form = new TSplash_Form();
     Splash_Form->show();
+    // Nothing is drawn before the window system has exposed the window, and
+    // the main window's pause that follows lets nothing be drawn later.
+    QElapsedTimer waited;
+    waited.start();
+    while (!(Splash_Form->windowHandle() && Splash_Form->windowHandle()->isExposed()) && waited.elapsed() < 1000)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
     Splash_Form->repaint();
     QCoreApplication::processEvents();
 

@@ -17,11 +17,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-// A record that trickles in is taken as complete once the line has been
-// silent this long: about a dozen character times at 115200 bit/s.
+// While what came so far does not end a line, the wait looks again this
+// often (about a dozen character times at 115200 bit/s)...
 constexpr auto Quiet_Gap = 1ms;
-// A record cut off before its line end is given longer: on a loaded machine
-// the driver can hand on the rest of a record a few milliseconds late.
+// ...and gives up once the line has been silent this long: on a loaded
+// machine the driver can hand on the rest of a record a few milliseconds late.
 constexpr auto Unfinished_Gap = 20ms;
 // An endless stream never goes quiet; the wait still has to come back.
 constexpr auto Settle_Limit = 60ms;
@@ -189,18 +189,18 @@ Line_State TSerial_Port::Wait_For_Data(int timeout_ms)
     auto last_arrival = start;
     if (Take_Arrived(held_) == 0)
         return Line_State::Gone;
-    while (Clock::now() - start < Settle_Limit && held_.size() < Read_Limit && !Line_Mode) {
+    // Only LF ends a record for certain: the meter ends its records with CR
+    // LF, and a sender held up between the two would otherwise have its LF
+    // read as a chunk of its own, which does not convert. What ends a line is
+    // handed on at once; the next record, if already on its way, is the next
+    // chunk.
+    while (held_.back() != '\n' && Clock::now() - start < Settle_Limit && held_.size() < Read_Limit &&
+           !Line_Mode) {
         std::this_thread::sleep_for(Quiet_Gap);
         const auto now = Clock::now();
-        if (Take_Arrived(held_) > 0) {
+        if (Take_Arrived(held_) > 0)
             last_arrival = now;
-            continue;
-        }
-        // Only LF ends a record for certain: the meter ends its records with
-        // CR LF, and a sender held up between the two would otherwise have its
-        // LF read as a chunk of its own, which does not convert.
-        const bool line_ended = held_.back() == '\n';
-        if (line_ended || now - last_arrival >= Unfinished_Gap)
+        else if (now - last_arrival >= Unfinished_Gap)
             break;
     }
     return Line_State::Data;

@@ -50,10 +50,10 @@ public:
     // Hands the whole text to the device in one write; failures are not reported.
     void Write_Data(std::string_view text);
 
-    // Waits up to timeout_ms for received bytes. Once bytes are there it lets
-    // the line go quiet for about a millisecond (longer while what came so far
-    // does not end a line) so a record arriving a few bytes at a time is read
-    // whole. Gone: the device hung up or fails to read.
+    // Waits up to timeout_ms for received bytes. Once bytes are there and
+    // they do not end a line, it waits a little for the rest of the line, so a
+    // record arriving a few bytes at a time is read whole. Gone: the device
+    // hung up or fails to read.
     Line_State Wait_For_Data(int timeout_ms);
 
     // Closes and opens the same device again with the same settings, quietly;
