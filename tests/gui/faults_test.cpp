@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -447,6 +448,9 @@ TEST_F(Faults, A_Full_File_System_Is_Reported_Once_Per_Interval_And_The_File_Kee
 class Damaged_Settings : public ::testing::Test {
 protected:
     void SetUp() override { Enter_Fresh_Directory(); }
+    // Working directories stay for a look after a failure; ten megabytes a
+    // run need not, and are made again from the test alone.
+    void TearDown() override { std::remove("saved_settings.cfg"); }
     Box_Watcher boxes;
 };
 
