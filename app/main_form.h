@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <cstdint>
 #include <string>
 
 #include "app/meter_state.h"
@@ -61,6 +62,7 @@ public:
     // Readouts
     void Update_Readouts();
     void Zero_ButtonClick();
+    std::int32_t Impedance() const;
 
     // Dialogs
     void Calibrate_ButtonClick();

@@ -15,7 +15,7 @@ void TMain_Form::Update_Readouts()
     inputs.cal_m = Cal_M;
     inputs.cal_b = Cal_B;
     inputs.cal_range = Cal_Range;
-    inputs.impedance = Parse_Integer(Impedance_ComboBox->currentText().toStdString());
+    inputs.impedance = Impedance();
     inputs.zero_dbm = Zero_dBm;
     const Readouts readouts = Compute_Readouts(inputs);
     Volts = readouts.volts;
@@ -27,5 +27,11 @@ void TMain_Form::Update_Readouts()
 
 void TMain_Form::Zero_ButtonClick()
 {
-    Zero_dBm = Compute_Zero_dBm(Volts, Parse_Integer(Impedance_ComboBox->currentText().toStdString()));
+    Zero_dBm = Compute_Zero_dBm(Volts, Impedance());
+}
+
+// Read afresh each time: the list may have changed since the last pass.
+std::int32_t TMain_Form::Impedance() const
+{
+    return Parse_Integer(Impedance_ComboBox->currentText().toStdString());
 }
