@@ -6,6 +6,9 @@
 void Set_Font_Colour(QWidget* widget, const QColor& colour)
 {
     QPalette palette = widget->palette();
+    // The loop dims a lamp on every pass; one already so needs no repaint.
+    if (palette.color(QPalette::WindowText) == colour && palette.color(QPalette::Text) == colour)
+        return;
     palette.setColor(QPalette::WindowText, colour);
     palette.setColor(QPalette::Text, colour);
     widget->setPalette(palette);

@@ -7,6 +7,12 @@
 
 int main(int argc, char* argv[])
 {
+    // Drawing through the X server's shared-memory images makes every
+    // repaint wait for a round trip to the server first. The loop repaints a
+    // few small labels on every pass, so sending their pixels over the
+    // connection costs far less. A setting of the user's own stands.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication application(argc, argv);
     if (!Mask_Floating_Point_Traps()) {
         std::fputs("oscarel: cannot mask the floating-point traps\n", stderr);

@@ -11,6 +11,7 @@
 #include "app/design_scale.h"
 #include "app/error_guard.h"
 #include "app/lamp.h"
+#include "app/lamp_label.h"
 #include "app/process_end.h"
 #include "app/shapes.h"
 #include "app/splash_form.h"
@@ -36,6 +37,15 @@ QLabel* Make_Readout(QWidget* parent, const QString& text, int left, int top, in
     label->setFont(font);
     Set_Font_Colour(label, Lamp_Dim);
     return label;
+}
+
+TLamp_Label* Make_Lamp(QWidget* parent, const QString& text, int left, int top, int width, int height)
+{
+    auto* lamp = new TLamp_Label(text, parent);
+    lamp->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    Place(lamp, left, top, width, height);
+    Set_Font_Colour(lamp, Lamp_Dim);
+    return lamp;
 }
 
 QPushButton* Make_Button(QWidget* parent, const QString& text, int left, int top, int width, int height)
@@ -69,8 +79,7 @@ void TMain_Form::Build_Layout()
     Place(Bevel1, 32, 18, 424, 102);
     Bezel_Shape = new TShape(this, Shape_Kind::Rectangle, Bezel_Colour, Lamp_Dim);
     Place(Bezel_Shape, 40, 25, 408, 88);
-    Data_Received_Label = Make_Label(this, QStringLiteral("DATA RECEIVED"), 55, 93, 96, 19, Qt::AlignHCenter);
-    Set_Font_Colour(Data_Received_Label, Lamp_Dim);
+    Data_Received_Label = Make_Lamp(this, QStringLiteral("DATA RECEIVED"), 55, 93, 96, 19);
     Connect_Button = Make_Button(this, QStringLiteral("Connect to 8920A"), 171, 292, 129, 37);
     Raw_Rx_Data_Label = Make_Label(this, QStringLiteral("ADC,RANGE: ----"), 323, 92, 98, 19, Qt::AlignLeft);
     Set_Font_Colour(Raw_Rx_Data_Label, Lamp_Dim);
@@ -84,10 +93,8 @@ void TMain_Form::Build_Layout()
     Shape1 = new TShape(this, Shape_Kind::Triangle_Right, QColor(192, 192, 192));
     Place(Shape1, 151, 306, 20, 10);
     Save_Data_Button = Make_Button(this, QStringLiteral("Output  Data..."), 171, 356, 129, 37);
-    Data_Saved_Label = Make_Label(this, QStringLiteral("DATA SAVED"), 153, 93, 76, 19, Qt::AlignHCenter);
-    Set_Font_Colour(Data_Saved_Label, Lamp_Dim);
-    Calibrated_Label = Make_Label(this, QStringLiteral("CALIBRATED"), 238, 93, 78, 19, Qt::AlignHCenter);
-    Set_Font_Colour(Calibrated_Label, Lamp_Dim);
+    Data_Saved_Label = Make_Lamp(this, QStringLiteral("DATA SAVED"), 153, 93, 76, 19);
+    Calibrated_Label = Make_Lamp(this, QStringLiteral("CALIBRATED"), 238, 93, 78, 19);
     Bevel2 = new TBevel(this);
     Place(Bevel2, 32, 120, 424, 144);
     dBm_Value_Label = Make_Readout(this, QStringLiteral("---.-- dBm"), 179, 174, 224, 39, 29);
@@ -108,9 +115,11 @@ void TMain_Form::Build_Layout()
     Label6 = Make_Label(this, QStringLiteral("Enter Serial Port"), 38, 276, 98, 19, Qt::AlignLeft);
 
     // Labels that are not fixed size take the size of their text.
-    for (QLabel* label : {Data_Received_Label, Raw_Rx_Data_Label, Data_Saved_Label, Calibrated_Label,
-                          Label1, Label6})
+    for (QLabel* label : std::initializer_list<QLabel*>{Data_Received_Label, Raw_Rx_Data_Label, Data_Saved_Label,
+                                                        Calibrated_Label, Label1, Label6})
         label->adjustSize();
+    for (TLamp_Label* lamp : {Data_Received_Label, Data_Saved_Label, Calibrated_Label})
+        lamp->Stand_On_Bezel(Bezel_Shape, Bezel_Colour);
 
     setTabOrder(Connect_Button, Calibrate_Button);
     setTabOrder(Calibrate_Button, Exit_Button);

@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <string>
 
+#include "app/lamp_label.h"
 #include "app/meter_state.h"
 #include "measure/serial_port.h"
+#include "output/clipboard_sink.h"
 #include "output/file_sink.h"
 
 class QComboBox;
@@ -26,7 +28,7 @@ public:
     TShape* Bezel_Shape1 = nullptr;
     TBevel* Bevel1 = nullptr;
     TShape* Bezel_Shape = nullptr;
-    QLabel* Data_Received_Label = nullptr;
+    TLamp_Label* Data_Received_Label = nullptr;
     QPushButton* Connect_Button = nullptr;
     QLabel* Raw_Rx_Data_Label = nullptr;
     QPushButton* Calibrate_Button = nullptr;
@@ -34,8 +36,8 @@ public:
     QLineEdit* Serial_Port_Edit = nullptr;
     TShape* Shape1 = nullptr;
     QPushButton* Save_Data_Button = nullptr;
-    QLabel* Data_Saved_Label = nullptr;
-    QLabel* Calibrated_Label = nullptr;
+    TLamp_Label* Data_Saved_Label = nullptr;
+    TLamp_Label* Calibrated_Label = nullptr;
     TBevel* Bevel2 = nullptr;
     QLabel* dBm_Value_Label = nullptr;
     QLabel* dBr_Value_Label = nullptr;
@@ -75,6 +77,7 @@ public:
     // The data file's interval; its Last_Save_Time is reset by each connection.
     File_Sink Data_File_Sink{System_Clock()};
     std::string Output_Record;
+    Clipboard_Sink Clipboard_Data_Sink;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

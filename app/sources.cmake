@@ -11,6 +11,7 @@ list(APPEND OSCAREL_GUI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/error_guard.cpp
   ${CMAKE_CURRENT_LIST_DIR}/float_environment.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lamp.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/lamp_label.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_form.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_form_settings.cpp
   ${CMAKE_CURRENT_LIST_DIR}/process_end.cpp

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QThread>
+#include <sys/prctl.h>
 
 #include "app/error_guard.h"
 #include "app/lamp.h"
@@ -24,6 +25,10 @@ void TMain_Form::Connect_ButtonClick()
     Calibrate_Button->setEnabled(true);
     Serial_Port_Edit->setEnabled(false);
     Connect_Button->setEnabled(false);
+
+    // The 10-ms sleep paces the passes: the kernel's default timer slack
+    // would add up to 50 µs more to each.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
 
     // Only an error escaping a step ends this; the process may also end
     // from a handler run nested in the event processing.

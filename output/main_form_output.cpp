@@ -1,9 +1,7 @@
 // The main window's side of data output: opening the output settings window,
 // building each pass's record from what the readouts show, and the sinks.
 #include <QCheckBox>
-#include <QClipboard>
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QSpinBox>
 
@@ -50,5 +48,5 @@ void TMain_Form::Emit_Output_Record(const std::string& record)
                            Save_Data_Form->Data_Transfer_Serial, record);
 
     if (output.Send_Data_to_Clipboard_CheckBox->isChecked() && Output_Enabled)
-        QGuiApplication::clipboard()->setText(QString::fromStdString(record + "\r\n"), QClipboard::Clipboard);
+        Clipboard_Data_Sink.Offer(QString::fromStdString(record + "\r\n"));
 }

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QColor>
+#include <QLabel>
+#include <QPixmap>
+#include <array>
+
+// A lamp label. The DATA RECEIVED lamp changes on every pass of the loop, so
+// a lamp standing on its bezel keeps a picture of each look it has shown and
+// repaints from that rather than laying out and drawing its text each time.
+class TLamp_Label : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    // Fills the lamp with the colour of the bezel it stands on and puts it
+    // above its siblings, so that its repaint draws nothing beneath it: the
+    // volts readout's frame reaches down over the lamps, though its digits
+    // end above them. Only a lamp wholly inside the bezel's fill looks the
+    // same that way; any other is left as it was, and draws as a plain label.
+    void Stand_On_Bezel(const QWidget* bezel, const QColor& bezel_fill);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    struct Look {
+        QString text;
+        QRgb text_colour = 0;
+        QRgb fill_colour = 0;
+        bool enabled = false;
+        QSize size;
+        qreal pixel_ratio = 0;
+        QPixmap picture;
+    };
+    Look Look_Now() const;
+    const Look* Kept_Look(const Look& wanted) const;
+    void Take_Picture();
+
+    // Lit and dim.
+    std::array<Look, 2> looks_;
+    std::size_t next_look_ = 0;
+    bool drawing_look_ = false;
+    bool picture_asked_ = false;
+};
