@@ -9,6 +9,7 @@
 #include <ctime>
 #include <exception>
 #include <numbers>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,8 @@ constexpr const char* Usage_Text =
     "  --range R          range digit sent (default 4)\n"
     "  --count C          count sent, the middle of its slow drift (default 16000)\n"
     "  --fixed            send the count without drift\n"
+    "  --noise N          add to each drifting count a random step of at most N\n"
+    "                     either way, as a meter's last digit moves (default 0)\n"
     "  --byte-gap-us U    send records byte by byte, U microseconds apart\n"
     "                     (87 is one character time at 115200 bit/s)\n"
     "  --quit-on-eof      end when standard input ends\n"
@@ -45,6 +48,7 @@ constexpr const char* Usage_Text =
     "  rate N      N records per second         fixed     stop the drift\n"
     "  vary        drift again                  silent    stop sending records\n"
     "  resume      send records again           quit      end\n"
+    "  noise N     random steps of at most N\n"
     "\n"
     "Prints \"ready PATH\" once the device can be opened, then \"ok COMMAND\" or\n"
     "\"error TEXT\" for each command. Ends on quit, SIGINT or SIGTERM and removes\n"
@@ -63,6 +67,7 @@ struct Settings {
     long long range = 4;
     long long count = 16000;
     bool fixed = false;
+    long long noise = 0;
     long byte_gap_us = 0;
     bool quit_on_eof = false;
 };
@@ -159,6 +164,9 @@ Settings Parse_Options(int argc, char** argv)
             if (!Parse_Whole(take_value(), number) || number < 0 || number > 10'000'000)
                 Usage_Error("--byte-gap-us needs a number of microseconds");
             settings.byte_gap_us = static_cast<long>(number);
+        } else if (option == "--noise") {
+            if (!Parse_Whole(take_value(), settings.noise) || settings.noise < 0)
+                Usage_Error("--noise needs a whole number of counts");
         } else if (option == "--fixed") {
             settings.fixed = true;
         } else if (option == "--quit-on-eof") {
@@ -223,13 +231,16 @@ private:
             ::usleep(10'000);
     }
 
-    long long Current_Count() const
+    long long Current_Count()
     {
         if (settings_.fixed)
             return settings_.count;
         const double seconds = std::chrono::duration<double>(Clock::now() - started_).count();
         const double drift = Drift_Amplitude * std::sin(2.0 * std::numbers::pi * seconds / Drift_Period_Seconds);
-        return settings_.count + std::lround(drift);
+        long long step = 0;
+        if (settings_.noise > 0)
+            step = std::uniform_int_distribution<long long>(-settings_.noise, settings_.noise)(noise_source_);
+        return settings_.count + std::lround(drift) + step;
     }
 
     void Send_Record()
@@ -281,6 +292,8 @@ private:
             settings_.range = number;
         } else if (verb == "rate" && Parse_Rate(argument, settings_.rate)) {
             next_record_ = Clock::now();
+        } else if (verb == "noise" && Parse_Whole(argument, number) && number >= 0) {
+            settings_.noise = number;
         } else if (verb == "fixed" && argument.empty()) {
             settings_.fixed = true;
         } else if (verb == "vary" && argument.empty()) {
@@ -307,6 +320,8 @@ private:
     Clock::time_point next_record_;
     bool sending_ = true;
     bool quit_ = false;
+    // Seeded alike every run, so runs can be compared.
+    std::mt19937_64 noise_source_{8920};
 };
 
 }  // namespace
