@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +13,7 @@
 
 #include "output/date_time.h"
 #include "output/file_sink.h"
+#include "tests/support/file_contents.h"
 
 namespace {
 
@@ -42,20 +41,6 @@ public:
     std::int64_t milliseconds = 9 * 3600000;  // 09:00:00.000
     mutable int reads = 0;
 };
-
-std::string Read_File(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream contents;
-    contents << in.rdbuf();
-    return contents.str();
-}
-
-void Write_File(const fs::path& path, const std::string& contents)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << contents;
-}
 
 int Open_Descriptor_Count()
 {
@@ -150,7 +135,7 @@ TEST_F(File_Sink_Test, One_Second_Interval_With_Passes_Every_300_ms)
 {
     File_Sink sink(clock_);
     EXPECT_EQ(Run_Passes(sink, 1, 300, 3000), (std::vector<std::int64_t>{0, 1200, 2400}));
-    EXPECT_EQ(Read_File(data_file_), "record at 0\nrecord at 1200\nrecord at 2400\n");
+    EXPECT_EQ(File_Bytes(data_file_), "record at 0\nrecord at 1200\nrecord at 2400\n");
 }
 
 TEST_F(File_Sink_Test, Longer_Interval_Waits_For_The_First_Pass_At_Or_After_It)
@@ -188,7 +173,7 @@ TEST_F(File_Sink_Test, Creates_A_Missing_File)
     File_Sink sink(clock_);
     ASSERT_FALSE(fs::exists(data_file_));
     ASSERT_TRUE(sink.Save(data_file_, "0.12346,-18.17,-5.16,-5.16,19753,3,14-12-25 09:05:07", [] {}));
-    EXPECT_EQ(Read_File(data_file_), "0.12346,-18.17,-5.16,-5.16,19753,3,14-12-25 09:05:07\n");
+    EXPECT_EQ(File_Bytes(data_file_), "0.12346,-18.17,-5.16,-5.16,19753,3,14-12-25 09:05:07\n");
 }
 
 TEST_F(File_Sink_Test, Appends_After_The_Last_Byte_Of_An_Existing_File)
@@ -196,10 +181,10 @@ TEST_F(File_Sink_Test, Appends_After_The_Last_Byte_Of_An_Existing_File)
     File_Sink sink(clock_);
     Write_File(data_file_, "old line\npartial");
     ASSERT_TRUE(sink.Save(data_file_, "new", [] {}));
-    EXPECT_EQ(Read_File(data_file_), "old line\npartialnew\n");
+    EXPECT_EQ(File_Bytes(data_file_), "old line\npartialnew\n");
     clock_.milliseconds += 1000;
     ASSERT_TRUE(sink.Save(data_file_, "next", [] {}));
-    EXPECT_EQ(Read_File(data_file_), "old line\npartialnew\nnext\n");
+    EXPECT_EQ(File_Bytes(data_file_), "old line\npartialnew\nnext\n");
 }
 
 TEST_F(File_Sink_Test, Created_File_Gets_Read_And_Write_For_Everyone_Less_The_Umask)
@@ -266,11 +251,11 @@ TEST_F(File_Sink_Test, Line_Is_Whole_In_The_File_While_Open)
     int calls = 0;
     ASSERT_TRUE(sink.Save(data_file_, record, [&] {
         ++calls;
-        seen = Read_File(data_file_);
+        seen = File_Bytes(data_file_);
     }));
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(seen, "earlier\n" + record + "\n");
-    EXPECT_EQ(Read_File(data_file_), seen);
+    EXPECT_EQ(File_Bytes(data_file_), seen);
 }
 
 TEST_F(File_Sink_Test, A_Long_Record_Is_Written_Whole)
@@ -278,7 +263,7 @@ TEST_F(File_Sink_Test, A_Long_Record_Is_Written_Whole)
     File_Sink sink(clock_);
     const std::string record(3 * 1024 * 1024, '7');
     ASSERT_TRUE(sink.Save(data_file_, record, [] {}));
-    EXPECT_EQ(Read_File(data_file_), record + "\n");
+    EXPECT_EQ(File_Bytes(data_file_), record + "\n");
 }
 
 TEST_F(File_Sink_Test, A_Write_That_Fails_Skips_The_Lamp)
@@ -313,11 +298,11 @@ TEST_F(File_Sink_Test, A_Write_Cut_Short_Leaves_Only_Whole_Lines)
 
     EXPECT_FALSE(saved_ok);
     EXPECT_FALSE(called);
-    EXPECT_EQ(Read_File(data_file_), before);
+    EXPECT_EQ(File_Bytes(data_file_), before);
 
     clock_.milliseconds += 1000;
     ASSERT_TRUE(sink.Save(data_file_, "0.3,-3.00,-3.00,-3.00,3,3,14-12-25 09:00:02", [] {}));
-    EXPECT_EQ(Read_File(data_file_), before + "0.3,-3.00,-3.00,-3.00,3,3,14-12-25 09:00:02\n");
+    EXPECT_EQ(File_Bytes(data_file_), before + "0.3,-3.00,-3.00,-3.00,3,3,14-12-25 09:00:02\n");
 }
 
 TEST_F(File_Sink_Test, An_Error_From_The_Nested_Events_Closes_The_File_And_Passes_On)
@@ -327,7 +312,7 @@ TEST_F(File_Sink_Test, An_Error_From_The_Nested_Events_Closes_The_File_And_Passe
     EXPECT_THROW(sink.Save(data_file_, "x", [] { throw std::runtime_error("nested"); }),
                  std::runtime_error);
     EXPECT_EQ(Open_Descriptor_Count(), descriptors);
-    EXPECT_EQ(Read_File(data_file_), "x\n");
+    EXPECT_EQ(File_Bytes(data_file_), "x\n");
 }
 
 }  // namespace

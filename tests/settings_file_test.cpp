@@ -7,10 +7,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +18,7 @@
 
 #include "app/conversion_error.h"
 #include "app/settings_file.h"
+#include "tests/support/file_contents.h"
 
 namespace {
 
@@ -291,20 +290,6 @@ TEST(Apply_Settings, Five_Lines_Apply_Ports_And_Keep_The_Window)
 
 // --- Files ------------------------------------------------------------------------
 
-std::string Read_Bytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream contents;
-    contents << in.rdbuf();
-    return contents.str();
-}
-
-void Write_Bytes(const fs::path& path, const std::string& contents)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << contents;
-}
-
 mode_t Mode_Of(const fs::path& path)
 {
     struct stat status {};
@@ -351,9 +336,9 @@ protected:
 TEST_F(Settings_File_Test, Reads_The_File_Byte_For_Byte)
 {
     const std::string contents = std::string("1\r\n2\x1a\n\0x\n", 9) + std::string(20000, 'y');
-    Write_Bytes(file_, contents);
+    Write_File(file_, contents);
     EXPECT_EQ(Read_Settings_File(file_), contents);
-    Write_Bytes(file_, "");
+    Write_File(file_, "");
     EXPECT_EQ(Read_Settings_File(file_), "");
 }
 
@@ -392,12 +377,12 @@ TEST_F(Settings_File_Test, New_File_Gets_Read_And_Write_For_Everyone_Less_The_Um
 
 TEST_F(Settings_File_Test, Existing_File_Is_Replaced_And_Keeps_Its_Mode)
 {
-    Write_Bytes(file_, "a much longer old content than the new one\n");
+    Write_File(file_, "a much longer old content than the new one\n");
     ASSERT_EQ(chmod(file_.c_str(), 0604), 0);
     const mode_t previous = umask(077);
     Write_Settings_File(file_, Example_Text);
     umask(previous);
-    EXPECT_EQ(Read_Bytes(file_), Example_Text);
+    EXPECT_EQ(File_Bytes(file_), Example_Text);
     EXPECT_EQ(Mode_Of(file_), 0604u);
     EXPECT_EQ(Entries(), std::vector<std::string>{"saved_settings.cfg"});
 }
@@ -406,10 +391,10 @@ TEST_F(Settings_File_Test, Existing_File_Is_Replaced_And_Keeps_Its_Mode)
 // treat a file or directory without its owner's write bit as read-only.
 TEST_F(Settings_File_Test, Read_Only_File_Is_An_Io_Error_And_Stays_Unchanged)
 {
-    Write_Bytes(file_, Example_Text);
+    Write_File(file_, Example_Text);
     ASSERT_EQ(chmod(file_.c_str(), 0444), 0);
     EXPECT_THROW(Write_Settings_File(file_, "changed\n"), Io_Error);
-    EXPECT_EQ(Read_Bytes(file_), Example_Text);
+    EXPECT_EQ(File_Bytes(file_), Example_Text);
     EXPECT_EQ(Mode_Of(file_), 0444u);
     EXPECT_EQ(Entries(), std::vector<std::string>{"saved_settings.cfg"});
 }
@@ -424,11 +409,11 @@ TEST_F(Settings_File_Test, Missing_File_In_A_Read_Only_Directory_Is_An_Io_Error)
 
 TEST_F(Settings_File_Test, Writable_File_In_A_Read_Only_Directory_Is_Rewritten_In_Place)
 {
-    Write_Bytes(file_, "old\n");
+    Write_File(file_, "old\n");
     ASSERT_EQ(chmod(file_.c_str(), 0640), 0);
     ASSERT_EQ(chmod(directory_.c_str(), 0555), 0);
     Write_Settings_File(file_, Example_Text);
-    EXPECT_EQ(Read_Bytes(file_), Example_Text);
+    EXPECT_EQ(File_Bytes(file_), Example_Text);
     EXPECT_EQ(Mode_Of(file_), 0640u);
     EXPECT_EQ(Entries(), std::vector<std::string>{"saved_settings.cfg"});
 }
@@ -449,7 +434,7 @@ TEST_F(Settings_File_Test, Failure_Part_Way_Leaves_The_Previous_File_Intact)
 {
     // A file-size limit makes the write of the new contents fail after its
     // first bytes, as a full disk would.
-    Write_Bytes(file_, Example_Text);
+    Write_File(file_, Example_Text);
     const auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -465,7 +450,7 @@ TEST_F(Settings_File_Test, Failure_Part_Way_Leaves_The_Previous_File_Intact)
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous_handler);
     EXPECT_TRUE(failed);
-    EXPECT_EQ(Read_Bytes(file_), Example_Text);
+    EXPECT_EQ(File_Bytes(file_), Example_Text);
     EXPECT_EQ(Entries(), std::vector<std::string>{"saved_settings.cfg"});
 }
 
@@ -473,21 +458,21 @@ TEST_F(Settings_File_Test, A_Link_Is_Followed_And_Kept)
 {
     fs::create_directory(directory_ / "real");
     const fs::path real = directory_ / "real" / "settings";
-    Write_Bytes(real, "old\n");
+    Write_File(real, "old\n");
     fs::create_symlink("real/settings", file_);
     Write_Settings_File(file_, Example_Text);
     EXPECT_TRUE(fs::is_symlink(file_));
-    EXPECT_EQ(Read_Bytes(real), Example_Text);
-    EXPECT_EQ(Read_Bytes(file_), Example_Text);
+    EXPECT_EQ(File_Bytes(real), Example_Text);
+    EXPECT_EQ(File_Bytes(file_), Example_Text);
 }
 
 TEST_F(Settings_File_Test, A_File_With_Another_Name_Keeps_Both)
 {
-    Write_Bytes(file_, "old\n");
+    Write_File(file_, "old\n");
     const fs::path other = directory_ / "other name";
     fs::create_hard_link(file_, other);
     Write_Settings_File(file_, Example_Text);
-    EXPECT_EQ(Read_Bytes(other), Example_Text);
+    EXPECT_EQ(File_Bytes(other), Example_Text);
     EXPECT_TRUE(fs::equivalent(file_, other));
 }
 

@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <thread>
 #include <unistd.h>
@@ -63,24 +61,6 @@ std::string Make_Working_Directory()
         throw std::runtime_error("cannot make a working directory");
     Made_Directories->Add(directory);
     return directory;
-}
-
-std::optional<std::string> Read_File(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return std::nullopt;
-    std::ostringstream contents;
-    contents << file.rdbuf();
-    return contents.str();
-}
-
-void Write_File(const std::string& path, const std::string& contents)
-{
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << contents;
-    if (!file)
-        throw std::runtime_error("cannot write " + path);
 }
 
 std::vector<std::string> Lines_Of(const std::string& text)

@@ -8,12 +8,11 @@
 
 #include "tests/binary/x_session.h"
 #include "tests/support/child_process.h"
+#include "tests/support/file_contents.h"
 
 // A fresh, empty working directory for one test. It is removed when the
 // test program ends, unless a test failed: then it is left for a look.
 std::string Make_Working_Directory();
-std::optional<std::string> Read_File(const std::string& path);
-void Write_File(const std::string& path, const std::string& contents);
 // The lines of a text, each without its LF; a last line without LF counts.
 std::vector<std::string> Lines_Of(const std::string& text);
 

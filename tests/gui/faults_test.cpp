@@ -20,7 +20,6 @@
 #include <fstream>
 #include <memory>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,6 +34,7 @@
 #include "calibration/calibrate_form.h"
 #include "output/save_data_form.h"
 #include "tests/gui/gui_harness.h"
+#include "tests/support/file_contents.h"
 #include "tools/escaped_text.h"
 
 using namespace std::string_literals;
@@ -64,19 +64,6 @@ void Expect_Shortened_Box(const QString& box, const std::string& field, const ch
     EXPECT_TRUE(box.startsWith(Bytes_Text(message.substr(0, 200)))) << box.left(300).toStdString();
     EXPECT_TRUE(box.endsWith(Box_Tail));
     EXPECT_LT(box.size(), 2 * static_cast<qsizetype>(Display_Limit));
-}
-
-std::string Read_File(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream contents;
-    contents << file.rdbuf();
-    return contents.str();
-}
-
-void Write_File(const std::string& path, const std::string& contents)
-{
-    std::ofstream(path, std::ios::binary) << contents;
 }
 
 // Resident memory of this process in KiB.
@@ -391,9 +378,9 @@ TEST_F(Faults, A_Full_File_System_Is_Reported_Once_Per_Interval_And_The_File_Kee
     QString clipboard_early;
     const auto clipboard = [] { return QGuiApplication::clipboard()->text(QClipboard::Clipboard); };
     Scenario scenario;
-    scenario.Wait_Until("the first line", [] { return Read_File("Results.txt").size() > 0; })
+    scenario.Wait_Until("the first line", [] { return File_Bytes("Results.txt").size() > 0; })
         .Then([&] {
-            file_before = Read_File("Results.txt");
+            file_before = File_Bytes("Results.txt");
             // Room for part of a line: the next save gets some bytes in and
             // then finds the file system full.
             file_size.Set(file_before.size() + 20);
@@ -415,11 +402,11 @@ TEST_F(Faults, A_Full_File_System_Is_Reported_Once_Per_Interval_And_The_File_Kee
         })
         .Wait_Until("the peer's answer", [&] { return peer.Received().find("\\r\\n") != std::string::npos; })
         .Then([&] {
-            const std::string file = Read_File("Results.txt");
+            const std::string file = File_Bytes("Results.txt");
             EXPECT_EQ(file, file_before);  // not a byte of the cut-off lines
             file_size.Lift();
         })
-        .Wait_Until("saving to resume", [&] { return Read_File("Results.txt").size() > file_before.size(); })
+        .Wait_Until("saving to resume", [&] { return File_Bytes("Results.txt").size() > file_before.size(); })
         .Stop_Loop(meter);
     scenario.Run_By_Clicking(Main_Form->Connect_Button, &meter, 30000);
     EXPECT_TRUE(scenario.Completed());
@@ -433,7 +420,7 @@ TEST_F(Faults, A_Full_File_System_Is_Reported_Once_Per_Interval_And_The_File_Kee
     for (std::size_t i = 1; i < message_times.size(); ++i)
         EXPECT_GE(message_times[i] - message_times[i - 1], 950) << "messages " << i - 1 << " and " << i;
 
-    const std::string file = Read_File("Results.txt");
+    const std::string file = File_Bytes("Results.txt");
     ASSERT_FALSE(file.empty());
     EXPECT_EQ(file.back(), '\n');
     const std::vector<std::string> lines = Lines_Of(file);
