@@ -28,26 +28,24 @@ TLamp_Label::Look TLamp_Label::Look_Now() const
     return look;
 }
 
-const TLamp_Label::Look* TLamp_Label::Kept_Look(const Look& wanted) const
+const TLamp_Label::Picture* TLamp_Label::Kept_Picture(const Look& wanted) const
 {
-    for (const Look& look : looks_)
-        if (!look.picture.isNull() && look.text == wanted.text && look.text_colour == wanted.text_colour &&
-            look.fill_colour == wanted.fill_colour && look.enabled == wanted.enabled && look.size == wanted.size &&
-            look.pixel_ratio == wanted.pixel_ratio)
-            return &look;
+    for (const Picture& picture : pictures_)
+        if (!picture.pixels.isNull() && picture.look == wanted)
+            return &picture;
     return nullptr;
 }
 
 void TLamp_Label::paintEvent(QPaintEvent* event)
 {
     // A see-through lamp shows what lies beneath it, so no picture of it holds.
-    if (drawing_look_ || !autoFillBackground()) {
+    if (taking_picture_ || !autoFillBackground()) {
         QLabel::paintEvent(event);
         return;
     }
-    if (const Look* look = Kept_Look(Look_Now())) {
+    if (const Picture* picture = Kept_Picture(Look_Now())) {
         QPainter painter(this);
-        painter.drawPixmap(0, 0, look->picture);
+        painter.drawPixmap(0, 0, picture->pixels);
         return;
     }
     QLabel::paintEvent(event);
@@ -62,17 +60,17 @@ void TLamp_Label::paintEvent(QPaintEvent* event)
 void TLamp_Label::Take_Picture()
 {
     picture_asked_ = false;
-    Look wanted = Look_Now();
-    if (!autoFillBackground() || Kept_Look(wanted))
+    const Look wanted = Look_Now();
+    if (!autoFillBackground() || Kept_Picture(wanted))
         return;
     // Drawn by the label itself, background and all, as it is on screen.
-    wanted.picture = QPixmap(wanted.size * wanted.pixel_ratio);
-    wanted.picture.setDevicePixelRatio(wanted.pixel_ratio);
-    drawing_look_ = true;
-    render(&wanted.picture, QPoint(), QRegion(), QWidget::DrawWindowBackground);
-    drawing_look_ = false;
-    looks_[next_look_] = std::move(wanted);
-    next_look_ = (next_look_ + 1) % looks_.size();
+    QPixmap pixels(wanted.size * wanted.pixel_ratio);
+    pixels.setDevicePixelRatio(wanted.pixel_ratio);
+    taking_picture_ = true;
+    render(&pixels, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+    taking_picture_ = false;
+    pictures_[next_picture_] = Picture{wanted, std::move(pixels)};
+    next_picture_ = (next_picture_ + 1) % pictures_.size();
 }
 
 void TLamp_Label::changeEvent(QEvent* event)
@@ -80,6 +78,6 @@ void TLamp_Label::changeEvent(QEvent* event)
     // What the kept looks do not record.
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange ||
         event->type() == QEvent::LayoutDirectionChange)
-        looks_ = {};
+        pictures_ = {};
     QLabel::changeEvent(event);
 }

@@ -24,6 +24,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // What a picture shows; a picture holds while all of it is unchanged.
     struct Look {
         QString text;
         QRgb text_colour = 0;
@@ -31,15 +32,19 @@ private:
         bool enabled = false;
         QSize size;
         qreal pixel_ratio = 0;
-        QPixmap picture;
+        bool operator==(const Look&) const = default;
+    };
+    struct Picture {
+        Look look;
+        QPixmap pixels;
     };
     Look Look_Now() const;
-    const Look* Kept_Look(const Look& wanted) const;
+    const Picture* Kept_Picture(const Look& wanted) const;
     void Take_Picture();
 
     // Lit and dim.
-    std::array<Look, 2> looks_;
-    std::size_t next_look_ = 0;
-    bool drawing_look_ = false;
+    std::array<Picture, 2> pictures_;
+    std::size_t next_picture_ = 0;
+    bool taking_picture_ = false;
     bool picture_asked_ = false;
 };

@@ -10,8 +10,7 @@ void Clipboard_Sink::Offer(const QString& text)
     // The clipboard deletes the data it was given when another program
     // takes it over, which clears the pointer.
     if (offered_ && clipboard->ownsClipboard()) {
-        if (offered_->text() != text)
-            offered_->setText(text);
+        offered_->setText(text);
         return;
     }
     auto* data = new QMimeData;
