@@ -19,6 +19,9 @@ void Show_Generic_Error(const std::string& message)
     // The message may quote bytes from outside: shown as they are, a text
     // that looks like markup would be rendered rather than shown.
     box.setTextFormat(Qt::PlainText);
+    // Escape and the box's close button dismiss it the usual way and mean
+    // OK: only a deliberate press of Abort ends the program unsaved.
+    box.setEscapeButton(QMessageBox::Ok);
     if (box.exec() == QMessageBox::Abort)
         End_Process(0);
 }

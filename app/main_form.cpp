@@ -8,7 +8,9 @@
 #include <QPushButton>
 #include <QThread>
 
+#include "app/close_under_modal_box.h"
 #include "app/design_scale.h"
+#include "app/enter_presses_button.h"
 #include "app/error_guard.h"
 #include "app/lamp.h"
 #include "app/lamp_label.h"
@@ -66,6 +68,8 @@ TMain_Form::TMain_Form()
     setWindowTitle(QStringLiteral("Oscarel"));
     Build_Layout();
     Connect_Handlers();
+    Press_Buttons_On_Enter(*this);
+    Close_Even_Under_Modal_Boxes(*this, [this] { Close_Window(); });
 }
 
 void TMain_Form::Build_Layout()
@@ -173,6 +177,11 @@ void TMain_Form::Exit_ButtonClick()
 void TMain_Form::closeEvent(QCloseEvent* event)
 {
     event->accept();
+    Close_Window();
+}
+
+void TMain_Form::Close_Window()
+{
     Run_Guarded([this] { FormCloseQuery(); });
     Run_Guarded([this] { FormClose(); });
 }

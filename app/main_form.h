@@ -87,6 +87,8 @@ private:
     void Connect_Handlers();
     void FormCloseQuery();
     void FormClose();
+    // Closing from the title bar: never refused, whatever is nested.
+    void Close_Window();
 
     std::string Wait_For_Chunk();
     void Wait_For_Meter_Or_Events(bool meter_gone);

@@ -5,6 +5,7 @@
 
 #include "app/conversion_error.h"
 #include "app/error_guard.h"
+#include "app/frame_position.h"
 #include "app/lamp.h"
 #include "app/main_form.h"
 #include "app/settings_file.h"
@@ -28,11 +29,23 @@ public:
         form_.Serial_Port_Edit->setText(QString::fromStdString(path));
     }
     void Set_Transfer_Port(const std::string& path) override { form_.Transfer_Port = path; }
-    void Set_Top(std::int32_t top) override { form_.move(form_.x(), top); }
-    void Set_Left(std::int32_t left) override { form_.move(left, form_.y()); }
+    // Top and left are the frame's corner, as Save_Settings reads them.
+    // The window system reports a move only later, so the corner asked for
+    // is kept here for the line after.
+    void Set_Top(std::int32_t top) override
+    {
+        corner_.setY(top);
+        Move_Frame_To(form_, corner_);
+    }
+    void Set_Left(std::int32_t left) override
+    {
+        corner_.setX(left);
+        Move_Frame_To(form_, corner_);
+    }
 
 private:
     TMain_Form& form_;
+    QPoint corner_{form_.pos()};
 };
 
 }  // namespace

@@ -6,10 +6,13 @@ list(APPEND OSCAREL_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/error_text.cpp
 )
 list(APPEND OSCAREL_GUI_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/close_under_modal_box.cpp
   ${CMAKE_CURRENT_LIST_DIR}/design_scale.cpp
   ${CMAKE_CURRENT_LIST_DIR}/display_text.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/enter_presses_button.cpp
   ${CMAKE_CURRENT_LIST_DIR}/error_guard.cpp
   ${CMAKE_CURRENT_LIST_DIR}/float_environment.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/frame_position.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lamp.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lamp_label.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_form.cpp

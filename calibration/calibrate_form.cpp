@@ -7,7 +7,9 @@
 #include <QPushButton>
 
 #include "app/design_scale.h"
+#include "app/enter_presses_button.h"
 #include "app/error_guard.h"
+#include "app/frame_position.h"
 #include "app/lamp.h"
 #include "app/main_form.h"
 #include "app/number_text.h"
@@ -65,6 +67,7 @@ TCalibrate_Form::TCalibrate_Form()
     setWindowTitle(QStringLiteral("Two-Point Calibration"));
     Build_Layout();
     Connect_Handlers();
+    Press_Buttons_On_Enter(*this);
 }
 
 void TCalibrate_Form::Build_Layout()
@@ -142,7 +145,7 @@ void TCalibrate_Form::FormCreate()
 void TCalibrate_Form::FormActivate()
 {
     // The offset is in screen pixels as it stands, not a design value.
-    move(Main_Form->x(), Main_Form->y() + 300);
+    Move_Frame_To(*this, QPoint(Main_Form->x(), Main_Form->y() + 300));
     m_Val_Label->setText(QString::fromStdString(Format_General_Number(Main_Form->Cal_M)));
     b_Val_Label->setText(QString::fromStdString(Format_General_Number(Main_Form->Cal_B)));
     Range_Val_Label->setText(QString::fromStdString(Format_Integer(Main_Form->Cal_Range)));

@@ -12,7 +12,9 @@
 #include <QSpinBox>
 
 #include "app/design_scale.h"
+#include "app/enter_presses_button.h"
 #include "app/error_guard.h"
+#include "app/frame_position.h"
 #include "app/main_form.h"
 #include "app/shapes.h"
 #include "app/windows.h"
@@ -77,6 +79,7 @@ TSave_Data_Form::TSave_Data_Form() : QWidget(nullptr, Qt::Window)
     setWindowTitle(QStringLiteral("Save_Data"));
     Build_Layout();
     Connect_Handlers();
+    Press_Buttons_On_Enter(*this);
 }
 
 void TSave_Data_Form::Build_Layout()
@@ -153,9 +156,13 @@ void TSave_Data_Form::Connect_Handlers()
     Connect_Guarded(File_Select_Button, &QPushButton::clicked, this, [this] { File_Select_ButtonClick(); });
     Connect_Guarded(Accept_Button, &QPushButton::clicked, this, [this] { Accept_ButtonClick(); });
     // One handler for both boxes; it looks at the transfer box only, so a
-    // change of the clipboard box leaves the port as it is.
-    Connect_Guarded(Send_Data_CheckBox, &QCheckBox::stateChanged, this, [this] { Send_Data_CheckBoxChange(); });
-    Connect_Guarded(Send_Data_to_Clipboard_CheckBox, &QCheckBox::stateChanged, this,
+    // change of the clipboard box leaves the port as it is. It follows
+    // toggled, not stateChanged: a check box unticked by the program while
+    // its own click is still being handled (the failed opening below) says
+    // nothing through stateChanged, and from then on takes the next tick by
+    // the user for no change at all.
+    Connect_Guarded(Send_Data_CheckBox, &QCheckBox::toggled, this, [this] { Send_Data_CheckBoxChange(); });
+    Connect_Guarded(Send_Data_to_Clipboard_CheckBox, &QCheckBox::toggled, this,
                     [this] { Send_Data_CheckBoxChange(); });
 }
 
@@ -185,7 +192,7 @@ void TSave_Data_Form::FormCreate()
 void TSave_Data_Form::FormActivate()
 {
     // The offsets are in screen pixels as they stand, not design values.
-    move(Main_Form->x() + 50, Main_Form->y() + 300);
+    Move_Frame_To(*this, QPoint(Main_Form->x() + 50, Main_Form->y() + 300));
 }
 
 void TSave_Data_Form::File_Select_ButtonClick()
