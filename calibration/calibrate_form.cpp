@@ -158,14 +158,46 @@ void TCalibrate_Form::FormClose()
 
 void TCalibrate_Form::Capture_Low_ButtonClick()
 {
-    Main_Form->Read_Meter_Data(Capture_Low_Button);
-    Main_Form->Low_ADC = Main_Form->ADC_Value;
+    Capture(Capture_Low_Button, &Meter_State::Low_ADC);
 }
 
 void TCalibrate_Form::Capture_High_ButtonClick()
 {
-    Main_Form->Read_Meter_Data(Capture_High_Button);
-    Main_Form->High_ADC = Main_Form->ADC_Value;
+    Capture(Capture_High_Button, &Meter_State::High_ADC);
+}
+
+// A waiting capture shows as its button held down, and Apply refuses until
+// every capture pressed has its record: it never computes from half a pair.
+// The first capture pressed reads the records for all that wait, in turn;
+// a capture pressed meanwhile only joins the queue.
+void TCalibrate_Form::Capture(QPushButton* button, std::int32_t Meter_State::*count)
+{
+    button->setDown(true);
+    for (const Waiting_Capture& capture : waiting_)
+        if (capture.button == button)
+            return;  // pressed again while it waits: still one capture
+    waiting_.push_back({button, count});
+    Apply_Button->setEnabled(false);
+    if (waiting_.size() > 1)
+        return;
+    // A record that does not convert abandons every capture that waits.
+    struct Release {
+        TCalibrate_Form& form;
+        ~Release()
+        {
+            for (const Waiting_Capture& capture : form.waiting_)
+                capture.button->setDown(false);
+            form.waiting_.clear();
+            form.Apply_Button->setEnabled(true);
+        }
+    } release{*this};
+    while (!waiting_.empty()) {
+        const Waiting_Capture capture = waiting_.front();
+        Main_Form->Read_Meter_Data(capture.button);
+        Main_Form->*capture.count = Main_Form->ADC_Value;
+        capture.button->setDown(false);
+        waiting_.pop_front();
+    }
 }
 
 void TCalibrate_Form::Apply_ButtonClick()

@@ -1,6 +1,10 @@
 #pragma once
 
 #include <QWidget>
+#include <cstdint>
+#include <deque>
+
+#include "app/meter_state.h"
 
 class QLabel;
 class QLineEdit;
@@ -48,4 +52,14 @@ protected:
 private:
     void Build_Layout();
     void Connect_Handlers();
+
+    // A capture waits for the next record with the windows live, so the
+    // other capture may be pressed meanwhile. Each waits its turn: records
+    // go to the captures in the order they were pressed.
+    struct Waiting_Capture {
+        QPushButton* button;
+        std::int32_t Meter_State::*count;
+    };
+    void Capture(QPushButton* button, std::int32_t Meter_State::*count);
+    std::deque<Waiting_Capture> waiting_;
 };

@@ -125,7 +125,7 @@ TEST(Session, Output_Calibration_Exit_And_The_Next_Start)
         SCOPED_TRACE("first run");
         Oscarel_Run run(directory);
         const Window_Id main_window = run.Wait_Until_Started(false);
-        const Screen_Rect main_place = Window_Geometry(main_window);
+        const Screen_Rect main_place = Frame_Geometry(main_window);
         EXPECT_EQ(main_place.top, 140);
         EXPECT_EQ(main_place.left, 200);
         EXPECT_TRUE(run.Windows(Message_Box_Title).empty());
@@ -225,7 +225,7 @@ TEST(Session, Output_Calibration_Exit_And_The_Next_Start)
         const Window_Id main_window = run.Wait_Until_Started(false);
         std::this_thread::sleep_for(1s);
         EXPECT_TRUE(run.Windows(Message_Box_Title).empty()) << "a message at the start with a good settings file";
-        const Screen_Rect main_place = Window_Geometry(main_window);
+        const Screen_Rect main_place = Frame_Geometry(main_window);
         EXPECT_EQ(main_place.top, 140);
         EXPECT_EQ(main_place.left, 200);
         EXPECT_EQ(Look_Of_Lamp(main_window, Main_Window::Calibrated_Label), Lamp_Look::Lit);

@@ -83,9 +83,10 @@ TEST(Start_Up, Splash_First_And_Centred_Then_The_Main_Window_And_The_Settings_Me
     EXPECT_NE(Window_Property(splash, "_NET_WM_WINDOW_TYPE").find("_NET_WM_WINDOW_TYPE_SPLASH"), std::string::npos);
 
     // With no settings file the main window stays at its design place.
+    const Screen_Rect main_frame = Frame_Geometry(main_window);
+    EXPECT_EQ(main_frame.left, 67);
+    EXPECT_EQ(main_frame.top, 78);
     const Screen_Rect main_place = Window_Geometry(main_window);
-    EXPECT_EQ(main_place.left, 67);
-    EXPECT_EQ(main_place.top, 78);
     EXPECT_NEAR(main_place.width, Scaled(Main_Window::Client_Area.width), 1);
     EXPECT_NEAR(main_place.height, Scaled(Main_Window::Client_Area.height), 1);
     // A fixed size: the program asks for the same least and greatest size.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -34,17 +35,6 @@ std::string Trimmed(std::string text)
     while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
         text.pop_back();
     return text;
-}
-
-// The value of NAME in the NAME=VALUE lines of xdotool's --shell output.
-int Shell_Value(const std::string& output, const std::string& name)
-{
-    const std::string key = name + "=";
-    std::istringstream lines(output);
-    for (std::string line; std::getline(lines, line);)
-        if (line.rfind(key, 0) == 0)
-            return std::stoi(line.substr(key.size()));
-    throw std::runtime_error("xdotool gave no " + name + " in: " + output);
 }
 
 std::string Number(double value)
@@ -175,17 +165,51 @@ std::string Window_Title(Window_Id window)
 
 Screen_Rect Window_Geometry(Window_Id window)
 {
-    const std::string output = Run({"xdotool", "getwindowgeometry", "--shell", std::to_string(window)});
-    return {Shell_Value(output, "X"), Shell_Value(output, "Y"), Shell_Value(output, "WIDTH"),
-            Shell_Value(output, "HEIGHT")};
+    // xdotool's own geometry adds the frame's offset twice under a window
+    // manager that puts a frame around the window.
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        throw std::runtime_error("cannot open the X display");
+    XWindowAttributes attributes{};
+    int left = 0;
+    int top = 0;
+    ::Window child = 0;
+    const bool known = XGetWindowAttributes(display, window, &attributes) != 0 &&
+                       XTranslateCoordinates(display, window, attributes.root, 0, 0, &left, &top, &child) != 0;
+    XCloseDisplay(display);
+    if (!known)
+        throw std::runtime_error("no geometry for window " + std::to_string(window));
+    return {left, top, attributes.width, attributes.height};
+}
+
+Frame_Extents Frame_Extents_Of(Window_Id window)
+{
+    // "_NET_FRAME_EXTENTS(CARDINAL) = 1, 1, 20, 1": left, right, top, bottom.
+    const std::string output = Window_Property(window, "_NET_FRAME_EXTENTS");
+    Frame_Extents extents;
+    const auto equals = output.find('=');
+    if (equals == std::string::npos)
+        return extents;
+    std::istringstream numbers(output.substr(equals + 1));
+    char comma = 0;
+    numbers >> extents.left >> comma >> extents.right >> comma >> extents.top >> comma >> extents.bottom;
+    return extents;
+}
+
+Screen_Rect Frame_Geometry(Window_Id window)
+{
+    const Screen_Rect inside = Window_Geometry(window);
+    const Frame_Extents frame = Frame_Extents_Of(window);
+    return {inside.left - frame.left, inside.top - frame.top, inside.width + frame.left + frame.right,
+            inside.height + frame.top + frame.bottom};
 }
 
 Screen_Rect Settled_Geometry(Window_Id window)
 {
-    Screen_Rect last = Window_Geometry(window);
+    Screen_Rect last = Frame_Geometry(window);
     for (int attempt = 0; attempt < 50; ++attempt) {
         std::this_thread::sleep_for(100ms);
-        const Screen_Rect now = Window_Geometry(window);
+        const Screen_Rect now = Frame_Geometry(window);
         if (now.left == last.left && now.top == last.top && now.width == last.width && now.height == last.height)
             return now;
         last = now;
@@ -209,8 +233,21 @@ Screen_Rect On_Screen(Window_Id window, const Design_Rect& control)
             Scaled(control.height)};
 }
 
+// A person brings a window to the front before using it: under a window
+// manager a click on another window of the program may have raised that one
+// over it. Without a window manager nothing is active and nothing is done.
+void Bring_To_Front(Window_Id window)
+{
+    int status = 0;
+    const std::string active = Trimmed(Run({"sh", "-c", "exec xdotool getactivewindow 2>/dev/null"}, &status));
+    if (status != 0 || active == std::to_string(window))
+        return;
+    Run({"timeout", "5", "xdotool", "windowactivate", "--sync", std::to_string(window)}, &status);
+}
+
 void Click_At(Window_Id window, double design_left, double design_top)
 {
+    Bring_To_Front(window);
     const Screen_Rect frame = Window_Geometry(window);
     const double scale = Display_Scale();
     Run({"xdotool", "mousemove", "--sync", Number(frame.left + design_left * scale),
@@ -239,6 +276,17 @@ void Move_Window(Window_Id window, int left, int top)
 
 void Close_Window(Window_Id window)
 {
+    const Frame_Extents frame = Frame_Extents_Of(window);
+    if (frame.top > 0) {
+        // The close button ends openbox's title bar, a square as high as
+        // the title bar inside the frame's right edge.
+        const Screen_Rect outer = Frame_Geometry(window);
+        const int middle = frame.top / 2;
+        Run({"xdotool", "mousemove", "--sync", std::to_string(outer.left + outer.width - frame.right - middle),
+             std::to_string(outer.top + middle), "click", "1"});
+        return;
+    }
+    // No frame, no window manager: send what it would send.
     Display* display = XOpenDisplay(nullptr);
     if (!display)
         throw std::runtime_error("cannot open the X display");
@@ -312,7 +360,10 @@ void Window_Event_Watcher::Read_Report()
 {
     // xev writes an event as a first line naming its kind and a second naming
     // the window it is about. Events that a client sent (synthetic) are not
-    // the server's own account and are left out.
+    // the server's own account and are left out. A window manager puts each
+    // window into a frame of its own, which the root then sees mapped and
+    // unmapped in the window's stead.
+    std::map<Window_Id, Window_Id> window_in_frame;
     std::string pending_kind;
     while (!stopping_) {
         const auto line = xev_->Read_Line(100ms);
@@ -333,8 +384,16 @@ void Window_Event_Watcher::Read_Report()
         const auto at = line->find("window 0x");
         if (at == std::string::npos)
             continue;
-        Window_Event event{Window_Event::Kind::Created, std::stoul(line->substr(at + 7), nullptr, 16),
-                           std::chrono::steady_clock::now()};
+        Window_Id window = std::stoul(line->substr(at + 7), nullptr, 16);
+        if (kind == "ReparentNotify") {
+            const auto parent = line->find("parent 0x");
+            if (parent != std::string::npos)
+                window_in_frame[std::stoul(line->substr(parent + 7), nullptr, 16)] = window;
+            continue;
+        }
+        if (const auto framed = window_in_frame.find(window); framed != window_in_frame.end())
+            window = framed->second;
+        Window_Event event{Window_Event::Kind::Created, window, std::chrono::steady_clock::now()};
         if (kind == "MapNotify")
             event.kind = Window_Event::Kind::Mapped;
         else if (kind == "UnmapNotify")

@@ -74,10 +74,21 @@ bool Wait_Until_No_Window(const std::string& title, std::chrono::milliseconds ti
 std::vector<std::string> Viewable_Window_Titles();
 // "" for a window that is not there (any more).
 std::string Window_Title(Window_Id window);
-// Where the window's client area lies on the screen (with no window manager
-// there is no frame around it).
+// Where the window's client area lies on the screen.
 Screen_Rect Window_Geometry(Window_Id window);
-// The geometry once two readings a little apart agree.
+// How far the window manager's frame reaches out from the client area on
+// each side (all 0 with no window manager).
+struct Frame_Extents {
+    int left = 0;
+    int right = 0;
+    int top = 0;
+    int bottom = 0;
+};
+Frame_Extents Frame_Extents_Of(Window_Id window);
+// The window with its frame: where a person sees it, and the corner that
+// the program keeps as its place.
+Screen_Rect Frame_Geometry(Window_Id window);
+// The frame's geometry once two readings a little apart agree.
 Screen_Rect Settled_Geometry(Window_Id window);
 // A window property as xprop prints it, "" when it is not set.
 std::string Window_Property(Window_Id window, const std::string& property);
@@ -90,11 +101,12 @@ void Click_At(Window_Id window, double design_left, double design_top);
 void Type_Text(const std::string& text);
 // xdotool key names: "Return", "Tab", "ctrl+a", ...
 void Press_Keys(const std::string& keys);
-// As when the user drags the window to a new place.
+// As when the user drags the window to a new place: its frame's corner goes
+// there.
 void Move_Window(Window_Id window, int left, int top);
-// What a window manager sends when the user presses a window's close box:
-// the WM_DELETE_WINDOW message of the WM_PROTOCOLS protocol. Needed because
-// the tests run with no window manager.
+// As when the user presses the close button on the window's title bar, or,
+// with no window manager, what one would send then: the WM_DELETE_WINDOW
+// message of the WM_PROTOCOLS protocol.
 void Close_Window(Window_Id window);
 
 // The clipboard selection as another application pastes it; nothing when no

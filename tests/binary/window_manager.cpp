@@ -1,0 +1,98 @@
+#include "tests/binary/window_manager.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <stdexcept>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "tests/binary/x_session.h"
+#include "tests/support/child_process.h"
+
+// Last: Xlib's macros (None, Bool, Status) would clash with the test framework.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A window manager owns the WM_Sn selection of the screen it manages and,
+// once it has set itself up, names its check window on the root window.
+bool Has_Window_Manager(Display* display)
+{
+    const std::string selection = "WM_S" + std::to_string(DefaultScreen(display));
+    if (XGetSelectionOwner(display, XInternAtom(display, selection.c_str(), False)) == None)
+        return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    const bool named = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
+                                          &format, &count, &after, &data) == Success &&
+                       count == 1;
+    if (data)
+        XFree(data);
+    return named;
+}
+
+class Window_Manager : public testing::Environment {
+public:
+    void SetUp() override
+    {
+        Hold_Display();
+        if (Window_Manager_Running())
+            return;
+        openbox_ = std::make_unique<Child_Process>(std::vector<std::string>{"openbox", "--sm-disable"});
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (!Window_Manager_Running()) {
+            if (!openbox_->Running())
+                throw std::runtime_error("openbox ended at once (scripts/setup installs it)");
+            if (std::chrono::steady_clock::now() >= deadline)
+                throw std::runtime_error("openbox did not take the display within 20 s");
+            std::this_thread::sleep_for(20ms);
+        }
+    }
+    void TearDown() override { openbox_.reset(); }
+
+private:
+    std::unique_ptr<Child_Process> openbox_;
+};
+
+[[maybe_unused]] testing::Environment* const Started_Window_Manager =
+    testing::AddGlobalTestEnvironment(new Window_Manager);
+
+}  // namespace
+
+bool Window_Manager_Running()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        throw std::runtime_error("cannot open the X display");
+    const bool running = Has_Window_Manager(display);
+    XCloseDisplay(display);
+    return running;
+}
+
+Bare_Display::Bare_Display()
+{
+    const char* display = std::getenv("DISPLAY");
+    previous_ = display ? display : "";
+    // The same density as the display the other tests use.
+    const std::string dpi = std::to_string(std::lround(Display_Scale() * 87.0));
+    server_ = std::make_unique<Child_Process>(std::vector<std::string>{
+        "Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-dpi", dpi, "-nolisten", "tcp", "-noreset"});
+    const auto number = server_->Read_Line(20s);
+    if (!number)
+        throw std::runtime_error("the second Xvfb gave no display number");
+    setenv("DISPLAY", (":" + *number).c_str(), 1);
+}
+
+Bare_Display::~Bare_Display()
+{
+    setenv("DISPLAY", previous_.c_str(), 1);
+}
