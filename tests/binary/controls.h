@@ -44,11 +44,19 @@ constexpr Design_Rect Save_Data_CheckBox_Tick{172, 113, 16, 23};
 constexpr Design_Rect Send_Data_CheckBox_Tick{172, 215, 16, 23};
 constexpr Design_Rect Send_Data_to_Clipboard_CheckBox_Tick{84, 327, 16, 23};
 constexpr Design_Rect Accept_Button{144, 384, 94, 33};
+constexpr Design_Rect File_Select_Button{58, 52, 96, 32};
+constexpr Design_Rect Data_Transfer_Serial_Port_Edit{32, 211, 129, 36};
+inline const std::string File_Dialog_Title = "Select Data File";
 }  // namespace Output_Window
 
 // Both message boxes, the settings messages and the generic error box,
 // carry the name of the executable.
 inline const std::string Message_Box_Title = "oscarel";
+// A box with the lone button OK has it in its bottom right-hand corner: the
+// middle of the button lies this far in from the box's right and bottom
+// edges (Qt's own layout, at the 96 pixels per inch of the tests' display).
+constexpr int Box_OK_From_Right = 51;
+constexpr int Box_OK_From_Bottom = 23;
 
 constexpr Rgb Lamp_Lit{0, 146, 146};
 constexpr Rgb Lamp_Dim{0, 68, 68};

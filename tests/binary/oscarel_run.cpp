@@ -143,6 +143,16 @@ Window_Id Oscarel_Run::Wait_Until_Started(bool settings_message)
     return main_window_;
 }
 
+Window_Id Oscarel_Run::Open_Window(const Design_Rect& button, const std::string& title) const
+{
+    Click(main_window_, button);
+    const auto window = Wait_For_Window(title, 20s);
+    if (!window)
+        throw std::runtime_error("the window \"" + title + "\" does not open");
+    Settled_Geometry(*window);
+    return *window;
+}
+
 void Oscarel_Run::Connect(const std::string& device)
 {
     Click(main_window_, Main_Window::Connect_Button);

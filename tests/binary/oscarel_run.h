@@ -48,6 +48,9 @@ public:
         return ::Wait_Until_No_Window(title, timeout, Pid());
     }
 
+    // Presses the main window's button and returns the window it opens.
+    Window_Id Open_Window(const Design_Rect& button, const std::string& title) const;
+
     // Presses "Connect to 8920A" and waits until the program holds the
     // device open.
     void Connect(const std::string& device);

@@ -97,22 +97,6 @@ bool Lamp_Becomes(Window_Id window, const Design_Rect& lamp, Lamp_Look look, std
     return false;
 }
 
-void Type_Into(Window_Id window, const Design_Rect& edit, const std::string& text)
-{
-    Click(window, edit);
-    Press_Keys("ctrl+a");
-    Type_Text(text);
-}
-
-Window_Id Open_Output_Window(const Oscarel_Run& run)
-{
-    Click(run.Main_Window(), Main_Window::Save_Data_Button);
-    const auto window = run.Wait_For_Window(Output_Window::Title, 20s);
-    if (!window)
-        throw std::runtime_error("the output window does not open");
-    return *window;
-}
-
 TEST(Session, Output_Calibration_Exit_And_The_Next_Start)
 {
     const std::string directory = Make_Working_Directory();
@@ -131,7 +115,7 @@ TEST(Session, Output_Calibration_Exit_And_The_Next_Start)
         EXPECT_TRUE(run.Windows(Message_Box_Title).empty());
         run.Connect(meter.Device());
 
-        const Window_Id output_window = Open_Output_Window(run);
+        const Window_Id output_window = run.Open_Window(Main_Window::Save_Data_Button, Output_Window::Title);
         const Screen_Rect output_place = Settled_Geometry(output_window);
         EXPECT_EQ(output_place.left, main_place.left + 50);
         EXPECT_EQ(output_place.top, main_place.top + 300);
@@ -172,21 +156,19 @@ TEST(Session, Output_Calibration_Exit_And_The_Next_Start)
         EXPECT_TRUE(Clipboard_Record_Once([](const std::vector<std::string>& f) { return std::stod(f.at(3)) == 0; }));
 
         // Calibration: 0.1 at count 1000 and 1.1 at count 11000.
-        Click(main_window, Main_Window::Calibrate_Button);
-        const auto calibration_window = run.Wait_For_Window(Calibration_Window::Title, 20s);
-        ASSERT_TRUE(calibration_window);
-        const Screen_Rect calibration_place = Settled_Geometry(*calibration_window);
+        const auto calibration_window = run.Open_Window(Main_Window::Calibrate_Button, Calibration_Window::Title);
+        const Screen_Rect calibration_place = Settled_Geometry(calibration_window);
         EXPECT_EQ(calibration_place.left, main_place.left);
         EXPECT_EQ(calibration_place.top, main_place.top + 300);
         meter.Command("count 1000");
         ASSERT_TRUE(Clipboard_Record_With_Count("1000"));
-        Click(*calibration_window, Calibration_Window::Capture_Low_Button);
-        Type_Into(*calibration_window, Calibration_Window::Low_Display_Point_Edit, "0.1");
+        Click(calibration_window, Calibration_Window::Capture_Low_Button);
+        Type_Into(calibration_window, Calibration_Window::Low_Display_Point_Edit, "0.1");
         meter.Command("count 11000");
         ASSERT_TRUE(Clipboard_Record_With_Count("11000"));
-        Click(*calibration_window, Calibration_Window::Capture_High_Button);
-        Type_Into(*calibration_window, Calibration_Window::High_Display_Point_Edit, "1.1");
-        Click(*calibration_window, Calibration_Window::Apply_Button);
+        Click(calibration_window, Calibration_Window::Capture_High_Button);
+        Type_Into(calibration_window, Calibration_Window::High_Display_Point_Edit, "1.1");
+        Click(calibration_window, Calibration_Window::Apply_Button);
         EXPECT_TRUE(run.Wait_Until_No_Window(Calibration_Window::Title, 10s));
         EXPECT_TRUE(Lamp_Becomes(main_window, Main_Window::Calibrated_Label, Lamp_Look::Lit, 10s));
         // The line goes through the high point, so count 11000 now reads 1.1 V.
@@ -233,7 +215,7 @@ TEST(Session, Output_Calibration_Exit_And_The_Next_Start)
         // The meter port came back into its box, and the calibration into
         // the readouts: the meter still sends 11000.
         run.Connect(meter.Device());
-        const Window_Id output_window = Open_Output_Window(run);
+        const Window_Id output_window = run.Open_Window(Main_Window::Save_Data_Button, Output_Window::Title);
         Click(output_window, Output_Window::Send_Data_to_Clipboard_CheckBox_Tick);
         Click(output_window, Output_Window::Accept_Button);
         EXPECT_TRUE(Clipboard_Record_Once([](const std::vector<std::string>& f) { return f.at(0) == "1.1000"; }));

@@ -264,6 +264,13 @@ void Type_Text(const std::string& text)
     Run({"xdotool", "type", "--delay", "30", "--", text});
 }
 
+void Type_Into(Window_Id window, const Design_Rect& edit, const std::string& text)
+{
+    Click(window, edit);
+    Press_Keys("ctrl+a");
+    Type_Text(text);
+}
+
 void Press_Keys(const std::string& keys)
 {
     Run({"xdotool", "key", "--delay", "30", keys});

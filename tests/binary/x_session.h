@@ -97,6 +97,8 @@ std::string Window_Property(Window_Id window, const std::string& property);
 Screen_Rect On_Screen(Window_Id window, const Design_Rect& control);
 void Click(Window_Id window, const Design_Rect& control);
 void Click_At(Window_Id window, double design_left, double design_top);
+// Clicks into the edit box and replaces its text.
+void Type_Into(Window_Id window, const Design_Rect& edit, const std::string& text);
 // Types into whatever has the keyboard focus.
 void Type_Text(const std::string& text);
 // xdotool key names: "Return", "Tab", "ctrl+a", ...
