@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <thread>
 
 #include "tests/binary/controls.h"
@@ -85,9 +86,10 @@ TEST(Desktop, Transfer_Port_Opens_On_The_Second_Tick_After_A_Wrong_Path)
     EXPECT_EQ(run.Wait_For_End(20s), std::optional<int>(0));
 }
 
-// Start, Exit, start, Exit: the window stays where it was and the settings
-// file keeps its two lines, from the design place of the first start on;
-// with a window manager's frame and without one.
+// The first start puts the window at its design place; the user moves it;
+// from then on start, Exit, start, Exit leaves it where it was and the
+// settings file's two lines unchanged, with a window manager's frame around
+// it and without one.
 class Window_Place : public testing::TestWithParam<bool> {};
 
 TEST_P(Window_Place, Survives_Restarts_Unmoved)
@@ -102,14 +104,18 @@ TEST_P(Window_Place, Survives_Restarts_Unmoved)
         Oscarel_Run run(directory);
         const Window_Id main_window = run.Wait_Until_Started(start == 1);
         const Screen_Rect frame = Settled_Geometry(main_window);
-        EXPECT_EQ(frame.left, 67);
-        EXPECT_EQ(frame.top, 78);
+        EXPECT_EQ(frame.left, start == 1 ? 67 : 240);
+        EXPECT_EQ(frame.top, start == 1 ? 78 : 130);
+        if (start == 1) {
+            Move_Window(main_window, 240, 130);
+            Settled_Geometry(main_window);
+        }
         Click(main_window, Main_Window::Exit_Button);
         ASSERT_EQ(run.Wait_For_End(20s), std::optional<int>(0));
         const std::vector<std::string> saved = Saved_Settings(directory);
         ASSERT_EQ(saved.size(), 7u);
-        EXPECT_EQ(saved[5], "78");
-        EXPECT_EQ(saved[6], "67");
+        EXPECT_EQ(saved[5], "130");
+        EXPECT_EQ(saved[6], "240");
     }
 }
 
@@ -163,6 +169,16 @@ TEST(Desktop, Captures_Take_The_Records_In_The_Order_Pressed)
 // button, means OK: the program goes on and Exit saves.
 enum class Dismissal { Escape_Key, Close_Button };
 
+std::string Name_Of(Dismissal dismissal)
+{
+    return dismissal == Dismissal::Escape_Key ? "Escape_Key" : "Close_Button";
+}
+
+void PrintTo(Dismissal dismissal, std::ostream* out)
+{
+    *out << Name_Of(dismissal);
+}
+
 class Error_Box : public testing::TestWithParam<Dismissal> {};
 
 TEST_P(Error_Box, Dismissed_The_Usual_Way_Leaves_The_Program_Running)
@@ -180,6 +196,7 @@ TEST_P(Error_Box, Dismissed_The_Usual_Way_Leaves_The_Program_Running)
     else
         Close_Window(box);
     ASSERT_TRUE(run.Wait_Until_No_Window(Message_Box_Title, 10s)) << "the box stays";
+    ASSERT_FALSE(run.Wait_For_End(1s)) << "the program ended without saving";
 
     Move_Window(main_window, 240, 130);
     Settled_Geometry(main_window);
@@ -191,9 +208,7 @@ TEST_P(Error_Box, Dismissed_The_Usual_Way_Leaves_The_Program_Running)
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktop, Error_Box, testing::Values(Dismissal::Escape_Key, Dismissal::Close_Button),
-                         [](const testing::TestParamInfo<Dismissal>& info) {
-                             return info.param == Dismissal::Escape_Key ? "Escape_Key" : "Close_Button";
-                         });
+                         [](const testing::TestParamInfo<Dismissal>& info) { return Name_Of(info.param); });
 
 // A data file whose folder has gone brings its message back after every OK;
 // the main window's close button still ends the program, saving first.
