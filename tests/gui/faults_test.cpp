@@ -495,6 +495,8 @@ TEST_F(Damaged_Settings, A_Ten_Megabyte_Port_Line_Loads_Without_Error)
     EXPECT_TRUE(Main_Form->Serial_Port_Edit->text().startsWith("/dev/pppp"));
     EXPECT_TRUE(QString::fromStdString(huge_path).startsWith(Main_Form->Serial_Port_Edit->text()));
     EXPECT_EQ(Save_Data_Form->Data_Transfer_Serial_Port_Edit->text(), "/dev/ttyS1");
+    // The window system reports the move a moment later.
+    Process_Until([] { return Main_Form->pos() == QPoint(150, 200); });
     EXPECT_EQ(Main_Form->pos(), QPoint(150, 200));
     EXPECT_TRUE(Main_Form->Calibrated);
 }

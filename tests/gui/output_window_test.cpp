@@ -80,7 +80,9 @@ TEST_F(Output_Window, The_Transfer_Box_Opens_And_Closes_The_Port)
     QCheckBox* transfer = Save_Data_Form->Send_Data_CheckBox;
     QLineEdit* port_edit = Save_Data_Form->Data_Transfer_Serial_Port_Edit;
 
-    transfer->setChecked(true);  // the edit is empty
+    // The edit is empty. A click, not setChecked: the handler unticks the
+    // box while the click that ticked it is still being handled.
+    QTest::mouseClick(transfer, Qt::LeftButton);
     ASSERT_EQ(boxes.Texts.size(), 1);
     EXPECT_EQ(boxes.Texts[0], "Error! Data Transfer Serial port is unavailable or not present. Verify port naming.");
     EXPECT_FALSE(transfer->isChecked());

@@ -46,6 +46,8 @@ TEST_F(Settings, A_Saved_File_Brings_Back_Calibration_Ports_And_Position)
     EXPECT_TRUE(Is_Lit(Main_Form->Calibrated_Label));
     EXPECT_EQ(Main_Form->Serial_Port_Edit->text(), "/dev/ttyS0");
     EXPECT_EQ(Save_Data_Form->Data_Transfer_Serial_Port_Edit->text(), "/home/user/dev/ttyS99");
+    // The window system reports the move a moment later.
+    Process_Until([] { return Main_Form->pos() == QPoint(150, 200); });
     EXPECT_EQ(Main_Form->pos(), QPoint(150, 200));
 
     Save_Data_Form->Data_Transfer_Serial_Port_Edit->setText("/dev/ttyUSB1");
