@@ -1,0 +1,42 @@
+#include "trend/trace.h"
+
+#include <QFileInfo>
+#include <array>
+
+Trace::Trace(const std::string& path, Quantity quantity, QColor colour)
+    : file_(path), quantity_(quantity), colour_(colour)
+{
+}
+
+bool Trace::Poll()
+{
+    const Followed_File::Appended appended = file_.Poll_Into(points_, quantity_);
+    return appended.restarted || appended.lines > 0;
+}
+
+QString Trace::Name() const
+{
+    return QFileInfo(QString::fromStdString(file_.Path())).fileName();
+}
+
+std::optional<std::int64_t> Trace::First_Time() const
+{
+    if (points_.Size() == 0)
+        return std::nullopt;
+    return points_.Time(0);
+}
+
+std::optional<std::int64_t> Trace::Last_Time() const
+{
+    if (points_.Size() == 0)
+        return std::nullopt;
+    return points_.Time(points_.Size() - 1);
+}
+
+QColor Trace_Colour(std::size_t n)
+{
+    // Okabe and Ito's palette, black left out (it is the axes' colour).
+    static constexpr std::array<QRgb, 7> colours{0x0072b2, 0xd55e00, 0x009e73, 0xcc79a7,
+                                                0xe69f00, 0x56b4e9, 0xf0e442};
+    return QColor::fromRgb(colours[n % colours.size()]);
+}
