@@ -338,7 +338,9 @@ void Series::Envelope(std::int64_t t0, std::int64_t t1, int columns, std::vector
     const __int128 width = static_cast<__int128>(t1) - t0;
     std::size_t begin = s.First_Not_Before(t0);
     for (int c = 0; c < columns; ++c) {
-        const std::int64_t bound = static_cast<std::int64_t>(t0 + width * (c + 1) / columns);
+        // The first whole ms of the next column: ceil(t0 + (c + 1) * width / columns).
+        const __int128 scaled = width * (c + 1);
+        const std::int64_t bound = static_cast<std::int64_t>(t0 + (scaled + columns - 1) / columns);
         const std::size_t end = s.First_Not_Before(bound);
         if (end > begin) {
             const Summary span = s.Span<false>(begin, end);

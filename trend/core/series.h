@@ -41,8 +41,8 @@ public:
         bool any;  // false: no finite value in the column
     };
     // `columns` columns of equal width covering [t0, t1): column c holds the
-    // points with t0 + c*(t1-t0)/columns <= time < t0 + (c+1)*(t1-t0)/columns
-    // (bounds rounded down to whole ms), and the min/max of their finite values.
+    // points with c <= (time - t0) * columns / (t1 - t0) < c + 1, as a pixel
+    // column does, and the min/max of their finite values.
     // Costs about columns * log(n); it never visits every point.
     void Envelope(std::int64_t t0, std::int64_t t1, int columns, std::vector<Column>& out) const;
 
