@@ -45,9 +45,12 @@ void Add_Segment(const Plot_Layout& layout, const Plot_Span& span, double t_a, d
     lines.emplace_back(x_a, std::clamp(y_a, top - 1e4, bottom + 1e4), x_b, std::clamp(y_b, top - 1e4, bottom + 1e4));
 }
 
+// The first whole millisecond of a column, as the envelope divides the span:
+// a time belongs to column floor((t - t0) * columns / (t1 - t0)).
 std::int64_t Column_Start(const Plot_Span& span, int columns, int column)
 {
-    return span.t0 + (static_cast<std::int64_t>(column) * (span.t1 - span.t0)) / columns;
+    const __int128 scaled = static_cast<__int128>(span.t1 - span.t0) * column;
+    return span.t0 + static_cast<std::int64_t>((scaled + columns - 1) / columns);
 }
 
 void Draw_Trace(QPainter& painter, const Plot_Layout& layout, const Plot_Span& span, const Trace& trace)

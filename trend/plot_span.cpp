@@ -72,8 +72,9 @@ Plot_Span Fitted_Span(std::int64_t first, std::int64_t last, double lo, double h
     }
     // Halved before the difference: the range of all doubles would overflow.
     const double spare = hi / 20 - lo / 20;
-    span.v0 = lo - spare;
-    span.v1 = hi + spare;
+    constexpr double largest = std::numeric_limits<double>::max();
+    span.v0 = std::max(lo - spare, -largest);
+    span.v1 = std::min(hi + spare, largest);
     return span;
 }
 
