@@ -39,6 +39,8 @@ void Export_Svg(const Plot_Widget& plot, const QString& path)
     QSvgGenerator svg;
     svg.setOutputDevice(&file);
     svg.setSize(plot.size());
+    // A CSS pixel: the image opens at the plot's size elsewhere too.
+    svg.setResolution(96);
     svg.setViewBox(plot.rect());
     svg.setTitle(QStringLiteral("Oscarel Trend"));
     QPainter painter;

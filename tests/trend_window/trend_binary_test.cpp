@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <thread>
 
 #include "tests/binary/x_session.h"
@@ -68,6 +69,25 @@ std::string Fresh_Folder(const std::string& name)
     return folder.string();
 }
 
+// The program's viewable window of exactly that title. (xdotool takes the
+// title as a pattern, in which the parentheses of a point count would be
+// special: the titles are compared here instead.)
+std::optional<Window_Id> Wait_For_Title(int pid, const std::string& title, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        int status = 0;
+        std::istringstream ids(Run_Command(
+            {"xdotool", "search", "--all", "--onlyvisible", "--pid", std::to_string(pid), "--name", "."}, &status));
+        for (Window_Id id = 0; ids >> id;)
+            if (Window_Title(id) == title)
+                return id;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return std::nullopt;
+        std::this_thread::sleep_for(50ms);
+    }
+}
+
 class Trend_Run {
 public:
     Trend_Run(const std::vector<std::string>& files, const std::string& folder)
@@ -80,7 +100,7 @@ public:
     Window_Id Wait_For_Title(const std::string& title, std::chrono::milliseconds timeout = 20s)
     {
         const std::string full = title + Title_End;
-        const auto window = Wait_For_Window(full, timeout, process_.Pid());
+        const auto window = ::Wait_For_Title(process_.Pid(), full, timeout);
         if (!window) {
             std::string seen;
             for (const std::string& shown : Viewable_Window_Titles())
@@ -89,6 +109,7 @@ public:
         }
         return *window;
     }
+    int Pid() const { return process_.Pid(); }
 
 private:
     static std::vector<std::string> Arguments(const std::vector<std::string>& files)
@@ -164,10 +185,14 @@ std::optional<Area> Find_Plot_Area(const Picture& picture)
 }
 
 // The step of Step_Text, fitted: times edge to edge, values 0.9 V to 3.1 V.
-void Expect_Step_At_Its_Place(const Picture& picture, const std::string& where)
+// The area is found from the frame unless it is given. A smoothed picture
+// spreads a line over a row more.
+void Expect_Step_At_Its_Place(const Picture& picture, const std::string& where,
+                              std::optional<Area> area = std::nullopt, double rows_off = 1.5)
 {
     SCOPED_TRACE(where);
-    const auto area = Find_Plot_Area(picture);
+    if (!area)
+        area = Find_Plot_Area(picture);
     ASSERT_TRUE(area) << "no plot frame in the picture";
     const double width = area->right - area->left + 1;
     const double height = area->bottom - area->top + 1;
@@ -183,21 +208,21 @@ void Expect_Step_At_Its_Place(const Picture& picture, const std::string& where)
             if (picture.pixel(x, y) == Trace_Rgb)
                 rows.push_back(y);
         for (const int y : rows) {
-            if (std::abs(y - low) <= 1.5)
+            if (std::abs(y - low) <= rows_off)
                 last_low = x;
-            if (std::abs(y - high) <= 1.5 && first_high < 0)
+            if (std::abs(y - high) <= rows_off && first_high < 0)
                 first_high = x;
         }
         if (x >= area->left + 2 && x <= x_of(10) - 3) {
             EXPECT_FALSE(rows.empty()) << "no trace at column " << x << ", before the step";
             for (const int y : rows)
-                ASSERT_LE(std::abs(y - low), 1.5) << "trace at row " << y << " in column " << x
+                ASSERT_LE(std::abs(y - low), rows_off) << "trace at row " << y << " in column " << x
                                                   << " before the step; 1 V is at row " << low;
         }
         if (x >= x_of(11) + 3 && x <= area->right - 2) {
             EXPECT_FALSE(rows.empty()) << "no trace at column " << x << ", after the step";
             for (const int y : rows)
-                ASSERT_LE(std::abs(y - high), 1.5) << "trace at row " << y << " in column " << x
+                ASSERT_LE(std::abs(y - high), rows_off) << "trace at row " << y << " in column " << x
                                                    << " after the step; 3 V is at row " << high;
         }
     }
@@ -287,12 +312,12 @@ TEST(Trend_Follow, Appended_Lines_Show_And_A_Changed_File_Is_Read_Afresh)
 
 // Presses the export's keys, answers its dialog with a file name in the
 // program's folder, and waits for the file.
-void Export_Through_Dialog(Window_Id window, const std::string& keys, const std::string& dialog_title,
-                           const fs::path& file)
+void Export_Through_Dialog(const Trend_Run& run, Window_Id window, const std::string& keys,
+                           const std::string& dialog_title, const fs::path& file)
 {
     Focus(window);
     Press_Keys(keys);
-    const auto dialog = Wait_For_Window(dialog_title + Title_End, 20s);
+    const auto dialog = Wait_For_Title(run.Pid(), dialog_title + Title_End, 20s);
     ASSERT_TRUE(dialog) << "no dialog \"" << dialog_title << "\" after " << keys;
     Focus(*dialog);
     Type_Text(file.filename().string());
@@ -313,13 +338,13 @@ TEST(Trend_Export, Png_Svg_And_Csv_Open_As_What_They_Are)
     const Window_Id window = run.Wait_For_Title("step.txt (21 points)");
 
     const fs::path png = fs::path(folder) / "plot.png";
-    Export_Through_Dialog(window, "ctrl+e", "Export Plot as PNG", png);
+    Export_Through_Dialog(run, window, "ctrl+e", "Export Plot as PNG", png);
     QImage image;
     ASSERT_TRUE(image.load(QString::fromStdString(png.string()), "PNG")) << "the PNG does not decode";
     Expect_Step_At_Its_Place(Of_Image(image), "in the exported PNG");
 
     const fs::path svg = fs::path(folder) / "plot.svg";
-    Export_Through_Dialog(window, "ctrl+shift+e", "Export Plot as SVG", svg);
+    Export_Through_Dialog(run, window, "ctrl+shift+e", "Export Plot as SVG", svg);
     QFile svg_file(QString::fromStdString(svg.string()));
     ASSERT_TRUE(svg_file.open(QIODevice::ReadOnly));
     QXmlStreamReader xml(&svg_file);
@@ -331,23 +356,24 @@ TEST(Trend_Export, Png_Svg_And_Csv_Open_As_What_They_Are)
     EXPECT_TRUE(svg_root);
     QSvgRenderer renderer(QString::fromStdString(svg.string()));
     ASSERT_TRUE(renderer.isValid());
-    EXPECT_EQ(renderer.defaultSize(), image.size()) << "the SVG and the PNG have the plot's size";
-    QImage drawn(renderer.defaultSize(), QImage::Format_RGB32);
+    EXPECT_EQ(renderer.viewBox(), QRect(QPoint(0, 0), image.size())) << "the SVG and the PNG have the plot's size";
+    QImage drawn(image.size(), QImage::Format_RGB32);
     drawn.fill(Qt::white);
     QPainter painter(&drawn);
     renderer.render(&painter);
     painter.end();
-    int trace_pixels = 0;
-    for (int y = 0; y < drawn.height(); ++y)
-        for (int x = 0; x < drawn.width(); ++x)
-            trace_pixels += (drawn.pixel(x, y) & 0xffffff) == Trace_Rgb;
-    EXPECT_GT(trace_pixels, drawn.width() / 2) << "the SVG's trace is not drawn";
+    // The renderer smooths the lines: any clearly blue pixel is the trace.
+    const Picture rendered{drawn.width(), drawn.height(), [&drawn](int x, int y) {
+                               const QColor c = drawn.pixelColor(x, y);
+                               return c.blue() - c.red() > 40 && c.blue() > c.green() ? Trace_Rgb : c.rgb() & 0xffffff;
+                           }};
+    Expect_Step_At_Its_Place(rendered, "in the exported SVG", Find_Plot_Area(Of_Image(image)), 2.5);
 
     // Zoomed to the middle half, 10:00:05 to 10:00:15: those eleven lines.
     Focus(window);
     Press_Keys("plus");
     const fs::path csv = fs::path(folder) / "span.csv";
-    Export_Through_Dialog(window, "ctrl+shift+s", "Export Visible Span as CSV", csv);
+    Export_Through_Dialog(run, window, "ctrl+shift+s", "Export Visible Span as CSV", csv);
     std::vector<std::string> lines;
     std::istringstream all(step);
     for (std::string line; std::getline(all, line);)
