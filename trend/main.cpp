@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
+#include <future>
 
 #include "app/error_guard.h"
 #include "app/float_environment.h"
@@ -73,14 +74,21 @@ int main(int argc, char* argv[])
         }
     }
 
-    Trend_Window window(Load_Trend_Settings());
-    Start_Bench_Probe(window);
-    window.show();
     const QString default_file = QStringLiteral("./Results.txt");
     if (files.isEmpty() && QFileInfo::exists(default_file))
         files << default_file;
-    if (!files.isEmpty()) {
-        Run_Guarded([&] { window.Open_Files(files); });
+    const Trend_Settings settings = Load_Trend_Settings();
+    // A big file takes a while to read: it is read on a second core while
+    // the window is made, and handed over before its first paint.
+    std::future<Read_Files> reading;
+    if (!files.isEmpty())
+        reading = std::async(std::launch::async, Read_Traces, files, settings.quantity, std::size_t{0});
+
+    Trend_Window window(settings);
+    Start_Bench_Probe(window);
+    window.show();
+    if (reading.valid()) {
+        Run_Guarded([&] { window.Add_Read_Files(reading.get()); });
     } else {
         // Asked once the window is there, so that the dialog has a parent to
         // sit over.

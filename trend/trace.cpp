@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <array>
+#include <stdexcept>
 
 Trace::Trace(const std::string& path, Quantity quantity, QColor colour)
     : file_(path), quantity_(quantity), colour_(colour)
@@ -31,6 +32,24 @@ std::optional<std::int64_t> Trace::Last_Time() const
     if (points_.Size() == 0)
         return std::nullopt;
     return points_.Time(points_.Size() - 1);
+}
+
+Read_Files Read_Traces(const QStringList& paths, Quantity quantity, std::size_t first_colour)
+{
+    Read_Files read;
+    for (const QString& path : paths) {
+        auto trace = std::make_unique<Trace>(path.toStdString(), quantity,
+                                             Trace_Colour(first_colour + read.traces.size()));
+        try {
+            trace->Poll();
+        } catch (const std::runtime_error& error) {
+            read.errors.emplace_back(error.what());
+            continue;
+        }
+        read.traces.push_back(std::move(trace));
+        read.opened << path;
+    }
+    return read;
 }
 
 QColor Trace_Colour(std::size_t n)

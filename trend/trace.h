@@ -2,9 +2,12 @@
 
 #include <QColor>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <memory>
+#include <vector>
 
 #include "trend/core/followed_file.h"
 #include "trend/core/series.h"
@@ -35,6 +38,16 @@ private:
     QColor colour_;
     Series points_;
 };
+
+// Files read into traces, and what could not be read, for a window to take
+// over. Reading may run on another thread than the window's: nothing here
+// touches a widget.
+struct Read_Files {
+    std::vector<std::unique_ptr<Trace>> traces;
+    QStringList opened;
+    std::vector<std::string> errors;
+};
+Read_Files Read_Traces(const QStringList& paths, Quantity quantity, std::size_t first_colour);
 
 // The colour of the n-th file: distinct hues that stay apart for readers
 // with the common colour-vision deficiencies, then round again.

@@ -159,22 +159,18 @@ void Trend_Window::Open_Files(const QStringList& paths)
 
 void Trend_Window::Add_Files(const QStringList& paths)
 {
-    QStringList opened;
-    for (const QString& path : paths) {
-        auto trace = std::make_unique<Trace>(path.toStdString(), plot_->Current_Quantity(),
-                                             Trace_Colour(traces_.size()));
-        try {
-            trace->Poll();
-        } catch (const std::exception& error) {
-            Show_Error_Message("Error! " + std::string(error.what()));
-            continue;
-        }
+    Add_Read_Files(Read_Traces(paths, plot_->Current_Quantity(), traces_.size()));
+}
+
+void Trend_Window::Add_Read_Files(Read_Files read)
+{
+    for (const std::string& error : read.errors)
+        Show_Error_Message("Error! " + error);
+    for (auto& trace : read.traces)
         traces_.push_back(std::move(trace));
-        opened << path;
-    }
-    if (!opened.isEmpty()) {
+    if (!read.opened.isEmpty()) {
         QStringList absolute;
-        for (const QString& path : opened)
+        for (const QString& path : read.opened)
             absolute << QFileInfo(path).absoluteFilePath();
         settings_.recent_files = With_Recent(settings_.recent_files, absolute);
         Update_Recent_Menu();

@@ -26,6 +26,8 @@ public:
     // reported and left out.
     void Open_Files(const QStringList& paths);
     void Add_Files(const QStringList& paths);
+    // Takes over files already read (at start-up, while the window was made).
+    void Add_Read_Files(Read_Files read);
 
     Plot_Widget* Plot() const { return plot_; }
     std::size_t Points() const;
