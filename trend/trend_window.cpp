@@ -236,24 +236,24 @@ void Trend_Window::Add_ActionClick()
         Add_Files(paths);
 }
 
-void Trend_Window::Export_Png_ActionClick()
+void Trend_Window::Export_Plot(const QString& title, const QString& filter,
+                               void (*write)(const Plot_Widget&, const QString&))
 {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export Plot as PNG"), QString(),
-                                                      QStringLiteral("PNG images (*.png)"));
+    const QString path = QFileDialog::getSaveFileName(this, title, QString(), filter);
     if (path.isEmpty())
         return;
-    Export_Png(*plot_, path);
+    write(*plot_, path);
     statusBar()->showMessage(QStringLiteral("Plot written to ") + path, 5000);
+}
+
+void Trend_Window::Export_Png_ActionClick()
+{
+    Export_Plot(QStringLiteral("Export Plot as PNG"), QStringLiteral("PNG images (*.png)"), Export_Png);
 }
 
 void Trend_Window::Export_Svg_ActionClick()
 {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export Plot as SVG"), QString(),
-                                                      QStringLiteral("SVG images (*.svg)"));
-    if (path.isEmpty())
-        return;
-    Export_Svg(*plot_, path);
-    statusBar()->showMessage(QStringLiteral("Plot written to ") + path, 5000);
+    Export_Plot(QStringLiteral("Export Plot as SVG"), QStringLiteral("SVG images (*.svg)"), Export_Svg);
 }
 
 void Trend_Window::Export_Csv_ActionClick()
