@@ -24,6 +24,9 @@ struct Data_Line {
 // One line without its line end; nullopt when it is not exactly a line the
 // meter program writes. A two-digit year yy is 20yy; a date alone is midnight.
 std::optional<Data_Line> Parse_Data_Line(std::string_view line);
+// The same check, converting only the value of `only` (the other three are
+// left 0): for reading big files into a series.
+std::optional<Data_Line> Parse_Data_Line(std::string_view line, Quantity only);
 
 double Value_Of(const Data_Line& line, Quantity quantity);
 const char* Quantity_Name(Quantity quantity);  // "Volts" "dBV" "dBm" "dBr"

@@ -79,16 +79,18 @@ void Add_Extremes(Summary& s, const Summary& other)
 }  // namespace
 
 struct Series::Store {
-    Chunked_Column<std::int64_t> time;
-    Chunked_Column<double> value;
-    Chunked_Column<std::int32_t> count;
-    Chunked_Column<std::int32_t> range;
+    Page_Arena arena;
+    Chunked_Column<std::int64_t> time{arena};
+    Chunked_Column<double> value{arena};
+    Chunked_Column<std::int32_t> count{arena};
+    Chunked_Column<std::int32_t> range{arena};
     // Points [0, sorted) are in time order; later ones came with an earlier
     // time than a point before them and wait to be merged in.
     std::size_t sorted = 0;
+    std::int64_t last_time = 0;  // of the last point: the latest, while all are sorted
     // levels[k][b] summarises points [b * 16^(k+1), (b+1) * 16^(k+1)); only
     // whole groups have a summary.
-    std::vector<std::vector<Summary>> levels;
+    std::vector<Chunked_Column<Summary>> levels;
 
     std::size_t Size() const { return time.Size(); }
 
@@ -124,6 +126,7 @@ struct Series::Store {
         Permute(count, order, first);
         Permute(range, order, first);
         sorted = n;
+        last_time = time[n - 1];  // now the latest of all
         Drop_Summaries_From(first);
     }
 
@@ -169,9 +172,40 @@ struct Series::Store {
         std::size_t groups = point;
         for (auto& level : levels) {
             groups >>= Fan_Bits;
-            if (level.size() > groups)
-                level.resize(groups);
+            level.Truncate(groups);
         }
+    }
+
+    // Two passes over one group of points: a single division for the mean,
+    // then the squared deviations from it.
+    Summary Summary_Of_Points(std::size_t first) const
+    {
+        Summary s;
+        double sum = 0;
+        for (std::size_t i = first; i < first + Fan; ++i) {
+            const double v = value[i];
+            if (std::isfinite(v)) {
+                s.min = std::min(s.min, v);
+                s.max = std::max(s.max, v);
+                sum += v;
+                ++s.n;
+            }
+        }
+        if (s.n == 0)
+            return s;
+        if (!std::isfinite(sum)) {  // values near the double's limit: one at a time
+            Summary careful;
+            for (std::size_t i = first; i < first + Fan; ++i)
+                Add_Value(careful, value[i]);
+            return careful;
+        }
+        s.mean = sum / static_cast<double>(s.n);
+        for (std::size_t i = first; i < first + Fan; ++i) {
+            const double v = value[i];
+            if (std::isfinite(v))
+                s.m2 += (v - s.mean) * (v - s.mean);
+        }
+        return s;
     }
 
     void Build_Levels()
@@ -180,19 +214,18 @@ struct Series::Store {
         std::size_t below = n;  // items on the level below (points first)
         for (std::size_t k = 0; below >= Fan; ++k) {
             if (levels.size() == k)
-                levels.emplace_back();
-            std::vector<Summary>& level = levels[k];
+                levels.emplace_back(arena);
+            Chunked_Column<Summary>& level = levels[k];
             const std::size_t whole = below >> Fan_Bits;
-            for (std::size_t b = level.size(); b < whole; ++b) {
+            for (std::size_t b = level.Size(); b < whole; ++b) {
                 Summary s;
                 if (k == 0) {
-                    for (std::size_t i = b << Fan_Bits; i < (b + 1) << Fan_Bits; ++i)
-                        Add_Value(s, value[i]);
+                    s = Summary_Of_Points(b << Fan_Bits);
                 } else {
                     for (std::size_t i = b << Fan_Bits; i < (b + 1) << Fan_Bits; ++i)
                         Add_Summary(s, levels[k - 1][i]);
                 }
-                level.push_back(s);
+                level.Push_Back(s);
             }
             below = whole;
         }
@@ -243,10 +276,10 @@ struct Series::Store {
 
     std::size_t Memory_Bytes() const
     {
-        std::size_t bytes = sizeof(Store) + time.Memory_Bytes() + value.Memory_Bytes() + count.Memory_Bytes() +
-                            range.Memory_Bytes() + levels.capacity() * sizeof(levels[0]);
+        std::size_t bytes = sizeof(Store) + arena.Memory_Bytes() + time.Memory_Bytes() + value.Memory_Bytes() +
+                            count.Memory_Bytes() + range.Memory_Bytes() + levels.capacity() * sizeof(levels[0]);
         for (const auto& level : levels)
-            bytes += level.capacity() * sizeof(Summary);
+            bytes += level.Memory_Bytes();
         return bytes;
     }
 };
@@ -259,9 +292,9 @@ Series& Series::operator=(Series&&) noexcept = default;
 void Series::Append(const Data_Line& line, Quantity quantity)
 {
     Store& s = *store_;
-    const std::size_t n = s.Size();
-    if (s.sorted == n && (n == 0 || s.time[n - 1] <= line.time_ms))
+    if (s.sorted == s.Size() && (s.sorted == 0 || s.last_time <= line.time_ms))
         ++s.sorted;
+    s.last_time = line.time_ms;
     s.time.Push_Back(line.time_ms);
     s.value.Push_Back(Value_Of(line, quantity));
     s.count.Push_Back(line.count);
