@@ -7,21 +7,10 @@
 #include <random>
 #include <set>
 
+#include "tests/trend/civil_ms.h"
 #include "trend/core/civil_time.h"
 
 namespace {
-
-std::int64_t Ms(int year, int month, int day, int hour = 0, int minute = 0, int second = 0)
-{
-    Local_Time t;
-    t.year = year;
-    t.month = month;
-    t.day = day;
-    t.hour = hour;
-    t.minute = minute;
-    t.second = second;
-    return Civil_Ms(t);
-}
 
 std::vector<std::string> Labels(const std::vector<Tick>& ticks)
 {

@@ -110,6 +110,24 @@ constexpr double Powers_Of_Ten[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8,
     return result.ec == std::errc() && result.ptr == last;
 }
 
+// How a field writes not-a-number and the two infinities.
+struct Special_Texts {
+    std::string_view nan, plus_infinity, minus_infinity;
+};
+
+bool Special_Value(Cursor& cursor, const Special_Texts& texts, double& value)
+{
+    if (cursor.Take(texts.nan))
+        value = std::numeric_limits<double>::quiet_NaN();
+    else if (cursor.Take(texts.plus_infinity))
+        value = std::numeric_limits<double>::infinity();
+    else if (cursor.Take(texts.minus_infinity))
+        value = -std::numeric_limits<double>::infinity();
+    else
+        return false;
+    return true;
+}
+
 [[gnu::always_inline]] inline bool Signed_Volts(Cursor& cursor, bool convert, double& value, int& decimals)
 {
     const bool negative = cursor.Take('-');
@@ -130,19 +148,7 @@ constexpr double Powers_Of_Ten[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8,
     decimals = -1;
     if (Cursor::Is_Digit(cursor.Peek()) || (cursor.Peek() == '-' && Cursor::Is_Digit(cursor.Next())))
         return Signed_Volts(cursor, convert, value, decimals);
-    if (cursor.Take("Nan")) {
-        value = std::numeric_limits<double>::quiet_NaN();
-        return true;
-    }
-    if (cursor.Take("+Inf")) {
-        value = std::numeric_limits<double>::infinity();
-        return true;
-    }
-    if (cursor.Take("-Inf")) {
-        value = -std::numeric_limits<double>::infinity();
-        return true;
-    }
-    return false;
+    return Special_Value(cursor, {"Nan", "+Inf", "-Inf"}, value);
 }
 
 // A dB text: a sign, then the value with exactly 2 decimals ("+3.52",
@@ -163,19 +169,7 @@ constexpr double Powers_Of_Ten[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8,
             value = -value;
         return true;
     }
-    if (cursor.Take("+Nan")) {
-        value = std::numeric_limits<double>::quiet_NaN();
-        return true;
-    }
-    if (cursor.Take("++Inf")) {
-        value = std::numeric_limits<double>::infinity();
-        return true;
-    }
-    if (cursor.Take("-Inf")) {
-        value = -std::numeric_limits<double>::infinity();
-        return true;
-    }
-    return false;
+    return Special_Value(cursor, {"+Nan", "++Inf", "-Inf"}, value);
 }
 
 // A 32-bit integer as written: "-" for a negative value, no leading zeros.

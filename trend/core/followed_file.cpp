@@ -9,15 +9,11 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "trend/core/file_error.h"
 #include "trend/core/line_splitter.h"
 #include "trend/core/series.h"
 
 namespace {
-
-[[noreturn]] void Throw_File_Error(const std::string& what, const std::string& path, int error)
-{
-    throw std::runtime_error(what + " \"" + path + "\": " + std::strerror(error));
-}
 
 // How much of the file is read at a time: big enough that a million lines
 // take a few dozen reads, small enough to stay out of the resident size.

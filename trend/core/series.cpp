@@ -289,6 +289,14 @@ Series::~Series() = default;
 Series::Series(Series&&) noexcept = default;
 Series& Series::operator=(Series&&) noexcept = default;
 
+// Points appended out of time order are merged in before anyone looks.
+const Series::Store& Series::In_Order() const
+{
+    if (store_->sorted != store_->Size())
+        store_->Settle();
+    return *store_;
+}
+
 void Series::Append(const Data_Line& line, Quantity quantity)
 {
     Store& s = *store_;
@@ -313,37 +321,27 @@ std::size_t Series::Size() const
 
 std::int64_t Series::Time(std::size_t i) const
 {
-    if (store_->sorted != store_->Size())
-        store_->Settle();
-    return store_->time[i];
+    return In_Order().time[i];
 }
 
 double Series::Value(std::size_t i) const
 {
-    if (store_->sorted != store_->Size())
-        store_->Settle();
-    return store_->value[i];
+    return In_Order().value[i];
 }
 
 std::int32_t Series::Count(std::size_t i) const
 {
-    if (store_->sorted != store_->Size())
-        store_->Settle();
-    return store_->count[i];
+    return In_Order().count[i];
 }
 
 std::int32_t Series::Range(std::size_t i) const
 {
-    if (store_->sorted != store_->Size())
-        store_->Settle();
-    return store_->range[i];
+    return In_Order().range[i];
 }
 
 std::size_t Series::Lower_Bound(std::int64_t time_ms) const
 {
-    if (store_->sorted != store_->Size())
-        store_->Settle();
-    return store_->First_Not_Before(time_ms);
+    return In_Order().First_Not_Before(time_ms);
 }
 
 std::size_t Series::Nearest(std::int64_t time_ms) const

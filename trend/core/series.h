@@ -59,5 +59,6 @@ public:
 
 private:
     struct Store;
+    const Store& In_Order() const;
     std::unique_ptr<Store> store_;
 };

@@ -8,14 +8,10 @@
 #include <stdexcept>
 
 #include "trend/core/data_line.h"
+#include "trend/core/file_error.h"
 #include "trend/core/line_splitter.h"
 
 namespace {
-
-[[noreturn]] void Throw_File_Error(const std::string& what, const std::string& path, int error)
-{
-    throw std::runtime_error(what + " \"" + path + "\": " + std::strerror(error));
-}
 
 class Output_File {
 public:
