@@ -29,6 +29,14 @@ Data_Line Line_At(std::int64_t time, double value, std::int32_t count = 0)
     return line;
 }
 
+Series Series_Of(const std::vector<Point>& points)
+{
+    Series series;
+    for (const Point& p : points)
+        series.Append(Line_At(p.time, p.value), Quantity::dBm);
+    return series;
+}
+
 // Seconds apart as a logger writes them, with runs of equal times, long
 // gaps, and now and then a value the plot cannot show.
 std::vector<Point> Random_Points(std::mt19937_64& random, std::size_t n)
@@ -166,9 +174,7 @@ TEST(Series, EnvelopeHoldsEveryPointAndNothingElseAtEveryZoom)
 {
     std::mt19937_64 random(15);
     const std::vector<Point> points = Random_Points(random, 50'000);
-    Series series;
-    for (const Point& p : points)
-        series.Append(Line_At(p.time, p.value), Quantity::dBm);
+    const Series series = Series_Of(points);
     Expect_Time_Order(series, points);
     Expect_Envelopes_At_Several_Zooms(series, points, random);
 }
@@ -177,9 +183,7 @@ TEST(Series, StatisticsMatchADirectComputation)
 {
     std::mt19937_64 random(7);
     const std::vector<Point> points = Random_Points(random, 20'000);
-    Series series;
-    for (const Point& p : points)
-        series.Append(Line_At(p.time, p.value), Quantity::dBm);
+    const Series series = Series_Of(points);
     const std::int64_t first = points.front().time, last = points.back().time;
     Expect_Statistics(series, points, first, last);
     Expect_Statistics(series, points, first - 1, first - 1);  // nothing
