@@ -179,6 +179,24 @@ TEST(Series, EnvelopeHoldsEveryPointAndNothingElseAtEveryZoom)
     Expect_Envelopes_At_Several_Zooms(series, points, random);
 }
 
+TEST(Series, ColumnStartsAreWhereTheEnvelopeDividesTheSpan)
+{
+    std::mt19937_64 random(11);
+    for (int round = 0; round < 200; ++round) {
+        const std::int64_t t0 = static_cast<std::int64_t>(random() % 1'000'000) - 500'000;
+        const std::int64_t t1 = t0 + 1 + static_cast<std::int64_t>(random() % 100'000);
+        const int columns = 1 + static_cast<int>(random() % 3000);
+        EXPECT_EQ(Series::Column_Start(t0, t1, columns, 0), t0);
+        EXPECT_EQ(Series::Column_Start(t0, t1, columns, columns), t1);
+        for (int probe = 0; probe < 50; ++probe) {
+            const std::int64_t t = t0 + static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(t1 - t0));
+            const int c = static_cast<int>((t - t0) * columns / (t1 - t0));
+            ASSERT_LE(Series::Column_Start(t0, t1, columns, c), t) << t0 << ' ' << t1 << ' ' << columns;
+            ASSERT_GT(Series::Column_Start(t0, t1, columns, c + 1), t) << t0 << ' ' << t1 << ' ' << columns;
+        }
+    }
+}
+
 TEST(Series, StatisticsMatchADirectComputation)
 {
     std::mt19937_64 random(7);

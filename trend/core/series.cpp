@@ -366,13 +366,9 @@ void Series::Envelope(std::int64_t t0, std::int64_t t1, int columns, std::vector
         return;
     store_->Settle();
     const Store& s = *store_;
-    const __int128 width = static_cast<__int128>(t1) - t0;
     std::size_t begin = s.First_Not_Before(t0);
     for (int c = 0; c < columns; ++c) {
-        // The first whole ms of the next column: ceil(t0 + (c + 1) * width / columns).
-        const __int128 scaled = width * (c + 1);
-        const std::int64_t bound = static_cast<std::int64_t>(t0 + (scaled + columns - 1) / columns);
-        const std::size_t end = s.First_Not_Before(bound);
+        const std::size_t end = s.First_Not_Before(Column_Start(t0, t1, columns, c + 1));
         if (end > begin) {
             const Summary span = s.Span<false>(begin, end);
             if (span.n != 0)
@@ -380,6 +376,13 @@ void Series::Envelope(std::int64_t t0, std::int64_t t1, int columns, std::vector
         }
         begin = end;
     }
+}
+
+std::int64_t Series::Column_Start(std::int64_t t0, std::int64_t t1, int columns, int column)
+{
+    // ceil(t0 + column * (t1 - t0) / columns), without overflow.
+    const __int128 scaled = (static_cast<__int128>(t1) - t0) * column;
+    return static_cast<std::int64_t>(t0 + (scaled + columns - 1) / columns);
 }
 
 Series::Statistics Series::Stats(std::int64_t t0, std::int64_t t1) const

@@ -45,6 +45,8 @@ public:
     // column does, and the min/max of their finite values.
     // Costs about columns * log(n); it never visits every point.
     void Envelope(std::int64_t t0, std::int64_t t1, int columns, std::vector<Column>& out) const;
+    // The first whole ms of column `column` in such an envelope (t1 for column == columns).
+    static std::int64_t Column_Start(std::int64_t t0, std::int64_t t1, int columns, int column);
 
     // Over the finite values with t0 <= time <= t1. stddev is the sample
     // standard deviation (n - 1), 0 for a single point; with no point,
