@@ -20,7 +20,7 @@ class Series {
 public:
     Series();
     ~Series();
-    Series(Series&&) noexcept;
+    Series(Series&&) noexcept;  // a moved-from series may only be assigned to or destroyed
     Series& operator=(Series&&) noexcept;
 
     void Append(const Data_Line& line, Quantity quantity);
