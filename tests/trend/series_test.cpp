@@ -293,6 +293,18 @@ TEST(Series, KeepsCountRangeAndTheChosenQuantity)
     EXPECT_EQ(series.Count(1), 19753);
     EXPECT_EQ(series.Range(1), 3);
     EXPECT_EQ(series.Count(0), 12);
+    // A range beyond a byte, and one set back in time among the others.
+    Data_Line odd = Line_At(6, 0, 1);
+    odd.range = -2147483647 - 1;
+    series.Append(odd, Quantity::Volts);
+    Data_Line early = Line_At(1, 0, 2);
+    early.range = 300;
+    series.Append(early, Quantity::Volts);
+    ASSERT_EQ(series.Size(), 4u);
+    EXPECT_EQ(series.Range(0), 300);
+    EXPECT_EQ(series.Range(1), 2);
+    EXPECT_EQ(series.Range(2), 3);
+    EXPECT_EQ(series.Range(3), -2147483647 - 1);
     series.Clear();
     EXPECT_EQ(series.Size(), 0u);
     std::vector<Series::Column> out;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <optional>
 
 #include "trend/core/chunked_column.h"
 
@@ -83,7 +84,10 @@ struct Series::Store {
     Chunked_Column<std::int64_t> time{arena};
     Chunked_Column<double> value{arena};
     Chunked_Column<std::int32_t> count{arena};
-    Chunked_Column<std::int32_t> range{arena};
+    // Range digits are 0 to 9: a byte each, until a file brings one that
+    // does not fit, and from then on all of them in 32 bits.
+    Chunked_Column<std::int8_t> small_range{arena};
+    std::optional<Chunked_Column<std::int32_t>> wide_range;
     // Points [0, sorted) are in time order; later ones came with an earlier
     // time than a point before them and wait to be merged in.
     std::size_t sorted = 0;
@@ -93,6 +97,20 @@ struct Series::Store {
     std::vector<Chunked_Column<Summary>> levels;
 
     std::size_t Size() const { return time.Size(); }
+
+    void Push_Range(std::int32_t range)
+    {
+        if (!wide_range && range >= INT8_MIN && range <= INT8_MAX) {
+            small_range.Push_Back(static_cast<std::int8_t>(range));
+            return;
+        }
+        if (!wide_range) {
+            wide_range.emplace(arena);
+            for (std::size_t i = 0; i < small_range.Size(); ++i)
+                wide_range->Push_Back(small_range[i]);
+        }
+        wide_range->Push_Back(range);
+    }
 
     void Settle()
     {
@@ -124,7 +142,10 @@ struct Series::Store {
         Permute(time, order, first);
         Permute(value, order, first);
         Permute(count, order, first);
-        Permute(range, order, first);
+        if (wide_range)
+            Permute(*wide_range, order, first);
+        else
+            Permute(small_range, order, first);
         sorted = n;
         last_time = time[n - 1];  // now the latest of all
         Drop_Summaries_From(first);
@@ -277,7 +298,8 @@ struct Series::Store {
     std::size_t Memory_Bytes() const
     {
         std::size_t bytes = sizeof(Store) + arena.Memory_Bytes() + time.Memory_Bytes() + value.Memory_Bytes() +
-                            count.Memory_Bytes() + range.Memory_Bytes() + levels.capacity() * sizeof(levels[0]);
+                            count.Memory_Bytes() + small_range.Memory_Bytes() +
+                            (wide_range ? wide_range->Memory_Bytes() : 0) + levels.capacity() * sizeof(levels[0]);
         for (const auto& level : levels)
             bytes += level.Memory_Bytes();
         return bytes;
@@ -306,7 +328,7 @@ void Series::Append(const Data_Line& line, Quantity quantity)
     s.time.Push_Back(line.time_ms);
     s.value.Push_Back(Value_Of(line, quantity));
     s.count.Push_Back(line.count);
-    s.range.Push_Back(line.range);
+    s.Push_Range(line.range);
 }
 
 void Series::Clear()
@@ -336,7 +358,8 @@ std::int32_t Series::Count(std::size_t i) const
 
 std::int32_t Series::Range(std::size_t i) const
 {
-    return In_Order().range[i];
+    const Store& s = In_Order();
+    return s.wide_range ? (*s.wide_range)[i] : s.small_range[i];
 }
 
 std::size_t Series::Lower_Bound(std::int64_t time_ms) const
