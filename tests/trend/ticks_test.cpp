@@ -40,6 +40,11 @@ TEST(Time_Ticks, PickARoundStepAndLabelItToSuit)
         {Ms(2025, 2, 1), Ms(2026, 1, 1), 4, {"1-4-25", "1-7-25", "1-10-25", "1-1-26"}},
         {Ms(2019, 5, 1), Ms(2026, 5, 1), 4, {"2020", "2022", "2024", "2026"}},
     };
+    // Room for thousands of labels: seconds over more than a day keep their date and seconds.
+    const std::vector<Tick> many = Time_Ticks(Ms(2025, 12, 14, 23, 59, 30), Ms(2025, 12, 16), 5000);
+    ASSERT_FALSE(many.empty());
+    EXPECT_EQ(many.front().label, "14-12 23:59:30");
+    EXPECT_EQ(many[1].label, "15-12 00:00:00");
     for (const Case& c : cases)
         EXPECT_EQ(Labels(Time_Ticks(c.t0, c.t1, c.max_ticks)), c.labels) << c.t0 << ".." << c.t1;
 }
