@@ -98,12 +98,9 @@ void Expect_Envelope(const Series& series, const std::vector<Point>& points, std
 void Expect_Envelopes_At_Several_Zooms(const Series& series, const std::vector<Point>& points,
                                        std::mt19937_64& random)
 {
-    const std::int64_t first = points.empty() ? 0 : std::min_element(points.begin(), points.end(), [](auto& a, auto& b) {
-                                                        return a.time < b.time;
-                                                    })->time;
-    const std::int64_t last = points.empty() ? 0 : std::max_element(points.begin(), points.end(), [](auto& a, auto& b) {
-                                                       return a.time < b.time;
-                                                   })->time;
+    const auto by_time = [](const Point& a, const Point& b) { return a.time < b.time; };
+    const std::int64_t first = std::min_element(points.begin(), points.end(), by_time)->time;
+    const std::int64_t last = std::max_element(points.begin(), points.end(), by_time)->time;
     // The whole file, then ever narrower windows down to columns far
     // narrower than the points' spacing.
     Expect_Envelope(series, points, first, last + 1, 1);

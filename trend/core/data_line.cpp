@@ -63,8 +63,8 @@ constexpr double Powers_Of_Ten[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8,
 // An unsigned decimal "0" or "1234", then, when `max_decimals` allows, "."
 // and its digits. With `convert`, the nearest double is put in `value`;
 // `zero` tells whether all its digits are 0.
-[[gnu::always_inline]] inline bool Unsigned_Decimal(Cursor& cursor, int min_decimals, int max_decimals, bool convert, double& value, int& decimals,
-                      bool& zero)
+[[gnu::always_inline]] inline bool Unsigned_Decimal(Cursor& cursor, int min_decimals, int max_decimals, bool convert,
+                                                  double& value, int& decimals, bool& zero)
 {
     const std::string_view text = cursor.Text();
     const std::size_t start = cursor.Position();

@@ -118,7 +118,8 @@ struct Followed_File::State {
         if (end <= offset)
             return restarted;
         // Left unset, not zeroed: every byte used is read into it first.
-        const std::unique_ptr<char[]> buffer(new char[static_cast<std::size_t>(std::min<off_t>(end - offset, Read_Size))]);
+        const auto buffer_size = static_cast<std::size_t>(std::min<off_t>(end - offset, Read_Size));
+        const std::unique_ptr<char[]> buffer(new char[buffer_size]);
         while (offset < end) {
             const std::size_t want = static_cast<std::size_t>(std::min<off_t>(end - offset, Read_Size));
             const ssize_t got = ::pread(fd, buffer.get(), want, offset);
