@@ -16,6 +16,10 @@
 // in time order (file order among equal times). Every point is thus plotted
 // at its time and counted in any span that holds it. An export that must keep
 // the file's order reads the file again (Export_Span).
+//
+// The merge and the summaries are brought up to date by the first query
+// after an append, so even the const members change the object: one thread
+// at a time.
 class Series {
 public:
     Series();
