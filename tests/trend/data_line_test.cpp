@@ -7,17 +7,12 @@
 #include <cstring>
 #include <limits>
 
-#include "output/date_time.h"
+#include "tests/trend/civil_ms.h"
 
 namespace {
 
 constexpr double Inf = std::numeric_limits<double>::infinity();
 const double NaN = std::numeric_limits<double>::quiet_NaN();
-
-std::int64_t Ms(int year, int month, int day, int hour = 0, int minute = 0, int second = 0)
-{
-    return ((Days_From_Civil(year, month, day) * 24 + hour) * 60 + minute) * 60000LL + second * 1000LL;
-}
 
 bool Same(double a, double b)
 {
@@ -169,6 +164,41 @@ TEST(Data_Line, FormatThenParseGivesTheSameLine)
         EXPECT_EQ(back->range, line.range);
         EXPECT_EQ(back->volts_decimals, line.volts_decimals);
     }
+}
+
+TEST(Data_Line, ReadingOneQuantityChecksTheWholeLineAlike)
+{
+    const Quantity quantities[] = {Quantity::Volts, Quantity::dBV, Quantity::dBm, Quantity::dBr};
+    for (const Good_Case& c : Good_Cases) {
+        const auto all = Parse_Data_Line(c.text);
+        ASSERT_TRUE(all.has_value()) << c.text;
+        for (const Quantity q : quantities) {
+            const auto one = Parse_Data_Line(c.text, q);
+            ASSERT_TRUE(one.has_value()) << c.text;
+            EXPECT_TRUE(Same(Value_Of(*one, q), Value_Of(*all, q))) << c.text << ' ' << Quantity_Name(q);
+            EXPECT_EQ(one->time_ms, all->time_ms);
+            EXPECT_EQ(one->count, all->count);
+            EXPECT_EQ(one->range, all->range);
+        }
+    }
+    for (const char* text : {"0.12346,-0.00,-5.16,-5.16,19753,3,14-12-25 09:05:07",
+                             "-0.0000,-18.17,-5.16,-5.16,19753,3,14-12-25 09:05:07",
+                             "0.12346,-18.17,-5.16,-5.1,19753,3,14-12-25 09:05:07",
+                             "0.12346,-18.17,-5.16,-5.16,19753,3,31-2-25 09:05:07"})
+        for (const Quantity q : quantities)
+            EXPECT_FALSE(Parse_Data_Line(text, q).has_value()) << text << ' ' << Quantity_Name(q);
+}
+
+TEST(Data_Line, ADateRepeatedOrChangedIsReadAfresh)
+{
+    // Runs of one date, then another, then a bad one with the same start.
+    EXPECT_EQ(Parse_Data_Line("0.2,+3.52,-1.00,+0.01,7,4,1-1-26 01:02:03")->time_ms, Ms(2026, 1, 1, 1, 2, 3));
+    EXPECT_EQ(Parse_Data_Line("0.2,+3.52,-1.00,+0.01,7,4,1-1-26")->time_ms, Ms(2026, 1, 1));
+    EXPECT_EQ(Parse_Data_Line("0.2,+3.52,-1.00,+0.01,7,4,1-1-25 01:02:03")->time_ms, Ms(2025, 1, 1, 1, 2, 3));
+    EXPECT_EQ(Parse_Data_Line("0.2,+3.52,-1.00,+0.01,7,4,11-1-25 01:02:03")->time_ms, Ms(2025, 1, 11, 1, 2, 3));
+    EXPECT_FALSE(Parse_Data_Line("0.2,+3.52,-1.00,+0.01,7,4,11-1-253 01:02:03").has_value());
+    EXPECT_FALSE(Parse_Data_Line("0.2,+3.52,-1.00,+0.01,7,4,11-1-25x").has_value());
+    EXPECT_FALSE(Parse_Data_Line("0.2,+3.52,-1.00,+0.01,7,4,11-1-2").has_value());
 }
 
 TEST(Data_Line, NamesAndPicksEachQuantity)

@@ -215,6 +215,11 @@ TEST_F(Followed_File_Test, AnExportedSpanReadsBackToTheSamePoints)
     for (std::size_t i = 0; i < 3; ++i)
         EXPECT_EQ(Format_Data_Line(back.lines[i]), Format_Data_Line(all.lines[i + 1]));
     EXPECT_THROW(Export_Span(path_.string(), 0, 1, (directory_ / "no/such/dir.csv").string()), std::runtime_error);
+    // Exporting onto the data file itself is refused and leaves it whole.
+    const std::string before = File_Bytes(path_);
+    EXPECT_THROW(Export_Span(path_.string(), 0, all.lines[4].time_ms, (directory_ / "." / "Results.txt").string()),
+                 std::runtime_error);
+    EXPECT_EQ(File_Bytes(path_), before);
 }
 
 }  // namespace

@@ -29,6 +29,14 @@ Data_Line Line_At(std::int64_t time, double value, std::int32_t count = 0)
     return line;
 }
 
+Series Series_Of(const std::vector<Point>& points)
+{
+    Series series;
+    for (const Point& p : points)
+        series.Append(Line_At(p.time, p.value), Quantity::dBm);
+    return series;
+}
+
 // Seconds apart as a logger writes them, with runs of equal times, long
 // gaps, and now and then a value the plot cannot show.
 std::vector<Point> Random_Points(std::mt19937_64& random, std::size_t n)
@@ -90,12 +98,9 @@ void Expect_Envelope(const Series& series, const std::vector<Point>& points, std
 void Expect_Envelopes_At_Several_Zooms(const Series& series, const std::vector<Point>& points,
                                        std::mt19937_64& random)
 {
-    const std::int64_t first = points.empty() ? 0 : std::min_element(points.begin(), points.end(), [](auto& a, auto& b) {
-                                                        return a.time < b.time;
-                                                    })->time;
-    const std::int64_t last = points.empty() ? 0 : std::max_element(points.begin(), points.end(), [](auto& a, auto& b) {
-                                                       return a.time < b.time;
-                                                   })->time;
+    const auto by_time = [](const Point& a, const Point& b) { return a.time < b.time; };
+    const std::int64_t first = std::min_element(points.begin(), points.end(), by_time)->time;
+    const std::int64_t last = std::max_element(points.begin(), points.end(), by_time)->time;
     // The whole file, then ever narrower windows down to columns far
     // narrower than the points' spacing.
     Expect_Envelope(series, points, first, last + 1, 1);
@@ -166,20 +171,34 @@ TEST(Series, EnvelopeHoldsEveryPointAndNothingElseAtEveryZoom)
 {
     std::mt19937_64 random(15);
     const std::vector<Point> points = Random_Points(random, 50'000);
-    Series series;
-    for (const Point& p : points)
-        series.Append(Line_At(p.time, p.value), Quantity::dBm);
+    const Series series = Series_Of(points);
     Expect_Time_Order(series, points);
     Expect_Envelopes_At_Several_Zooms(series, points, random);
+}
+
+TEST(Series, ColumnStartsAreWhereTheEnvelopeDividesTheSpan)
+{
+    std::mt19937_64 random(11);
+    for (int round = 0; round < 200; ++round) {
+        const std::int64_t t0 = static_cast<std::int64_t>(random() % 1'000'000) - 500'000;
+        const std::int64_t t1 = t0 + 1 + static_cast<std::int64_t>(random() % 100'000);
+        const int columns = 1 + static_cast<int>(random() % 3000);
+        EXPECT_EQ(Series::Column_Start(t0, t1, columns, 0), t0);
+        EXPECT_EQ(Series::Column_Start(t0, t1, columns, columns), t1);
+        for (int probe = 0; probe < 50; ++probe) {
+            const std::int64_t t = t0 + static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(t1 - t0));
+            const int c = static_cast<int>((t - t0) * columns / (t1 - t0));
+            ASSERT_LE(Series::Column_Start(t0, t1, columns, c), t) << t0 << ' ' << t1 << ' ' << columns;
+            ASSERT_GT(Series::Column_Start(t0, t1, columns, c + 1), t) << t0 << ' ' << t1 << ' ' << columns;
+        }
+    }
 }
 
 TEST(Series, StatisticsMatchADirectComputation)
 {
     std::mt19937_64 random(7);
     const std::vector<Point> points = Random_Points(random, 20'000);
-    Series series;
-    for (const Point& p : points)
-        series.Append(Line_At(p.time, p.value), Quantity::dBm);
+    const Series series = Series_Of(points);
     const std::int64_t first = points.front().time, last = points.back().time;
     Expect_Statistics(series, points, first, last);
     Expect_Statistics(series, points, first - 1, first - 1);  // nothing
@@ -271,6 +290,18 @@ TEST(Series, KeepsCountRangeAndTheChosenQuantity)
     EXPECT_EQ(series.Count(1), 19753);
     EXPECT_EQ(series.Range(1), 3);
     EXPECT_EQ(series.Count(0), 12);
+    // A range beyond a byte, and one set back in time among the others.
+    Data_Line odd = Line_At(6, 0, 1);
+    odd.range = -2147483647 - 1;
+    series.Append(odd, Quantity::Volts);
+    Data_Line early = Line_At(1, 0, 2);
+    early.range = 300;
+    series.Append(early, Quantity::Volts);
+    ASSERT_EQ(series.Size(), 4u);
+    EXPECT_EQ(series.Range(0), 300);
+    EXPECT_EQ(series.Range(1), 2);
+    EXPECT_EQ(series.Range(2), 3);
+    EXPECT_EQ(series.Range(3), -2147483647 - 1);
     series.Clear();
     EXPECT_EQ(series.Size(), 0u);
     std::vector<Series::Column> out;

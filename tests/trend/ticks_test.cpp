@@ -7,21 +7,10 @@
 #include <random>
 #include <set>
 
+#include "tests/trend/civil_ms.h"
 #include "trend/core/civil_time.h"
 
 namespace {
-
-std::int64_t Ms(int year, int month, int day, int hour = 0, int minute = 0, int second = 0)
-{
-    Local_Time t;
-    t.year = year;
-    t.month = month;
-    t.day = day;
-    t.hour = hour;
-    t.minute = minute;
-    t.second = second;
-    return Civil_Ms(t);
-}
 
 std::vector<std::string> Labels(const std::vector<Tick>& ticks)
 {
@@ -41,7 +30,8 @@ TEST(Time_Ticks, PickARoundStepAndLabelItToSuit)
         Texts labels;
     };
     const Case cases[] = {
-        {Ms(2025, 12, 14, 9, 5, 0), Ms(2025, 12, 14, 9, 5, 4), 10, {"09:05:00", "09:05:01", "09:05:02", "09:05:03", "09:05:04"}},
+        {Ms(2025, 12, 14, 9, 5, 0), Ms(2025, 12, 14, 9, 5, 4), 10,
+         {"09:05:00", "09:05:01", "09:05:02", "09:05:03", "09:05:04"}},
         {Ms(2025, 12, 14, 9, 4, 58), Ms(2025, 12, 14, 9, 5, 31), 3, {"09:05:00", "09:05:15", "09:05:30"}},
         {Ms(2025, 12, 14, 9, 0, 1), Ms(2025, 12, 14, 10, 0, 0), 4, {"09:15", "09:30", "09:45", "10:00"}},
         {Ms(2025, 12, 14, 23, 1), Ms(2025, 12, 15, 2, 59), 3, {"00:00", "01:00", "02:00"}},
@@ -51,6 +41,11 @@ TEST(Time_Ticks, PickARoundStepAndLabelItToSuit)
         {Ms(2025, 2, 1), Ms(2026, 1, 1), 4, {"1-4-25", "1-7-25", "1-10-25", "1-1-26"}},
         {Ms(2019, 5, 1), Ms(2026, 5, 1), 4, {"2020", "2022", "2024", "2026"}},
     };
+    // Room for thousands of labels: seconds over more than a day keep their date and seconds.
+    const std::vector<Tick> many = Time_Ticks(Ms(2025, 12, 14, 23, 59, 30), Ms(2025, 12, 16), 5000);
+    ASSERT_FALSE(many.empty());
+    EXPECT_EQ(many.front().label, "14-12 23:59:30");
+    EXPECT_EQ(many[1].label, "15-12 00:00:00");
     for (const Case& c : cases)
         EXPECT_EQ(Labels(Time_Ticks(c.t0, c.t1, c.max_ticks)), c.labels) << c.t0 << ".." << c.t1;
 }

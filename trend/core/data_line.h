@@ -24,10 +24,15 @@ struct Data_Line {
 // One line without its line end; nullopt when it is not exactly a line the
 // meter program writes. A two-digit year yy is 20yy; a date alone is midnight.
 std::optional<Data_Line> Parse_Data_Line(std::string_view line);
+// The same check, converting only the value of `only` (the other three are
+// left 0): for reading big files into a series.
+std::optional<Data_Line> Parse_Data_Line(std::string_view line, Quantity only);
 
 double Value_Of(const Data_Line& line, Quantity quantity);
 const char* Quantity_Name(Quantity quantity);  // "Volts" "dBV" "dBm" "dBr"
 
-// The line's own text again, without a line end: Parse(Format(x)) == x, and
-// for every line Parse accepts, Format(Parse(text)) == text.
+// The line's own text again, without a line end. For a line in whole
+// seconds of 2000-2099 with 0 to 8 volts decimals, Parse(Format(x)) == x;
+// for every line Parse accepts whose volts have at most 15 digits (all
+// that the readouts give), Format(Parse(text)) == text.
 std::string Format_Data_Line(const Data_Line& line);

@@ -9,15 +9,11 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "trend/core/file_error.h"
 #include "trend/core/line_splitter.h"
 #include "trend/core/series.h"
 
 namespace {
-
-[[noreturn]] void Throw_File_Error(const std::string& what, const std::string& path, int error)
-{
-    throw std::runtime_error(what + " \"" + path + "\": " + std::strerror(error));
-}
 
 // How much of the file is read at a time: big enough that a million lines
 // take a few dozen reads, small enough to stay out of the resident size.
@@ -36,7 +32,6 @@ struct Followed_File::State {
     off_t offset = 0;  // bytes of the file taken so far, the kept-back partial line included
     Line_Splitter splitter;
     std::string witness;  // the file's bytes just before `offset`
-    std::vector<char> buffer;
 
     ~State() { Close(); }
 
@@ -120,11 +115,14 @@ struct Followed_File::State {
         }
         // Read up to the size seen now; what a writer adds meanwhile comes next time.
         const off_t end = now.st_size;
-        if (end > offset)
-            buffer.resize(static_cast<std::size_t>(std::min<off_t>(end - offset, Read_Size)));
+        if (end <= offset)
+            return restarted;
+        // Left unset, not zeroed: every byte used is read into it first.
+        const auto buffer_size = static_cast<std::size_t>(std::min<off_t>(end - offset, Read_Size));
+        const std::unique_ptr<char[]> buffer(new char[buffer_size]);
         while (offset < end) {
             const std::size_t want = static_cast<std::size_t>(std::min<off_t>(end - offset, Read_Size));
-            const ssize_t got = ::pread(fd, buffer.data(), want, offset);
+            const ssize_t got = ::pread(fd, buffer.get(), want, offset);
             if (got < 0) {
                 if (errno == EINTR)
                     continue;
@@ -133,12 +131,10 @@ struct Followed_File::State {
             if (got == 0)
                 break;  // shrunk while reading: the next poll notices
             const std::size_t size = static_cast<std::size_t>(got);
-            splitter.Feed(std::string_view(buffer.data(), size), on_line);
-            Keep_Witness(buffer.data(), size);
+            splitter.Feed(std::string_view(buffer.get(), size), on_line);
+            Keep_Witness(buffer.get(), size);
             offset += got;
         }
-        // A big first read leaves no megabyte behind.
-        std::vector<char>().swap(buffer);
         return restarted;
     }
 };
@@ -168,7 +164,7 @@ Followed_File::Appended Followed_File::Poll_Into(Series& series, Quantity quanti
     appended.restarted = state_->Poll(
         path_, [&] { series.Clear(); },
         [&](std::string_view text) {
-            if (auto line = Parse_Data_Line(text)) {
+            if (auto line = Parse_Data_Line(text, quantity)) {
                 series.Append(*line, quantity);
                 ++appended.lines;
                 return true;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <optional>
 
 #include "trend/core/chunked_column.h"
 
@@ -79,18 +80,37 @@ void Add_Extremes(Summary& s, const Summary& other)
 }  // namespace
 
 struct Series::Store {
-    Chunked_Column<std::int64_t> time;
-    Chunked_Column<double> value;
-    Chunked_Column<std::int32_t> count;
-    Chunked_Column<std::int32_t> range;
+    Page_Arena arena;
+    Chunked_Column<std::int64_t> time{arena};
+    Chunked_Column<double> value{arena};
+    Chunked_Column<std::int32_t> count{arena};
+    // Range digits are 0 to 9: a byte each, until a file brings one that
+    // does not fit, and from then on all of them in 32 bits.
+    Chunked_Column<std::int8_t> small_range{arena};
+    std::optional<Chunked_Column<std::int32_t>> wide_range;
     // Points [0, sorted) are in time order; later ones came with an earlier
     // time than a point before them and wait to be merged in.
     std::size_t sorted = 0;
+    std::int64_t last_time = 0;  // of the last point: the latest, while all are sorted
     // levels[k][b] summarises points [b * 16^(k+1), (b+1) * 16^(k+1)); only
     // whole groups have a summary.
-    std::vector<std::vector<Summary>> levels;
+    std::vector<Chunked_Column<Summary>> levels;
 
     std::size_t Size() const { return time.Size(); }
+
+    void Push_Range(std::int32_t range)
+    {
+        if (!wide_range && range >= INT8_MIN && range <= INT8_MAX) {
+            small_range.Push_Back(static_cast<std::int8_t>(range));
+            return;
+        }
+        if (!wide_range) {
+            wide_range.emplace(arena);
+            for (std::size_t i = 0; i < small_range.Size(); ++i)
+                wide_range->Push_Back(small_range[i]);
+        }
+        wide_range->Push_Back(range);
+    }
 
     void Settle()
     {
@@ -122,8 +142,12 @@ struct Series::Store {
         Permute(time, order, first);
         Permute(value, order, first);
         Permute(count, order, first);
-        Permute(range, order, first);
+        if (wide_range)
+            Permute(*wide_range, order, first);
+        else
+            Permute(small_range, order, first);
         sorted = n;
+        last_time = time[n - 1];  // now the latest of all
         Drop_Summaries_From(first);
     }
 
@@ -169,9 +193,40 @@ struct Series::Store {
         std::size_t groups = point;
         for (auto& level : levels) {
             groups >>= Fan_Bits;
-            if (level.size() > groups)
-                level.resize(groups);
+            level.Truncate(groups);
         }
+    }
+
+    // Two passes over one group of points: a single division for the mean,
+    // then the squared deviations from it.
+    Summary Summary_Of_Points(std::size_t first) const
+    {
+        Summary s;
+        double sum = 0;
+        for (std::size_t i = first; i < first + Fan; ++i) {
+            const double v = value[i];
+            if (std::isfinite(v)) {
+                s.min = std::min(s.min, v);
+                s.max = std::max(s.max, v);
+                sum += v;
+                ++s.n;
+            }
+        }
+        if (s.n == 0)
+            return s;
+        if (!std::isfinite(sum)) {  // values near the double's limit: one at a time
+            Summary careful;
+            for (std::size_t i = first; i < first + Fan; ++i)
+                Add_Value(careful, value[i]);
+            return careful;
+        }
+        s.mean = sum / static_cast<double>(s.n);
+        for (std::size_t i = first; i < first + Fan; ++i) {
+            const double v = value[i];
+            if (std::isfinite(v))
+                s.m2 += (v - s.mean) * (v - s.mean);
+        }
+        return s;
     }
 
     void Build_Levels()
@@ -180,19 +235,18 @@ struct Series::Store {
         std::size_t below = n;  // items on the level below (points first)
         for (std::size_t k = 0; below >= Fan; ++k) {
             if (levels.size() == k)
-                levels.emplace_back();
-            std::vector<Summary>& level = levels[k];
+                levels.emplace_back(arena);
+            Chunked_Column<Summary>& level = levels[k];
             const std::size_t whole = below >> Fan_Bits;
-            for (std::size_t b = level.size(); b < whole; ++b) {
+            for (std::size_t b = level.Size(); b < whole; ++b) {
                 Summary s;
                 if (k == 0) {
-                    for (std::size_t i = b << Fan_Bits; i < (b + 1) << Fan_Bits; ++i)
-                        Add_Value(s, value[i]);
+                    s = Summary_Of_Points(b << Fan_Bits);
                 } else {
                     for (std::size_t i = b << Fan_Bits; i < (b + 1) << Fan_Bits; ++i)
                         Add_Summary(s, levels[k - 1][i]);
                 }
-                level.push_back(s);
+                level.Push_Back(s);
             }
             below = whole;
         }
@@ -243,10 +297,11 @@ struct Series::Store {
 
     std::size_t Memory_Bytes() const
     {
-        std::size_t bytes = sizeof(Store) + time.Memory_Bytes() + value.Memory_Bytes() + count.Memory_Bytes() +
-                            range.Memory_Bytes() + levels.capacity() * sizeof(levels[0]);
+        std::size_t bytes = sizeof(Store) + arena.Memory_Bytes() + time.Memory_Bytes() + value.Memory_Bytes() +
+                            count.Memory_Bytes() + small_range.Memory_Bytes() +
+                            (wide_range ? wide_range->Memory_Bytes() : 0) + levels.capacity() * sizeof(levels[0]);
         for (const auto& level : levels)
-            bytes += level.capacity() * sizeof(Summary);
+            bytes += level.Memory_Bytes();
         return bytes;
     }
 };
@@ -256,16 +311,24 @@ Series::~Series() = default;
 Series::Series(Series&&) noexcept = default;
 Series& Series::operator=(Series&&) noexcept = default;
 
+// Points appended out of time order are merged in before anyone looks.
+const Series::Store& Series::In_Order() const
+{
+    if (store_->sorted != store_->Size())
+        store_->Settle();
+    return *store_;
+}
+
 void Series::Append(const Data_Line& line, Quantity quantity)
 {
     Store& s = *store_;
-    const std::size_t n = s.Size();
-    if (s.sorted == n && (n == 0 || s.time[n - 1] <= line.time_ms))
+    if (s.sorted == s.Size() && (s.sorted == 0 || s.last_time <= line.time_ms))
         ++s.sorted;
+    s.last_time = line.time_ms;
     s.time.Push_Back(line.time_ms);
     s.value.Push_Back(Value_Of(line, quantity));
     s.count.Push_Back(line.count);
-    s.range.Push_Back(line.range);
+    s.Push_Range(line.range);
 }
 
 void Series::Clear()
@@ -280,37 +343,28 @@ std::size_t Series::Size() const
 
 std::int64_t Series::Time(std::size_t i) const
 {
-    if (store_->sorted != store_->Size())
-        store_->Settle();
-    return store_->time[i];
+    return In_Order().time[i];
 }
 
 double Series::Value(std::size_t i) const
 {
-    if (store_->sorted != store_->Size())
-        store_->Settle();
-    return store_->value[i];
+    return In_Order().value[i];
 }
 
 std::int32_t Series::Count(std::size_t i) const
 {
-    if (store_->sorted != store_->Size())
-        store_->Settle();
-    return store_->count[i];
+    return In_Order().count[i];
 }
 
 std::int32_t Series::Range(std::size_t i) const
 {
-    if (store_->sorted != store_->Size())
-        store_->Settle();
-    return store_->range[i];
+    const Store& s = In_Order();
+    return s.wide_range ? (*s.wide_range)[i] : s.small_range[i];
 }
 
 std::size_t Series::Lower_Bound(std::int64_t time_ms) const
 {
-    if (store_->sorted != store_->Size())
-        store_->Settle();
-    return store_->First_Not_Before(time_ms);
+    return In_Order().First_Not_Before(time_ms);
 }
 
 std::size_t Series::Nearest(std::int64_t time_ms) const
@@ -335,13 +389,9 @@ void Series::Envelope(std::int64_t t0, std::int64_t t1, int columns, std::vector
         return;
     store_->Settle();
     const Store& s = *store_;
-    const __int128 width = static_cast<__int128>(t1) - t0;
     std::size_t begin = s.First_Not_Before(t0);
     for (int c = 0; c < columns; ++c) {
-        // The first whole ms of the next column: ceil(t0 + (c + 1) * width / columns).
-        const __int128 scaled = width * (c + 1);
-        const std::int64_t bound = static_cast<std::int64_t>(t0 + (scaled + columns - 1) / columns);
-        const std::size_t end = s.First_Not_Before(bound);
+        const std::size_t end = s.First_Not_Before(Column_Start(t0, t1, columns, c + 1));
         if (end > begin) {
             const Summary span = s.Span<false>(begin, end);
             if (span.n != 0)
@@ -349,6 +399,13 @@ void Series::Envelope(std::int64_t t0, std::int64_t t1, int columns, std::vector
         }
         begin = end;
     }
+}
+
+std::int64_t Series::Column_Start(std::int64_t t0, std::int64_t t1, int columns, int column)
+{
+    // ceil(t0 + column * (t1 - t0) / columns), without overflow.
+    const __int128 scaled = (static_cast<__int128>(t1) - t0) * column;
+    return static_cast<std::int64_t>(t0 + (scaled + columns - 1) / columns);
 }
 
 Series::Statistics Series::Stats(std::int64_t t0, std::int64_t t1) const

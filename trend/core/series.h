@@ -16,11 +16,15 @@
 // in time order (file order among equal times). Every point is thus plotted
 // at its time and counted in any span that holds it. An export that must keep
 // the file's order reads the file again (Export_Span).
+//
+// The merge and the summaries are brought up to date by the first query
+// after an append, so even the const members change the object: one thread
+// at a time.
 class Series {
 public:
     Series();
     ~Series();
-    Series(Series&&) noexcept;
+    Series(Series&&) noexcept;  // a moved-from series may only be assigned to or destroyed
     Series& operator=(Series&&) noexcept;
 
     void Append(const Data_Line& line, Quantity quantity);
@@ -45,6 +49,8 @@ public:
     // column does, and the min/max of their finite values.
     // Costs about columns * log(n); it never visits every point.
     void Envelope(std::int64_t t0, std::int64_t t1, int columns, std::vector<Column>& out) const;
+    // The first whole ms of column `column` in such an envelope (t1 for column == columns).
+    static std::int64_t Column_Start(std::int64_t t0, std::int64_t t1, int columns, int column);
 
     // Over the finite values with t0 <= time <= t1. stddev is the sample
     // standard deviation (n - 1), 0 for a single point; with no point,
@@ -59,5 +65,6 @@ public:
 
 private:
     struct Store;
+    const Store& In_Order() const;
     std::unique_ptr<Store> store_;
 };

@@ -1,5 +1,7 @@
 #include "trend/core/span_export.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -8,14 +10,10 @@
 #include <stdexcept>
 
 #include "trend/core/data_line.h"
+#include "trend/core/file_error.h"
 #include "trend/core/line_splitter.h"
 
 namespace {
-
-[[noreturn]] void Throw_File_Error(const std::string& what, const std::string& path, int error)
-{
-    throw std::runtime_error(what + " \"" + path + "\": " + std::strerror(error));
-}
 
 class Output_File {
 public:
@@ -59,6 +57,12 @@ std::size_t Export_Span(const std::string& source_path, std::int64_t t0_ms, std:
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> source(std::fopen(source_path.c_str(), "rb"), &std::fclose);
     if (source == nullptr)
         Throw_File_Error("Cannot open", source_path, errno);
+    // Opening the target for writing empties it: were it the source, the
+    // data file itself would be lost.
+    struct stat source_stat {}, target_stat {};
+    if (::fstat(::fileno(source.get()), &source_stat) == 0 && ::stat(target_path.c_str(), &target_stat) == 0 &&
+        source_stat.st_dev == target_stat.st_dev && source_stat.st_ino == target_stat.st_ino)
+        throw std::runtime_error("Cannot write \"" + target_path + "\": it is the file being exported");
     Output_File target(target_path);
     // Every line the parser accepts is exactly the text Format_Data_Line
     // would give, so the line is copied as it stands.

@@ -100,13 +100,14 @@ void Append_Day_Month(std::string& text, const Local_Time& c)
     text += std::to_string(c.month);
 }
 
-enum class Label_Form { Seconds, Minutes, Day_Minutes, Day, Date, Year };
+enum class Label_Form { Seconds, Minutes, Day_Seconds, Day_Minutes, Day, Date, Year };
 
 std::string Time_Label(std::int64_t t, Label_Form form)
 {
     const Local_Time c = Civil_Of_Ms(t);
     std::string text;
     switch (form) {
+    case Label_Form::Day_Seconds:
     case Label_Form::Day_Minutes:
         Append_Day_Month(text, c);
         text += ' ';
@@ -116,7 +117,7 @@ std::string Time_Label(std::int64_t t, Label_Form form)
         Append_Two_Digits(text, c.hour);
         text += ':';
         Append_Two_Digits(text, c.minute);
-        if (form == Label_Form::Seconds) {
+        if (form == Label_Form::Seconds || form == Label_Form::Day_Seconds) {
             text += ':';
             Append_Two_Digits(text, c.second);
         }
@@ -144,9 +145,10 @@ Label_Form Form_For(const Time_Step& step, std::int64_t first, std::int64_t last
     if (step.unit == Unit::Month)
         return Label_Form::Date;
     if (step.amount < Ms_Per_Day) {
+        const bool seconds = step.amount < Ms_Per_Minute;
         if (last - first >= Ms_Per_Day)
-            return Label_Form::Day_Minutes;
-        return step.amount < Ms_Per_Minute ? Label_Form::Seconds : Label_Form::Minutes;
+            return seconds ? Label_Form::Day_Seconds : Label_Form::Day_Minutes;
+        return seconds ? Label_Form::Seconds : Label_Form::Minutes;
     }
     return Civil_Of_Ms(first).year == Civil_Of_Ms(last).year ? Label_Form::Day : Label_Form::Date;
 }
