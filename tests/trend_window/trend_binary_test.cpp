@@ -96,6 +96,7 @@ public:
         Hold_Display();
     }
     ~Trend_Run() { process_.Terminate(); }
+    std::optional<int> Wait_For_End(std::chrono::milliseconds timeout) { return process_.Wait(timeout); }
 
     Window_Id Wait_For_Title(const std::string& title, std::chrono::milliseconds timeout = 20s)
     {
@@ -393,6 +394,24 @@ TEST(Trend_Export, Png_Svg_And_Csv_Open_As_What_They_Are)
         EXPECT_EQ(point->volts, original->volts);
         EXPECT_EQ(point->count, original->count);
     }
+}
+
+TEST(Trend_Settings, Kept_Where_The_Desktop_Keeps_Them_And_Oscarel_s_Own_Left_Alone)
+{
+    const std::string folder = Fresh_Folder("settings");
+    Write_File(fs::path(folder) / "step.txt", Step_Text());
+    Trend_Run run({"step.txt"}, folder);
+    const Window_Id window = run.Wait_For_Title("step.txt (21 points)");
+    Focus(window);
+    Press_Keys("alt+3");  // dBm
+    Close_Window(window);
+    ASSERT_EQ(run.Wait_For_End(20s), std::optional<int>(0)) << "closing the window did not end the program";
+
+    const std::string settings = File_Bytes(fs::path(folder) / "config" / "Oscarel" / "oscarel-trend.conf");
+    EXPECT_NE(settings.find("quantity=dBm"), std::string::npos) << settings;
+    EXPECT_NE(settings.find((fs::path(folder) / "step.txt").string()), std::string::npos) << settings;
+    EXPECT_NE(settings.find("geometry="), std::string::npos) << settings;
+    EXPECT_FALSE(fs::exists(fs::path(folder) / "saved_settings.cfg"));
 }
 
 }  // namespace
