@@ -1,0 +1,82 @@
+#include "log/status_line.h"
+
+#include <cerrno>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr auto Redraw_Every = std::chrono::milliseconds(250);
+
+bool Same_File(int a, int b)
+{
+    struct stat first {};
+    struct stat second {};
+    return ::fstat(a, &first) == 0 && ::fstat(b, &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino && first.st_rdev == second.st_rdev;
+}
+
+}  // namespace
+
+Status_Line::Status_Line()
+    : live_(::isatty(STDERR_FILENO) == 1),
+      same_terminal_(live_ && ::isatty(STDOUT_FILENO) == 1 && Same_File(STDOUT_FILENO, STDERR_FILENO))
+{
+}
+
+void Status_Line::Write(const std::string& text)
+{
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(STDERR_FILENO, text.data() + done, text.size() - done);
+        if (n <= 0 && errno != EINTR)
+            return;  // nowhere left to say anything
+        if (n > 0)
+            done += static_cast<std::size_t>(n);
+    }
+}
+
+void Status_Line::Wipe()
+{
+    if (shown_) {
+        Write("\r\033[K");
+        shown_ = false;
+    }
+}
+
+void Status_Line::Message(const std::string& text)
+{
+    Wipe();
+    Write("oscarel-log: " + text + "\n");
+    if (live_ && !text_.empty()) {
+        Write(text_);
+        shown_ = true;
+    }
+}
+
+void Status_Line::Before_Output()
+{
+    if (same_terminal_)
+        Wipe();
+}
+
+void Status_Line::Show(std::int64_t readings, std::int64_t not_understood, const std::string& last_reading)
+{
+    if (!live_)
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - drawn_ < Redraw_Every)
+        return;
+    drawn_ = now;
+    text_ = std::to_string(readings) + " readings, " + std::to_string(not_understood) + " not understood" +
+            (last_reading.empty() ? "" : ", last " + last_reading);
+    Write("\r\033[K" + text_);
+    shown_ = true;
+}
+
+void Status_Line::Finish()
+{
+    Wipe();
+    text_.clear();
+}
