@@ -19,6 +19,13 @@
 namespace {
 
 constexpr auto Reopen_Every = std::chrono::seconds(1);
+// After records came, the next wait starts this much later. A meter at its
+// usual few records a second is not slowed by it: each record is handled the
+// moment it comes. A faster stream is taken in batches of this span, at most
+// 25 wakes a second, instead of one wake per record: at the line's top rate
+// the wakes, not the conversions, were most of the cost. A line is then at
+// most this much later than its record; a silent meter still costs nothing.
+constexpr int Gather_Ms = 40;
 // A quoted record is cut to this many bytes in a message.
 constexpr std::size_t Quoted_Bytes = 60;
 
@@ -98,8 +105,14 @@ int Logger::Run()
             continue;
         if (watch[0].revents != 0)
             break;  // Ctrl-C, SIGTERM or SIGHUP: every line written so far is whole
-        if (watch[1].revents != 0 && !Take_Arrived())
-            Went_Away();
+        if (watch[1].revents != 0) {
+            if (!Take_Arrived()) {
+                Went_Away();
+            } else if (!over_) {
+                // Only the stop signals can cut the gathering short.
+                ::poll(watch, 1, Gather_Ms);
+            }
+        }
     }
 
     status_line_.Finish();
@@ -124,7 +137,12 @@ bool Logger::Take_Arrived()
     std::string record;
     while (!over_ && framer_.Next(record))
         over_ = !Handle_Record(record);
-    status_line_.Show(readings_, not_understood_, last_reading_);
+    // The lines of one read go out in one write: each of them whole, and
+    // none held back once its record has been read.
+    if (!output_.empty() && !Write_Output())
+        over_ = true;
+    output_.clear();
+    status_line_.Show(readings_, not_understood_, readings_ > 0 ? &last_readouts_ : nullptr);
     return true;
 }
 
@@ -166,7 +184,7 @@ bool Logger::Handle_Record(const std::string& record)
     inputs_.range_value = range_value;
     const Readouts readouts = Compute_Readouts(inputs_);
     const Local_Time now = System_Clock().Now();
-    last_reading_ = readouts.volts_text + " " + readouts.dbv_text + " " + readouts.dbm_text + " " + readouts.dbr_text;
+    last_readouts_ = readouts;
 
     // The data file's rule: a line when the interval has passed since the
     // last one, the first at once.
@@ -176,14 +194,14 @@ bool Logger::Handle_Record(const std::string& record)
             return true;
         last_line_time_ = at;
     }
-    if (!Write_Line(Format_Log_Line(options_.format, readouts, adc_value, range_value, now)))
-        return false;
+    output_ += Format_Log_Line(options_.format, readouts, adc_value, range_value, now);
     ++lines_;
     return !(options_.count > 0 && lines_ >= options_.count);
 }
 
-bool Logger::Write_Line(const std::string& line)
+bool Logger::Write_Output()
 {
+    const std::string& line = output_;
     status_line_.Before_Output();
     std::size_t done = 0;
     while (done < line.size()) {

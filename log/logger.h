@@ -43,7 +43,8 @@ private:
     void Try_Reopen();
     // false: the run is over, with status_ set.
     bool Handle_Record(const std::string& record);
-    bool Write_Line(const std::string& line);
+    // false: the reader has gone, or stdout failed (exit_status_ says which).
+    bool Write_Output();
     int Wait_Milliseconds(Clock::time_point now) const;
 
     const Log_Options& options_;
@@ -59,7 +60,8 @@ private:
     std::int64_t readings_ = 0;
     std::int64_t not_understood_ = 0;
     std::int64_t lines_ = 0;
-    std::string last_reading_;
+    Readouts last_readouts_;
+    std::string output_;  // the lines of the records of one read
     int exit_status_ = Exit_Done;
     bool over_ = false;
 };

@@ -61,7 +61,7 @@ void Status_Line::Before_Output()
         Wipe();
 }
 
-void Status_Line::Show(std::int64_t readings, std::int64_t not_understood, const std::string& last_reading)
+void Status_Line::Show(std::int64_t readings, std::int64_t not_understood, const Readouts* last)
 {
     if (!live_)
         return;
@@ -70,7 +70,9 @@ void Status_Line::Show(std::int64_t readings, std::int64_t not_understood, const
         return;
     drawn_ = now;
     text_ = std::to_string(readings) + " readings, " + std::to_string(not_understood) + " not understood" +
-            (last_reading.empty() ? "" : ", last " + last_reading);
+            (last == nullptr ? std::string()
+                             : ", last " + last->volts_text + " " + last->dbv_text + " " + last->dbm_text + " " +
+                                   last->dbr_text);
     Write("\r\033[K" + text_);
     shown_ = true;
 }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "measure/readouts.h"
+
 // Messages on stderr, and, when stderr is a terminal, one live line there
 // (readings so far, records not understood, the last reading) that each
 // message and each data line on the same terminal first wipes, so neither
@@ -18,8 +20,9 @@ public:
     // Before a data line goes to stdout.
     void Before_Output();
 
-    // The counts and the last reading; drawn at most a few times a second.
-    void Show(std::int64_t readings, std::int64_t not_understood, const std::string& last_reading);
+    // The counts and the last reading (none yet: null); drawn at most a few
+    // times a second.
+    void Show(std::int64_t readings, std::int64_t not_understood, const Readouts* last);
 
     bool Live() const { return live_; }
 
