@@ -16,6 +16,7 @@
 #include "app/shapes.h"
 #include "app/splash_form.h"
 #include "app/windows.h"
+#include "measure/readouts.h"
 
 namespace {
 
