@@ -12,6 +12,7 @@
 #include "app/conversion_error.h"
 #include "app/number_text.h"
 #include "log/line_format.h"
+#include "log/write_whole.h"
 #include "measure/meter_record.h"
 #include "output/file_sink.h"
 #include "tools/escaped_text.h"
@@ -201,22 +202,14 @@ bool Logger::Handle_Record(const std::string& record)
 
 bool Logger::Write_Output()
 {
-    const std::string& line = output_;
     status_line_.Before_Output();
-    std::size_t done = 0;
-    while (done < line.size()) {
-        const ssize_t n = ::write(STDOUT_FILENO, line.data() + done, line.size() - done);
-        if (n > 0) {
-            done += static_cast<std::size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && errno == EPIPE)
-            return false;  // the reader has gone (| head -1): a quiet, normal end
-        status_line_.Message(std::string("cannot write to standard output: ") + std::strerror(errno));
+    const int error = Write_Whole(STDOUT_FILENO, output_);
+    if (error == 0)
+        return true;
+    if (error != EPIPE) {
+        status_line_.Message(std::string("cannot write to standard output: ") + std::strerror(error));
         exit_status_ = Exit_Output_Error;
-        return false;
     }
-    return true;
+    // EPIPE: the reader has gone (| head -1), a quiet and normal end.
+    return false;
 }

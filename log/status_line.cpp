@@ -1,6 +1,6 @@
 #include "log/status_line.h"
 
-#include <cerrno>
+#include "log/write_whole.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,14 +27,8 @@ Status_Line::Status_Line()
 
 void Status_Line::Write(const std::string& text)
 {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(STDERR_FILENO, text.data() + done, text.size() - done);
-        if (n <= 0 && errno != EINTR)
-            return;  // nowhere left to say anything
-        if (n > 0)
-            done += static_cast<std::size_t>(n);
-    }
+    // A stderr that cannot be written leaves nowhere to say so.
+    Write_Whole(STDERR_FILENO, text);
 }
 
 void Status_Line::Wipe()
