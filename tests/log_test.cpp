@@ -451,6 +451,40 @@ TEST_F(Oscarel_Log, Closed_Pipe_Ends_It_Quietly_With_Status_0)
     EXPECT_EQ(said.find("rror"), std::string::npos) << said;
 }
 
+TEST_F(Oscarel_Log, Status_Line_On_A_Terminal_Stays_Out_Of_The_Data)
+{
+    // stderr on a pseudo-terminal, stdout on a pipe, as in `oscarel-log > file`.
+    const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(::grantpt(terminal), 0);
+    ASSERT_EQ(::unlockpt(terminal), 0);
+    const std::string terminal_path = ::ptsname(terminal);
+    Meter meter(link_, {"--rate", "20", "--fixed", "--count", "16000"});
+    Child_Process log({"/bin/sh", "-c", "exec \"$0\" --uncalibrated \"$1\" 2>\"$2\"", OSCAREL_LOG, link_,
+                       terminal_path},
+                      folder_.Root());
+
+    std::string shown;
+    const std::string status = " readings, 0 not understood, last 1.0000 V +0.00 dBV +13.01 dBm +13.01 dBr";
+    const auto deadline = Clock::now() + 5s;
+    while (shown.find(status) == std::string::npos && Clock::now() < deadline) {
+        char buffer[4096];
+        const ssize_t n = ::read(terminal, buffer, sizeof buffer);
+        if (n > 0)
+            shown.append(buffer, static_cast<std::size_t>(n));
+        else
+            std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_NE(shown.find("\r\033[K"), std::string::npos) << shown;
+    EXPECT_NE(shown.find(status), std::string::npos) << "no live status line; the terminal showed:\n" << shown;
+    for (int i = 0; i < 3; ++i) {
+        const auto line = log.Read_Line(5s);
+        ASSERT_TRUE(line);
+        EXPECT_EQ(line->substr(0, 33), "1.0000,+0.00,+13.01,+13.01,16000,") << *line;
+    }
+    ::close(terminal);
+}
+
 // ---------------------------------------------------------------------------
 // Records that do not convert
 
