@@ -22,7 +22,7 @@
 #include <unistd.h>
 
 #include "app/number_text.h"
-#include "measure/parse_integer.h"
+#include "measure/meter_record.h"
 #include "measure/readouts.h"
 #include "output/date_time.h"
 #include "output/output_record.h"
@@ -143,9 +143,7 @@ protected:
 // captions.
 std::string Window_Line(const std::string& record, Readout_Inputs inputs, const Local_Time& now)
 {
-    const std::size_t comma = record.find(',');
-    inputs.adc_value = Parse_Integer(record.substr(0, comma));
-    inputs.range_value = Parse_Integer(record.substr(comma + 1, 1));
+    Parse_Meter_Chunk(record, inputs.adc_value, inputs.range_value);
     const Readouts readouts = Compute_Readouts(inputs);
     const Readout_Captions labels{readouts.volts_text, readouts.dbv_text, readouts.dbm_text, readouts.dbr_text};
     return Build_Output_Record(labels, inputs.adc_value, inputs.range_value, now);
@@ -293,13 +291,15 @@ TEST(Oscarel_Log_Csv, Lines_Do_Not_Follow_A_Decimal_Comma_Locale)
 TEST_F(Oscarel_Log, Says_Once_Which_Calibration_It_Uses)
 {
     Meter meter(link_);
-    Write_File(folder_.Path("saved_settings.cfg"), "0.0001234\n-0.5\n2\n/dev/null\n\n0\n0\n");
+    const std::string settings = "0.0001234\n-0.5\n2\n/dev/null\n\n0\n0\n";
+    Write_File(folder_.Path("saved_settings.cfg"), settings);
     Log_Run calibrated(folder_, {"--count", "1", link_});
     calibrated.Wait_Until_Reading();
     EXPECT_EQ(calibrated.Stderr().find("oscarel-log: calibration from saved_settings.cfg: m 0.0001234, b -0.5, range 2\n"),
               0u)
         << calibrated.Stderr();
     EXPECT_EQ(calibrated.Wait(), 0);
+    EXPECT_EQ(File_Bytes(folder_.Path("saved_settings.cfg")), settings) << "the settings file was written";
 
     std::filesystem::remove(folder_.Path("saved_settings.cfg"));
     Log_Run none(folder_, {"--count", "1", link_});
@@ -395,8 +395,9 @@ TEST_F(Oscarel_Log, Interval_Keeps_Lines_At_Least_That_Far_Apart_And_No_Further_
     for (std::size_t i = 1; i < times.size(); ++i) {
         const std::int64_t gap = (times[i] - times[i - 1] + 86'400'000) % 86'400'000;
         EXPECT_GE(gap, 300);
-        // One record period (20 ms) more at most, with room for a busy machine.
-        EXPECT_LT(gap, 450);
+        // One record period (20 ms) and one gathering (40 ms) more at most,
+        // with room for a busy machine.
+        EXPECT_LT(gap, 550);
     }
 }
 
@@ -598,6 +599,8 @@ TEST_F(Oscarel_Log, Bad_Command_Lines_And_Missing_Devices_Say_Why)
         {{}, 2, "no DEVICE given, and saved_settings.cfg names none"},
         {{"--settings", "absent.cfg", "/dev/null"}, 2, "cannot use --settings absent.cfg"},
         {{"/dev/oscarel-no-such-port"}, 4, "cannot open /dev/oscarel-no-such-port: No such file or directory"},
+        // The window's port names: COM299 is /dev/ttyS298.
+        {{"com299"}, 4, "cannot open /dev/ttyS298: No such file or directory"},
     };
     for (const Refusal_Case& refusal : cases) {
         Log_Run log(folder_, refusal.arguments);
