@@ -34,6 +34,7 @@ public:
         // and the record have no room for it.
         t.second = fields.tm_sec > 59 ? 59 : fields.tm_sec;
         t.millisecond = static_cast<int>(milliseconds);
+        t.utc_offset_seconds = static_cast<int>(fields.tm_gmtoff);
         return t;
     }
 };

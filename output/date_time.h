@@ -14,6 +14,7 @@ struct Local_Time {
     int minute = 0;
     int second = 0;
     int millisecond = 0;
+    int utc_offset_seconds = 0;  // east of UTC; only timestamps that name their zone use it
 };
 
 // The local wall clock behind a seam, so tests can choose the time.

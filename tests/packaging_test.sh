@@ -40,7 +40,7 @@ deb=${debs[0]}
 root=$scratch/root
 DESTDIR=$root "$cmake" --install "$build" --prefix /usr >"$scratch/install.log"
 
-for program in oscarel oscarel-desktop oscarel-meter-sim oscarel-transfer-peer oscarel-trend; do
+for program in oscarel oscarel-desktop oscarel-log oscarel-meter-sim oscarel-transfer-peer oscarel-trend; do
   if [ ! -f "$root/usr/bin/$program" ] || [ ! -x "$root/usr/bin/$program" ]; then
     fail "usr/bin/$program is not an installed program"
   fi
