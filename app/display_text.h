@@ -5,7 +5,8 @@
 #include <string>
 
 // Bytes from outside (a meter chunk, a message quoting one) as the windows
-// show them: byte for byte, but cut short past `limit` bytes with "..." so an
+// show them: valid UTF-8 as its characters, any other byte as the Latin-1
+// character of its code, but cut short past `limit` bytes with "..." so an
 // absurdly long input cannot freeze a window while it is laid out. Only what
 // is shown is shortened, never the stored data.
 constexpr std::size_t Display_Limit = 512;

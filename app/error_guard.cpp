@@ -11,6 +11,13 @@
 
 namespace {
 
+// The user can select a message with the mouse or the keyboard (Tab to it)
+// and copy it, say into a report; Return still answers the box.
+void Let_Text_Be_Copied(QMessageBox& box)
+{
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+}
+
 void Show_Generic_Error(const std::string& message)
 {
     QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(),
@@ -19,6 +26,7 @@ void Show_Generic_Error(const std::string& message)
     // The message may quote bytes from outside: shown as they are, a text
     // that looks like markup would be rendered rather than shown.
     box.setTextFormat(Qt::PlainText);
+    Let_Text_Be_Copied(box);
     // Escape and the box's close button dismiss it the usual way and mean
     // OK: only a deliberate press of Abort ends the program unsaved.
     box.setEscapeButton(QMessageBox::Ok);
@@ -45,5 +53,6 @@ void Show_Error_Message(const std::string& text)
 {
     QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(),
                     QString::fromStdString(text), QMessageBox::Ok);
+    Let_Text_Be_Copied(box);
     box.exec();
 }

@@ -1,25 +1,35 @@
 #include <QApplication>
+#include <QLocale>
+#include <csignal>
 #include <cstdio>
 
 #include "app/float_environment.h"
 #include "app/main_form.h"
+#include "app/process_end.h"
 #include "app/windows.h"
 
 int main(int argc, char* argv[])
 {
+    // A write past the file-size limit (ulimit -f) must fail like a full
+    // disk, with the program's own message, instead of ending the process.
+    std::signal(SIGXFSZ, SIG_IGN);
     // Drawing through the X server's shared-memory images makes every
     // repaint wait for a round trip to the server first. The loop repaints a
     // few small labels on every pass, so sending their pixels over the
     // connection costs far less. A setting of the user's own stands.
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
         qputenv("QT_XCB_NO_MITSHM", "1");
-    QApplication application(argc, argv);
+    // Owned by End_Process, which releases it however the program ends.
+    auto* application = new QApplication(argc, argv);
     if (!Mask_Floating_Point_Traps()) {
         std::fputs("oscarel: cannot mask the floating-point traps\n", stderr);
         return 1;
     }
+    // Numbers in the widgets (the interval box) are written with the digits
+    // 0 to 9, whatever the user's locale, like every other number here.
+    QLocale::setDefault(QLocale::c());
     Create_Windows();
     Main_Form->show();
     Main_Form->raise();
-    return application.exec();
+    End_Process(application->exec());
 }

@@ -18,6 +18,7 @@
 #include "app/shapes.h"
 #include "app/splash_form.h"
 #include "app/windows.h"
+#include "measure/readouts.h"
 
 namespace {
 
@@ -105,8 +106,8 @@ void TMain_Form::Build_Layout()
     dBr_Value_Label = Make_Readout(this, QStringLiteral("---.-- dBr"), 179, 213, 224, 39, 29);
     Zero_Button = Make_Button(this, QStringLiteral("Set Zero dBr"), 76, 220, 92, 30);
     Impedance_ComboBox = new QComboBox(this);
-    Impedance_ComboBox->addItems({"50", "75", "93", "110", "124", "135", "150", "300", "600", "900",
-                                  "1000", "1200", "5000", "10000"});
+    for (const char* ohms : Impedance_Choices)
+        Impedance_ComboBox->addItem(QString::fromLatin1(ohms));
     Impedance_ComboBox->setCurrentIndex(0);
     Place(Impedance_ComboBox, 75, 181, 93, 31);
     Calc_Value_Label = Make_Readout(this, QStringLiteral("-.-------V"), 39, 23, 408, 79, 58);

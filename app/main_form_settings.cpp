@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QThread>
 
+#include "app/byte_text.h"
 #include "app/conversion_error.h"
 #include "app/error_guard.h"
 #include "app/frame_position.h"
@@ -26,7 +27,7 @@ public:
     void Set_Cal_Range(std::int32_t range) override { form_.Cal_Range = range; }
     void Set_Meter_Port(const std::string& path) override
     {
-        form_.Serial_Port_Edit->setText(QString::fromStdString(path));
+        form_.Serial_Port_Edit->setText(Bytes_Text(path, Invalid_Byte::As_Escape));
     }
     void Set_Transfer_Port(const std::string& path) override { form_.Transfer_Port = path; }
     // Top and left are the frame's corner, as Save_Settings reads them.
@@ -78,9 +79,9 @@ void TMain_Form::Save_Settings()
     values.cal_m = Cal_M;
     values.cal_b = Cal_B;
     values.cal_range = Cal_Range;
-    values.meter_port = Serial_Port_Edit->text().toStdString();
+    values.meter_port = Text_Bytes(Serial_Port_Edit->text());
     values.transfer_port =
-        Save_Data_Form ? Save_Data_Form->Data_Transfer_Serial_Port_Edit->text().toStdString() : Transfer_Port;
+        Save_Data_Form ? Text_Bytes(Save_Data_Form->Data_Transfer_Serial_Port_Edit->text()) : Transfer_Port;
     values.top = y();
     values.left = x();
     try {

@@ -185,7 +185,9 @@ void Apply_Settings(std::string_view contents, Settings_Target& target)
 
 std::string Read_Settings_File(const std::string& path)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    // A FIFO or a terminal in the file's place must not hold start-up: what
+    // cannot be read at once is a read error.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) {
         Fail("Cannot open", path, errno);
     }

@@ -6,6 +6,7 @@ list(APPEND OSCAREL_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/error_text.cpp
 )
 list(APPEND OSCAREL_GUI_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/byte_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/close_under_modal_box.cpp
   ${CMAKE_CURRENT_LIST_DIR}/design_scale.cpp
   ${CMAKE_CURRENT_LIST_DIR}/display_text.cpp

@@ -6,13 +6,14 @@
 #include <QThread>
 #include <sys/prctl.h>
 
+#include "app/byte_text.h"
 #include "app/error_guard.h"
 #include "app/lamp.h"
 #include "app/main_form.h"
 
 void TMain_Form::Connect_ButtonClick()
 {
-    Meter_Serial.Device = Serial_Port_Edit->text().toStdString();
+    Meter_Serial.Device = Text_Bytes(Serial_Port_Edit->text());
     Data_File_Sink.Reset();
     try {
         Meter_Serial.Open();

@@ -81,8 +81,10 @@ void TSerial_Port::Open()
     // carrier. O_NOCTTY: the port must not become our controlling terminal.
     // No lock file and no TIOCEXCL: another program may share the device.
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_SYNC | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        throw Serial_Error("Could not open device " + path);
+    if (fd < 0) {
+        const int error = errno;
+        throw Serial_Error("Could not open device " + path, error);
+    }
 
     // From here on nothing fails the open: a pseudo-terminal has no modem
     // lines, and a device that refuses a setting still counts as open.

@@ -6,7 +6,16 @@
 
 class Serial_Error : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit Serial_Error(const std::string& message, int error_number = 0)
+        : std::runtime_error(message), error_number_(error_number)
+    {
+    }
+    // Why an open failed (errno), for callers that tell "missing" from
+    // "no permission"; 0 when no system call failed.
+    int Error_Number() const { return error_number_; }
+
+private:
+    int error_number_ = 0;
 };
 
 enum class Parity_Kind { None, Odd, Even };

@@ -5,21 +5,6 @@
 
 namespace {
 
-// Days from 1970-01-01 to the given proleptic Gregorian date. Counting whole
-// 400-year eras keeps it exact for any year, leap centuries included, with no
-// floating point and no time-zone lookup.
-std::int64_t Days_From_Civil(std::int64_t year, int month, int day)
-{
-    year -= month <= 2 ? 1 : 0;
-    const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
-    const std::int64_t year_of_era = year - era * 400;                     // 0..399
-    const int shifted_month = month > 2 ? month - 3 : month + 9;           // March = 0
-    const std::int64_t day_of_year = (153 * shifted_month + 2) / 5 + day - 1;  // 0..365
-    const std::int64_t day_of_era =
-        year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;  // 0..146096
-    return era * 146097 + day_of_era - 719468;
-}
-
 constexpr double Milliseconds_Per_Day = 86400000.0;
 
 class Local_System_Clock final : public Wall_Clock {
@@ -49,6 +34,7 @@ public:
         // and the record have no room for it.
         t.second = fields.tm_sec > 59 ? 59 : fields.tm_sec;
         t.millisecond = static_cast<int>(milliseconds);
+        t.utc_offset_seconds = static_cast<int>(fields.tm_gmtoff);
         return t;
     }
 };
@@ -60,6 +46,20 @@ void Append_Two_Digits(std::string& text, int value)
 }
 
 }  // namespace
+
+// Counting whole 400-year eras keeps it exact for any year, leap centuries
+// included, with no floating point and no time-zone lookup.
+std::int64_t Days_From_Civil(std::int64_t year, int month, int day)
+{
+    year -= month <= 2 ? 1 : 0;
+    const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
+    const std::int64_t year_of_era = year - era * 400;                     // 0..399
+    const int shifted_month = month > 2 ? month - 3 : month + 9;           // March = 0
+    const std::int64_t day_of_year = (153 * shifted_month + 2) / 5 + day - 1;  // 0..365
+    const std::int64_t day_of_era =
+        year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;  // 0..146096
+    return era * 146097 + day_of_era - 719468;
+}
 
 const Wall_Clock& System_Clock()
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // Days since 30 December 1899 00:00, the time of day as the fraction.
@@ -13,6 +14,7 @@ struct Local_Time {
     int minute = 0;
     int second = 0;
     int millisecond = 0;
+    int utc_offset_seconds = 0;  // east of UTC; only timestamps that name their zone use it
 };
 
 // The local wall clock behind a seam, so tests can choose the time.
@@ -26,6 +28,9 @@ public:
 const Wall_Clock& System_Clock();
 
 Date_Time To_Date_Time(const Local_Time& t);
+
+// Days from 1970-01-01 to the given proleptic Gregorian date.
+std::int64_t Days_From_Civil(std::int64_t year, int month, int day);
 
 // "14-12-25 09:05:07"; the date alone ("1-1-26") in the first second after midnight.
 std::string Format_Record_Date_Time(const Local_Time& t);

@@ -66,8 +66,13 @@ bool File_Sink::Save(const std::string& path, const std::string& record,
     last_save_time_ = To_Date_Time(clock_.Now());
 
     // O_NOCTTY: a terminal picked as the data file must not become the
-    // process's controlling terminal.
-    const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+    // process's controlling terminal. O_NONBLOCK: the windows must never
+    // wait on the data file. A FIFO that nobody reads, or a terminal waiting
+    // for its carrier, would hold the open for ever, and a full pipe or
+    // terminal the write; instead they fail at once and are reported like
+    // any other failure. A regular file never waits either way.
+    const int fd =
+        open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
     if (fd < 0) {
         return false;
     }
@@ -76,7 +81,8 @@ bool File_Sink::Save(const std::string& path, const std::string& record,
     const bool regular = fstat(fd, &before) == 0 && S_ISREG(before.st_mode);
 
     if (!Write_All(fd, record + "\n") || !Flush_To_Disk(fd)) {
-        // A full disk can take part of the line before refusing the rest.
+        // A full disk, or the file-size limit, can take part of the line
+        // before refusing the rest.
         // Cutting the file back to where it stood keeps it a list of whole
         // lines, so the next successful save does not start mid-line. Only
         // a regular file has a length to go back to.

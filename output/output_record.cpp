@@ -18,6 +18,11 @@ std::string Without_Suffix(const std::string& caption, std::size_t suffix_length
 
 }  // namespace
 
+Readout_Captions Captions_Of(const Readouts& readouts)
+{
+    return Readout_Captions{readouts.volts_text, readouts.dbv_text, readouts.dbm_text, readouts.dbr_text};
+}
+
 std::string Build_Output_Record(const Readout_Captions& captions, std::int32_t adc_value,
                                 std::int32_t range_value, const Local_Time& now)
 {

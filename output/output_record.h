@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "measure/readouts.h"
 #include "output/date_time.h"
 
 // The four readout captions as the labels show them, suffixes included.
@@ -12,6 +13,10 @@ struct Readout_Captions {
     std::string dbm;
     std::string dbr;
 };
+
+// The captions the labels get from a set of readouts: a program without
+// windows builds the same record from the same texts.
+Readout_Captions Captions_Of(const Readouts& readouts);
 
 // "0.12346,-18.17,-5.16,-5.16,19753,3,14-12-25 09:05:07" (no line end).
 std::string Build_Output_Record(const Readout_Captions& captions, std::int32_t adc_value,

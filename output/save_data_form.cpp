@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include "app/byte_text.h"
 #include "app/design_scale.h"
 #include "app/enter_presses_button.h"
 #include "app/error_guard.h"
@@ -18,6 +19,7 @@
 #include "app/main_form.h"
 #include "app/shapes.h"
 #include "app/windows.h"
+#include "output/chosen_path.h"
 #include "output/file_name_part.h"
 
 namespace {
@@ -185,8 +187,13 @@ void TSave_Data_Form::closeEvent(QCloseEvent* event)
 
 void TSave_Data_Form::FormCreate()
 {
-    FileName_Edit->setText(QString::fromStdString(File_Name_Part(Main_Form->Data_File_Name)));
-    Data_Transfer_Serial_Port_Edit->setText(QString::fromStdString(Main_Form->Transfer_Port));
+    Show_File_Name();
+    Data_Transfer_Serial_Port_Edit->setText(Bytes_Text(Main_Form->Transfer_Port, Invalid_Byte::As_Escape));
+}
+
+void TSave_Data_Form::Show_File_Name()
+{
+    FileName_Edit->setText(Bytes_Text(File_Name_Part(Main_Form->Data_File_Name), Invalid_Byte::As_Latin1));
 }
 
 void TSave_Data_Form::FormActivate()
@@ -202,8 +209,8 @@ void TSave_Data_Form::File_Select_ButtonClick()
     const QStringList chosen = OpenDialog->selectedFiles();
     if (chosen.isEmpty())
         return;
-    Main_Form->Data_File_Name = chosen.first().toStdString();
-    FileName_Edit->setText(QString::fromStdString(File_Name_Part(Main_Form->Data_File_Name)));
+    Main_Form->Data_File_Name = Chosen_Path_Bytes(chosen.first());
+    Show_File_Name();
 }
 
 void TSave_Data_Form::Send_Data_CheckBoxChange()
@@ -215,7 +222,7 @@ void TSave_Data_Form::Send_Data_CheckBoxChange()
     }
     bool opened = true;
     try {
-        Data_Transfer_Serial.Device = Data_Transfer_Serial_Port_Edit->text().toStdString();
+        Data_Transfer_Serial.Device = Text_Bytes(Data_Transfer_Serial_Port_Edit->text());
         // The path cannot change under an open port.
         Data_Transfer_Serial_Port_Edit->setEnabled(false);
         Data_Transfer_Serial.Open();

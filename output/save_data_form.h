@@ -52,5 +52,6 @@ protected:
 
 private:
     void Build_Layout();
+    void Show_File_Name();
     void Connect_Handlers();
 };

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <future>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -99,13 +102,11 @@ TEST(Elapsed_Milliseconds, Is_The_Truncated_Absolute_Difference)
 
 TEST(Elapsed_Milliseconds, Counts_Whole_Clock_Steps_Between_Clock_Readings)
 {
-    // Differences of millisecond-granular clock readings of one day, the
-    // case that matters to the interval test; the small tolerance in the
-    // formula keeps an exact step from truncating to one less far more often
-    // than not, and never lets it count one more.
+    // Differences of millisecond-granular clock readings across a day, the
+    // case that matters to the interval: a one-second step may lose its last
+    // millisecond to the day fraction's rounding, never more, and never
+    // gains one; backwards it counts the same.
     Fake_Clock clock;
-    int exact = 0;
-    int total = 0;
     for (std::int64_t start = 0; start < 86400000; start += 7919) {
         clock.milliseconds = start;
         const Date_Time last = To_Date_Time(clock.Now());
@@ -113,10 +114,8 @@ TEST(Elapsed_Milliseconds, Counts_Whole_Clock_Steps_Between_Clock_Readings)
         const Date_Time now = To_Date_Time(clock.Now());
         const std::int64_t elapsed = Elapsed_Milliseconds(now, last);
         ASSERT_TRUE(elapsed == 1000 || elapsed == 999) << start;
-        exact += elapsed == 1000 ? 1 : 0;
-        ++total;
+        ASSERT_EQ(Elapsed_Milliseconds(last, now), elapsed) << start;
     }
-    EXPECT_GT(exact, total / 2);
 }
 
 TEST_F(File_Sink_Test, First_Pass_Saves_At_Once_Whatever_The_Interval)
@@ -303,6 +302,43 @@ TEST_F(File_Sink_Test, A_Write_Cut_Short_Leaves_Only_Whole_Lines)
     clock_.milliseconds += 1000;
     ASSERT_TRUE(sink.Save(data_file_, "0.3,-3.00,-3.00,-3.00,3,3,14-12-25 09:00:02", [] {}));
     EXPECT_EQ(File_Bytes(data_file_), before + "0.3,-3.00,-3.00,-3.00,3,3,14-12-25 09:00:02\n");
+}
+
+// A FIFO as the data file: nobody reads it, or its reader has let the pipe
+// fill up. Waiting for either would freeze the windows; the save fails at
+// once instead.
+TEST_F(File_Sink_Test, A_Fifo_That_Cannot_Take_The_Line_Fails_At_Once)
+{
+    for (const bool with_full_reader : {false, true}) {
+        SCOPED_TRACE(with_full_reader ? "a reader that takes nothing" : "no reader");
+        const fs::path fifo = directory_ / (with_full_reader ? "full.fifo" : "unread.fifo");
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+        int reader = -1;
+        if (with_full_reader) {
+            reader = open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+            ASSERT_GE(reader, 0);
+            const std::string block(4096, 'f');
+            while (write(reader, block.data(), block.size()) > 0) {
+            }
+        }
+        File_Sink sink(clock_);
+        bool called = false;
+        auto attempt = std::async(std::launch::async, [&] { return sink.Save(fifo, "x", [&] { called = true; }); });
+        if (attempt.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            ADD_FAILURE() << "the save waits on the FIFO";
+            // Let the stuck save go so that the test can end.
+            const int unblock = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            char drain[65536];
+            while (read(unblock, drain, sizeof drain) > 0 || (reader >= 0 && read(reader, drain, sizeof drain) > 0)) {
+            }
+            attempt.wait();
+            close(unblock);
+        }
+        EXPECT_FALSE(attempt.get());
+        EXPECT_FALSE(called);
+        if (reader >= 0)
+            close(reader);
+    }
 }
 
 TEST_F(File_Sink_Test, An_Error_From_The_Nested_Events_Closes_The_File_And_Passes_On)

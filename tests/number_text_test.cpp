@@ -297,8 +297,9 @@ TEST_P(Number_Text_Test, ParseFloatRejectedTexts)
     for (const std::string& text : texts)
         EXPECT_EQ(Error_Of([&] { (void)Parse_Float(text); }), "\"" + text + "\" is an invalid float");
 
-    // A NUL inside the number is no blank. (The message, a C string, ends at it.)
-    EXPECT_TRUE(Error_Of([] { (void)Parse_Float(std::string("1\0" "2", 3)); }));
+    // A NUL inside the number is no blank, and the message quotes it.
+    const std::string with_nul("1\0" "2", 3);
+    EXPECT_EQ(Error_Of([&] { (void)Parse_Float(with_nul); }), "\"" + with_nul + "\" is an invalid float");
 }
 
 // The message quotes the text as passed in, blanks and all.

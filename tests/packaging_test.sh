@@ -40,21 +40,23 @@ deb=${debs[0]}
 root=$scratch/root
 DESTDIR=$root "$cmake" --install "$build" --prefix /usr >"$scratch/install.log"
 
-for program in oscarel oscarel-desktop oscarel-meter-sim oscarel-transfer-peer; do
+for program in oscarel oscarel-desktop oscarel-log oscarel-meter-sim oscarel-transfer-peer oscarel-trend; do
   if [ ! -f "$root/usr/bin/$program" ] || [ ! -x "$root/usr/bin/$program" ]; then
     fail "usr/bin/$program is not an installed program"
   fi
   [ -s "$root/usr/share/man/man1/$program.1" ] || fail "no manual page usr/share/man/man1/$program.1"
 done
-grep -q '<svg' "$root/usr/share/icons/hicolor/scalable/apps/oscarel.svg" 2>/dev/null ||
-  fail "no scalable icon usr/share/icons/hicolor/scalable/apps/oscarel.svg"
-for size in 16 32 48 64 128 256; do
-  icon=$root/usr/share/icons/hicolor/${size}x${size}/apps/oscarel.png
-  if [ ! -f "$icon" ]; then
-    fail "no icon ${icon#"$root"/}"
-  elif ! file -b "$icon" | grep -q "^PNG image data, $size x $size,"; then
-    fail "${icon#"$root"/} is not a $size x $size PNG: $(file -b "$icon")"
-  fi
+for name in oscarel oscarel-trend; do
+  grep -q '<svg' "$root/usr/share/icons/hicolor/scalable/apps/$name.svg" 2>/dev/null ||
+    fail "no scalable icon usr/share/icons/hicolor/scalable/apps/$name.svg"
+  for size in 16 32 48 64 128 256; do
+    icon=$root/usr/share/icons/hicolor/${size}x${size}/apps/$name.png
+    if [ ! -f "$icon" ]; then
+      fail "no icon ${icon#"$root"/}"
+    elif ! file -b "$icon" | grep -q "^PNG image data, $size x $size,"; then
+      fail "${icon#"$root"/} is not a $size x $size PNG: $(file -b "$icon")"
+    fi
+  done
 done
 
 entry=$root/usr/share/applications/oscarel.desktop
@@ -73,6 +75,27 @@ else
   [ -f "$root/usr/share/icons/hicolor/scalable/apps/$(value Icon).svg" ] ||
     fail "desktop entry Icon '$(value Icon)' is not an installed icon"
 fi
+
+# The viewer's entry opens the files it is given, as text or CSV.
+entry=$root/usr/share/applications/oscarel-trend.desktop
+if [ ! -f "$entry" ]; then
+  fail "no desktop entry usr/share/applications/oscarel-trend.desktop"
+else
+  if ! report=$(desktop-file-validate "$entry" 2>&1) || [ -n "$report" ]; then
+    fail "desktop-file-validate oscarel-trend.desktop: $report"
+  fi
+  value() { sed -n "s/^$1=//p" "$entry"; }
+  [ "$(value Name)" = "Oscarel Trend" ] || fail "oscarel-trend.desktop Name is '$(value Name)'"
+  [ "$(value Exec)" = "oscarel-trend %F" ] || fail "oscarel-trend.desktop Exec is '$(value Exec)'"
+  [ "$(value MimeType)" = "text/csv;text/plain;" ] || fail "oscarel-trend.desktop MimeType is '$(value MimeType)'"
+  [ -f "$root/usr/share/icons/hicolor/scalable/apps/$(value Icon).svg" ] ||
+    fail "oscarel-trend.desktop Icon '$(value Icon)' is not an installed icon"
+fi
+# The licence: the copyright file names GPL-3.0-or-later, and --version says so.
+grep -q '^License: GPL-3+$' "$root/usr/share/doc/oscarel/copyright" 2>/dev/null ||
+  fail "usr/share/doc/oscarel/copyright does not give the licence GPL-3+"
+"$root/usr/bin/oscarel-trend" --version | grep -q 'GPL-3.0-or-later' ||
+  fail "oscarel-trend --version does not name GPL-3.0-or-later"
 
 # The launcher, beside a stand-in program that reports where it was started;
 # started through a link as well, as from a folder on PATH.
@@ -109,7 +132,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Section)" = science ] || fail "Section is '$(field Section)'"
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture is '$(field Architecture)'"
 depends=$(field Depends)
-for package in libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins fonts-noto-mono; do
+for package in libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 qt6-qpa-plugins fonts-noto-mono; do
   # A dependency is a comma-separated item whose first word is the name.
   tr ',' '\n' <<<"$depends" | awk '{ print $1 }' | grep -qx "$package" || fail "Depends lacks $package: $depends"
 done

@@ -75,9 +75,9 @@ TEST(ParseInteger, RejectedTexts)
     for (const std::string& text : texts)
         EXPECT_EQ(Error_Of([&] { (void)Parse_Integer(text); }), "\"" + text + "\" is an invalid integer");
 
-    // A trailing NUL is a character like any other. (The message, a C string,
-    // ends at it.)
-    EXPECT_TRUE(Error_Of([] { (void)Parse_Integer(std::string("4\0", 2)); }));
+    // A trailing NUL is a character like any other, and the message quotes it.
+    const std::string with_nul("4\0", 2);
+    EXPECT_EQ(Error_Of([&] { (void)Parse_Integer(with_nul); }), "\"" + with_nul + "\" is an invalid integer");
 }
 
 // The chunks as they come from the meter: which fields a chunk sets, and

@@ -77,7 +77,7 @@ std::string Load_Failure(const std::string& contents, Recording_Target& target)
     try {
         Apply_Settings(contents, target);
     } catch (const Conversion_Error& error) {
-        return error.what();
+        return error.Message();
     }
     return "(no error)";
 }
@@ -160,7 +160,7 @@ TEST(Apply_Settings, Special_Values_Survive_The_Round_Trip)
 {
     const double values[] = {std::numeric_limits<double>::quiet_NaN(),
                              std::numeric_limits<double>::infinity(),
-                             -std::numeric_limits<double>::infinity(), 1e-6, -0.0};
+                             -std::numeric_limits<double>::infinity(), 1e-6};
     for (const double value : values) {
         Settings_Values v;
         v.cal_m = value;
@@ -183,6 +183,22 @@ TEST(Apply_Settings, Special_Values_Survive_The_Round_Trip)
         original.cal_b = value;
         EXPECT_EQ(Encode_Settings(v), Encode_Settings(original));
     }
+}
+
+// "0" is all the file keeps of a negative zero: it comes back as plus zero,
+// which reads as uncalibrated all the same.
+TEST(Apply_Settings, Minus_Zero_Comes_Back_As_Plus_Zero)
+{
+    Settings_Values v;
+    v.cal_m = -0.0;
+    v.cal_b = -0.0;
+    Recording_Target target;
+    Apply_Settings(Encode_Settings(v), target);
+    ASSERT_TRUE(target.cal_m.has_value());
+    ASSERT_TRUE(target.cal_b.has_value());
+    EXPECT_EQ(*target.cal_m, 0.0);
+    EXPECT_FALSE(std::signbit(*target.cal_m));
+    EXPECT_FALSE(std::signbit(*target.cal_b));
 }
 
 TEST(Apply_Settings, Crlf_And_Cr_Files_Load_Like_Lf)

@@ -48,7 +48,7 @@ constexpr const char* Usage_Text =
     "  rate N      N records per second         fixed     stop the drift\n"
     "  vary        drift again                  silent    stop sending records\n"
     "  resume      send records again           quit      end\n"
-    "  noise N     random steps of at most N\n"
+    "  noise N     random steps of at most N     sent      how many records so far\n"
     "\n"
     "Prints \"ready PATH\" once the device can be opened, then \"ok COMMAND\" or\n"
     "\"error TEXT\" for each command. Ends on quit, SIGINT or SIGTERM and removes\n"
@@ -264,6 +264,7 @@ private:
                 port_.Send(std::string_view(record).substr(i, 1));
             }
         }
+        ++records_sent_;
         const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / settings_.rate));
         next_record_ += period;
         // After a stall, carry on at the rate instead of sending a burst.
@@ -304,6 +305,11 @@ private:
             if (!sending_)
                 next_record_ = Clock::now();
             sending_ = true;
+        } else if (verb == "sent" && argument.empty()) {
+            // Counted whether or not a reader took them: a logger that
+            // missed some shows fewer lines than this.
+            Say("ok sent " + std::to_string(records_sent_));
+            return;
         } else if (verb == "quit" && argument.empty()) {
             quit_ = true;
         } else {
@@ -320,6 +326,7 @@ private:
     Clock::time_point next_record_;
     bool sending_ = true;
     bool quit_ = false;
+    long long records_sent_ = 0;
     // Seeded alike every run, so runs can be compared.
     std::mt19937_64 noise_source_{8920};
 };

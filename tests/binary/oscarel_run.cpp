@@ -100,15 +100,17 @@ Lamp_Look Look_Of_Lamp(Window_Id main_window, const Design_Rect& lamp)
 namespace {
 
 // Runs before the program starts (a member initialiser of Oscarel_Run).
-std::vector<std::string> Command_Line()
+std::vector<std::string> Command_Line(std::vector<std::string> launcher)
 {
     Hold_Display();
-    return {OSCAREL_BINARY};
+    launcher.push_back(OSCAREL_BINARY);
+    return launcher;
 }
 
 }  // namespace
 
-Oscarel_Run::Oscarel_Run(const std::string& directory) : process_(Command_Line(), directory)
+Oscarel_Run::Oscarel_Run(const std::string& directory, const std::vector<std::string>& launcher)
+    : process_(Command_Line(launcher), directory)
 {
 }
 

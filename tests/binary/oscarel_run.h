@@ -27,7 +27,9 @@ Lamp_Look Look_Of_Lamp(Window_Id main_window, const Design_Rect& lamp);
 // The real oscarel, started in a working directory of its own.
 class Oscarel_Run {
 public:
-    explicit Oscarel_Run(const std::string& directory);
+    // `launcher` comes before the program on its command line: a tool that
+    // sets its environment or limits and then runs it in the same process.
+    explicit Oscarel_Run(const std::string& directory, const std::vector<std::string>& launcher = {});
 
     // Waits until start-up is over: the main window shown and the splash
     // gone, and, when `settings_message` is set, the box saying that the

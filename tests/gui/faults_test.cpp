@@ -28,6 +28,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/byte_text.h"
 #include "app/display_text.h"
 #include "app/main_form.h"
 #include "app/windows.h"
@@ -43,10 +44,12 @@ namespace {
 
 const QString Box_Tail = "\n\nPress OK to ignore and risk data corruption.\nPress Abort to kill the program.";
 
-// Bytes as the windows show them: one character per byte, NUL included.
+// Bytes as the windows show them: valid UTF-8 as its characters, every
+// other byte as one Latin-1 character, NUL included (pinned down case by
+// case in byte_text_test).
 QString Bytes_Text(const std::string& bytes)
 {
-    return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    return ::Bytes_Text(bytes, Invalid_Byte::As_Latin1);
 }
 
 // The generic error box for a conversion error on `field`, as a person reads

@@ -12,6 +12,7 @@
 #include "app/main_form.h"
 #include "app/splash_form.h"
 #include "app/windows.h"
+#include "measure/parse_integer.h"
 #include "tests/gui/gui_harness.h"
 
 namespace {
@@ -149,7 +150,7 @@ TEST_F(Main_Window, An_Escaping_Error_Shows_The_Generic_Box_And_Abandons_The_Han
     boxes.Texts.clear();
     bool finished = false;
     Run_Guarded([&] {
-        throw std::runtime_error("\"x\" is an invalid integer");
+        (void)Parse_Integer("x");
         finished = true;
     });
     Run_Guarded([] { throw std::runtime_error("Already ends."); });

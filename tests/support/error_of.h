@@ -5,14 +5,15 @@
 
 #include "app/conversion_error.h"
 
-// The conversion error's text, or nothing when the call did not throw.
+// The conversion error's whole message (NUL bytes and what follows them
+// included), or nothing when the call did not throw.
 template <class Call>
 std::optional<std::string> Error_Of(Call call)
 {
     try {
         call();
     } catch (const Conversion_Error& error) {
-        return std::string(error.what());
+        return error.Message();
     }
     return std::nullopt;
 }

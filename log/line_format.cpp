@@ -1,0 +1,113 @@
+#include "log/line_format.h"
+
+#include <array>
+#include <cstdlib>
+
+#include "output/output_record.h"
+
+namespace {
+
+void Append_Digits(std::string& text, int value, int width)
+{
+    std::string digits = std::to_string(value < 0 ? -value : value);
+    if (digits.size() < static_cast<std::size_t>(width))
+        digits.insert(0, static_cast<std::size_t>(width) - digits.size(), '0');
+    text += digits;
+}
+
+bool Is_Digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// JSON's grammar for a number without exponent: -?(0|[1-9][0-9]*)(\.[0-9]+)?
+bool Is_Json_Number(std::string_view text)
+{
+    std::size_t i = 0;
+    if (i < text.size() && text[i] == '-')
+        ++i;
+    const std::size_t whole = i;
+    while (i < text.size() && Is_Digit(text[i]))
+        ++i;
+    if (i == whole || (text[whole] == '0' && i - whole > 1))
+        return false;
+    if (i < text.size() && text[i] == '.') {
+        const std::size_t fraction = ++i;
+        while (i < text.size() && Is_Digit(text[i]))
+            ++i;
+        if (i == fraction)
+            return false;
+    }
+    return i == text.size();
+}
+
+// The first six fields of the data file's line: the four readout numbers,
+// the count and the range, exactly as that line spells them.
+std::array<std::string_view, 6> Record_Fields(std::string_view record)
+{
+    std::array<std::string_view, 6> fields;
+    for (std::string_view& field : fields) {
+        const std::size_t comma = record.find(',');
+        field = record.substr(0, comma);
+        record.remove_prefix(comma == std::string_view::npos ? record.size() : comma + 1);
+    }
+    return fields;
+}
+
+}  // namespace
+
+std::string Iso_8601_Time(const Local_Time& t)
+{
+    // Built by hand: strftime and streams would follow the user's locale.
+    std::string text;
+    Append_Digits(text, t.year, 4);
+    text += '-';
+    Append_Digits(text, t.month, 2);
+    text += '-';
+    Append_Digits(text, t.day, 2);
+    text += 'T';
+    Append_Digits(text, t.hour, 2);
+    text += ':';
+    Append_Digits(text, t.minute, 2);
+    text += ':';
+    Append_Digits(text, t.second, 2);
+    text += '.';
+    Append_Digits(text, t.millisecond, 3);
+    const int offset_minutes = t.utc_offset_seconds / 60;
+    text += offset_minutes < 0 ? '-' : '+';
+    Append_Digits(text, std::abs(offset_minutes) / 60, 2);
+    text += ':';
+    Append_Digits(text, std::abs(offset_minutes) % 60, 2);
+    return text;
+}
+
+std::string Json_Number(std::string_view readout_number)
+{
+    if (!readout_number.empty() && readout_number.front() == '+')
+        readout_number.remove_prefix(1);
+    if (!Is_Json_Number(readout_number))
+        return "null";
+    return std::string(readout_number);
+}
+
+std::string Format_Log_Line(Line_Format format, const Readouts& readouts, std::int32_t adc_value,
+                            std::int32_t range_value, const Local_Time& now)
+{
+    std::string record = Build_Output_Record(Captions_Of(readouts), adc_value, range_value, now);
+    if (format == Line_Format::Csv) {
+        record += '\n';
+        return record;
+    }
+    const auto fields = Record_Fields(record);
+    std::string line = "{\"time\":\"" + Iso_8601_Time(now) + "\"";
+    line += ",\"volts\":" + Json_Number(fields[0]);
+    line += ",\"dBV\":" + Json_Number(fields[1]);
+    line += ",\"dBm\":" + Json_Number(fields[2]);
+    line += ",\"dBr\":" + Json_Number(fields[3]);
+    line += ",\"count\":";
+    line += fields[4];
+    line += ",\"range\":";
+    line += fields[5];
+    line += "}\n";
+    return line;
+}

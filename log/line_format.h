@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "log/log_options.h"
+#include "measure/readouts.h"
+#include "output/date_time.h"
+
+// One output line for a reading, line end included.
+// csv: the data file's line, built by the same function the window uses.
+// jsonl: {"time":"2025-12-14T09:05:07.123+01:00","volts":0.12346,"dBV":-18.17,
+//         "dBm":-5.16,"dBr":-5.16,"count":19753,"range":3}
+// with the numbers spelled as the readouts spell them; a value that is not
+// finite ("Nan", "+Inf", "-Inf") is null.
+std::string Format_Log_Line(Line_Format format, const Readouts& readouts, std::int32_t adc_value,
+                            std::int32_t range_value, const Local_Time& now);
+
+// "2025-12-14T09:05:07.123+01:00"
+std::string Iso_8601_Time(const Local_Time& t);
+
+// A readout's number as a JSON number ("+6.23" -> "6.23"), or "null" for a
+// text that is no finite number.
+std::string Json_Number(std::string_view readout_number);

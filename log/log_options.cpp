@@ -1,0 +1,164 @@
+#include "log/log_options.h"
+
+#include <cmath>
+
+#include "app/conversion_error.h"
+#include "app/number_text.h"
+#include "measure/parse_integer.h"
+#include "measure/readouts.h"
+
+const char* const Log_Usage_Text =
+    "usage: oscarel-log [OPTIONS] [DEVICE]\n"
+    "\n"
+    "Reads the 8920A's records from DEVICE (115200 bit/s, 8N1; COM1 is /dev/ttyS0)\n"
+    "and writes one line per record to standard output, converted exactly as the\n"
+    "Oscarel window converts it. Without DEVICE, line 4 of the settings file.\n"
+    "\n"
+    "options:\n"
+    "  --settings FILE      calibration (and device) from FILE\n"
+    "                       (default: saved_settings.cfg in this folder)\n"
+    "  --uncalibrated       use no calibration\n"
+    "  --impedance Z        ohms for dBm: 50 75 93 110 124 135 150 300 600 900\n"
+    "                       1000 1200 5000 10000 (default 50)\n"
+    "  --zero DBM           the dBm that reads as 0 dBr (default 0)\n"
+    "  --format csv|jsonl   csv: the data file's lines (default); jsonl: JSON objects\n"
+    "  --interval SECONDS   at most one line per interval, the latest reading\n"
+    "  --count N            end after N lines (--count 1: the reading now)\n"
+    "  --duration SECONDS   end after this long\n"
+    "  --timeout SECONDS    give up when the meter sends nothing this long\n"
+    "  --strict             end at the first record that does not convert\n"
+    "  --force              read even when another program has the device open\n"
+    "  --help, --version\n"
+    "\n"
+    "exit status: 0 done, 1 port error, 2 usage error, 3 timeout, 4 no such device,\n"
+    "5 no permission, 6 device in use, 7 record not understood (--strict),\n"
+    "8 standard output cannot be written\n";
+
+namespace {
+
+std::int32_t Impedance_Of(const std::string& text)
+{
+    for (const char* ohms : Impedance_Choices) {
+        if (text == ohms)
+            return Parse_Integer(ohms);
+    }
+    std::string choices;
+    for (const char* ohms : Impedance_Choices)
+        choices += std::string(choices.empty() ? "" : " ") + ohms;
+    throw Usage_Error("--impedance must be one of " + choices + ", not \"" + text + "\"");
+}
+
+long double Number_Of(const std::string& option, const std::string& text)
+{
+    try {
+        return Parse_Float(text);
+    } catch (const Conversion_Error&) {
+        throw Usage_Error(option + " needs a number (with \".\" for decimals), not \"" + text + "\"");
+    }
+}
+
+// Seconds to whole milliseconds; at least one, and no more than a year.
+std::int64_t Milliseconds_Of(const std::string& option, const std::string& text)
+{
+    const long double seconds = Number_Of(option, text);
+    if (!(seconds > 0.0L) || seconds > 366.0L * 86400.0L)
+        throw Usage_Error(option + " needs a number of seconds above 0, not \"" + text + "\"");
+    const auto ms = static_cast<std::int64_t>(std::llround(seconds * 1000.0L));
+    return ms < 1 ? 1 : ms;
+}
+
+std::int64_t Count_Of(const std::string& text)
+{
+    std::int64_t n = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9' || n > 1'000'000'000'000LL)
+            throw Usage_Error("--count needs a whole number above 0, not \"" + text + "\"");
+        n = n * 10 + (c - '0');
+    }
+    if (n < 1)
+        throw Usage_Error("--count needs a whole number above 0, not \"" + text + "\"");
+    return n;
+}
+
+}  // namespace
+
+Log_Options Parse_Log_Options(const std::vector<std::string>& arguments)
+{
+    Log_Options options;
+    bool options_ended = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        std::string option = arguments[i];
+        if (options_ended || option.size() < 2 || option[0] != '-') {
+            if (!options.device.empty())
+                throw Usage_Error("only one DEVICE, not also \"" + option + "\"");
+            if (option.empty())
+                throw Usage_Error("the DEVICE is empty");
+            options.device = option;
+            continue;
+        }
+        if (option == "--") {
+            options_ended = true;
+            continue;
+        }
+        std::string value;
+        bool has_value = false;
+        if (const auto equals = option.find('='); equals != std::string::npos) {
+            value = option.substr(equals + 1);
+            option.resize(equals);
+            has_value = true;
+        }
+        const auto take_value = [&]() -> std::string {
+            if (has_value)
+                return value;
+            if (i + 1 >= arguments.size())
+                throw Usage_Error(option + " needs a value");
+            return arguments[++i];
+        };
+        const auto no_value = [&] {
+            if (has_value)
+                throw Usage_Error(option + " takes no value");
+        };
+        if (option == "--help" || option == "-h") {
+            no_value();
+            options.help = true;
+        } else if (option == "--version") {
+            no_value();
+            options.version = true;
+        } else if (option == "--settings") {
+            options.settings_path = take_value();
+            options.settings_given = true;
+        } else if (option == "--uncalibrated") {
+            no_value();
+            options.uncalibrated = true;
+        } else if (option == "--impedance") {
+            options.impedance = Impedance_Of(take_value());
+        } else if (option == "--zero") {
+            options.zero_dbm = static_cast<double>(Number_Of(option, take_value()));
+        } else if (option == "--format") {
+            const std::string format = take_value();
+            if (format == "csv")
+                options.format = Line_Format::Csv;
+            else if (format == "jsonl")
+                options.format = Line_Format::Jsonl;
+            else
+                throw Usage_Error("--format is csv or jsonl, not \"" + format + "\"");
+        } else if (option == "--interval") {
+            options.interval_ms = Milliseconds_Of(option, take_value());
+        } else if (option == "--count") {
+            options.count = Count_Of(take_value());
+        } else if (option == "--duration") {
+            options.duration_ms = Milliseconds_Of(option, take_value());
+        } else if (option == "--timeout") {
+            options.timeout_ms = Milliseconds_Of(option, take_value());
+        } else if (option == "--strict") {
+            no_value();
+            options.strict = true;
+        } else if (option == "--force") {
+            no_value();
+            options.force = true;
+        } else {
+            throw Usage_Error("unknown option " + option);
+        }
+    }
+    return options;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// A command line that cannot be followed: the message says what is wrong.
+class Usage_Error : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+enum class Line_Format { Csv, Jsonl };
+
+// Everything oscarel-log is told on its command line. Durations are whole
+// milliseconds; 0 means "not given".
+struct Log_Options {
+    bool help = false;
+    bool version = false;
+    std::string device;  // empty: line 4 of the settings file
+    std::string settings_path = "saved_settings.cfg";
+    bool settings_given = false;
+    bool uncalibrated = false;
+    std::int32_t impedance = 50;
+    double zero_dbm = 0.0;
+    std::int64_t interval_ms = 0;  // 0: a line for every record
+    std::int64_t count = 0;        // 0: no limit
+    std::int64_t duration_ms = 0;
+    std::int64_t timeout_ms = 0;
+    Line_Format format = Line_Format::Csv;
+    bool strict = false;
+    bool force = false;
+};
+
+// Throws Usage_Error. Numbers are read with the program's own number
+// conversions, so a decimal comma never counts, whatever the locale.
+Log_Options Parse_Log_Options(const std::vector<std::string>& arguments);
+
+extern const char* const Log_Usage_Text;

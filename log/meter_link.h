@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+
+#include "measure/serial_port.h"
+
+// How opening the meter's port went.
+enum class Open_Outcome { Open, Missing, No_Permission, In_Use, Failed };
+
+// The meter's port as the window opens it (same line settings, the same
+// "COM1" -> "/dev/ttyS0" mapping), and claimed for this program alone: while
+// it is open, nobody but root can open it too (TIOCEXCL), and a program that
+// had it open already makes the open fail instead of sharing the records.
+// With force, neither is done.
+class Meter_Link {
+public:
+    Meter_Link(std::string device, bool force);
+    Meter_Link(const Meter_Link&) = delete;
+    Meter_Link& operator=(const Meter_Link&) = delete;
+    ~Meter_Link();
+
+    // message says why it did not open, naming the device and any other
+    // program that has it.
+    Open_Outcome Open(std::string& message);
+    void Close();
+    bool Active() const { return port_.Active(); }
+    int Handle() const { return port_.Handle(); }
+    // Everything that has arrived; empty when the device hung up or failed.
+    std::string Read() { return port_.Read_Data(); }
+    const std::string& Path() const { return path_; }
+
+private:
+    TSerial_Port port_;
+    std::string path_;
+    bool force_;
+};

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "tests/binary/oscarel_run.h"
+#include "tests/binary/stand_ins.h"
+#include "tests/binary/x_session.h"
+
+// Steps of a person at the desktop that the tests of the desktop's own
+// faults share: the windows they open, the boxes they read.
+
+namespace Output_Window_Controls {
+constexpr Design_Rect File_Select_Button{58, 52, 96, 32};
+constexpr Design_Rect Saving_Time_SpinEdit{65, 108, 79, 36};
+}  // namespace Output_Window_Controls
+
+inline const std::string File_Dialog_Title = "Select Data File";
+
+// Types into whatever has the keyboard focus; signs beyond ASCII are pasted.
+void Enter_Text(const std::string& text);
+// Types into the control in place of what it held.
+void Type_Over(Window_Id window, const Design_Rect& control, const std::string& text);
+
+// Types the meter's path and presses "Connect to 8920A".
+void Connect_To_Meter(Oscarel_Run& run, const Meter_Stand_In& meter);
+
+Window_Id Show_Output_Window(const Oscarel_Run& run);
+
+// Picks a file in the output window's file dialog by typing its name.
+void Choose_Data_File(const Oscarel_Run& run, Window_Id output_window, const std::string& typed_name);
+
+// The text of the program's message box as a person copies it: a click in
+// the text, Ctrl+A, Ctrl+C. Throws, saying what the program did instead,
+// when no box comes within the time.
+std::string Message_Box_Text(Oscarel_Run& run, std::chrono::seconds timeout = std::chrono::seconds(20));
+// Answers the box with Return and waits until it has gone.
+void Answer_Message_Box(Oscarel_Run& run);
+
+// The clipboard's text once `wanted` holds for it.
+std::optional<std::string> Clipboard_Once(const std::function<bool(const std::string&)>& wanted,
+                                          std::chrono::seconds timeout = std::chrono::seconds(20));
+// A whole record of count `count` with its CR LF.
+bool Is_Record_Of_Count(const std::string& text, const std::string& count);

@@ -1,0 +1,636 @@
+// oscarel-log against the meter simulator on a pseudo-terminal: its lines
+// are the window's data-file lines, its JSON parses, and it behaves at the
+// edges (count, interval, timeout, bad records, a vanishing meter, a closed
+// pipe, a device another program has open).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "app/number_text.h"
+#include "measure/meter_record.h"
+#include "measure/readouts.h"
+#include "output/date_time.h"
+#include "output/output_record.h"
+#include "tests/support/child_process.h"
+#include "tests/support/file_contents.h"
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+class Scratch_Folder {
+public:
+    Scratch_Folder()
+    {
+        std::string name = (std::filesystem::temp_directory_path() / "oscarel-log-XXXXXX").string();
+        if (::mkdtemp(name.data()) == nullptr)
+            throw std::runtime_error("no scratch folder");
+        path_ = name;
+    }
+    ~Scratch_Folder() { std::filesystem::remove_all(path_); }
+    std::string Path(const std::string& name) const { return (path_ / name).string(); }
+    std::string Root() const { return path_.string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+// The meter simulator, silent until told to send.
+class Meter {
+public:
+    Meter(const std::string& link, std::vector<std::string> options = {"--fixed"})
+    {
+        options.insert(options.begin(), {OSCAREL_METER_SIM, "--link", link});
+        process_ = std::make_unique<Child_Process>(options);
+        const auto ready = process_->Read_Line(10s);
+        if (ready.value_or("") != "ready " + link)
+            throw std::runtime_error("the meter simulator did not start");
+    }
+
+    // Each command waits for the simulator's answer.
+    std::string Command(const std::string& command)
+    {
+        process_->Write_Line(command);
+        return process_->Read_Line(5s).value_or("(no answer to " + command + ")");
+    }
+
+    // Sends the bytes (escaped as the simulator reads them) as one chunk.
+    void Send(const std::string& escaped) { ASSERT_EQ(Command("raw " + escaped), "ok raw"); }
+
+    void Quit()
+    {
+        process_->Write_Line("quit");
+        process_->Wait(5s);
+    }
+
+private:
+    std::unique_ptr<Child_Process> process_;
+};
+
+// oscarel-log with its standard error in a file, started in a folder.
+class Log_Run {
+public:
+    Log_Run(const Scratch_Folder& folder, const std::vector<std::string>& arguments, const std::string& locale = "C",
+            bool as_nobody = false)
+        : stderr_path_(folder.Path("stderr-" + std::to_string(++runs_)))
+    {
+        std::vector<std::string> command = {"/bin/sh", "-c", "err=$1; shift; exec \"$@\" 2>\"$err\"", "sh",
+                                            stderr_path_};
+        if (as_nobody)
+            command.insert(command.end(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+        command.insert(command.end(), {"env", "LC_ALL=" + locale, OSCAREL_LOG});
+        command.insert(command.end(), arguments.begin(), arguments.end());
+        process_ = std::make_unique<Child_Process>(command, folder.Root());
+    }
+
+    std::string Stderr() const { return File_Bytes(stderr_path_); }
+
+    // Waits for text on standard error.
+    bool Said(const std::string& text, std::chrono::milliseconds limit = 5s) const
+    {
+        const auto deadline = Clock::now() + limit;
+        while (Stderr().find(text) == std::string::npos) {
+            if (Clock::now() >= deadline)
+                return false;
+            std::this_thread::sleep_for(5ms);
+        }
+        return true;
+    }
+
+    // Once it has opened the port, records sent reach it.
+    void Wait_Until_Reading()
+    {
+        ASSERT_TRUE(Said("oscarel-log: reading ")) << "oscarel-log did not open the port; it said:\n" << Stderr();
+    }
+
+    std::optional<std::string> Line(std::chrono::milliseconds limit = 5s) { return process_->Read_Line(limit); }
+    std::optional<int> Wait(std::chrono::milliseconds limit = 10s) { return process_->Wait(limit); }
+    Child_Process& Process() { return *process_; }
+
+private:
+    static inline int runs_ = 0;
+    std::string stderr_path_;
+    std::unique_ptr<Child_Process> process_;
+};
+
+class Oscarel_Log : public ::testing::Test {
+protected:
+    Scratch_Folder folder_;
+    std::string link_ = folder_.Path("meter");
+};
+
+// ---------------------------------------------------------------------------
+// The csv lines are the window's data-file lines
+
+// How the window turns a record into its data-file line: Read_Meter_Data's
+// parse, Update_Readouts' texts on the labels, Build_Output_Record from the
+// captions.
+std::string Window_Line(const std::string& record, Readout_Inputs inputs, const Local_Time& now)
+{
+    Parse_Meter_Chunk(record, inputs.adc_value, inputs.range_value);
+    const Readouts readouts = Compute_Readouts(inputs);
+    const Readout_Captions labels{readouts.volts_text, readouts.dbv_text, readouts.dbm_text, readouts.dbr_text};
+    return Build_Output_Record(labels, inputs.adc_value, inputs.range_value, now);
+}
+
+struct Record_Case {
+    std::vector<std::string> sends;  // escaped chunks that together make the record
+    std::string record;              // the record as the window would take it
+    std::string expected_fields;     // the line without its date-time, where the readouts are known
+};
+
+struct Log_Case {
+    std::string name;
+    std::vector<std::string> options;
+    std::string settings;  // saved_settings.cfg in the working folder; none when empty
+    Readout_Inputs window;  // the window's state for the same calibration, impedance and zero
+    std::vector<Record_Case> records;
+};
+
+Readout_Inputs Window_State(std::int32_t impedance, double zero_dbm = 0.0, double m = 0.0, double b = 0.0,
+                            std::int32_t range = 0)
+{
+    Readout_Inputs inputs;
+    inputs.impedance = impedance;
+    inputs.zero_dbm = zero_dbm;
+    inputs.cal_m = m;
+    inputs.cal_b = b;
+    inputs.cal_range = range;
+    inputs.calibrated = m != 0.0 || m != m;
+    return inputs;
+}
+
+std::vector<Log_Case> Log_Cases()
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    return {
+        {"uncalibrated, 50 ohms, line ends of every kind and a record in pieces",
+         {},
+         "",
+         Window_State(50),
+         {{{"19753,3\\r\\n"}, "19753,3", "0.12346,-18.17,-5.16,-5.16,19753,3"},
+          {{"32767,4\\n"}, "32767,4", "2.0480,+6.23,+19.24,+19.24,32767,4"},
+          {{"15999,4\\r"}, "15999,4", "1.0000,+0.00,+13.01,+13.01,15999,4"},
+          {{"0,", "4\\r", "\\n"}, "0,4", "0.0000,-Inf,-Inf,-Inf,0,4"},
+          {{"-1000,4\\r\\n"}, "-1000,4", "-0.0625,+Nan,-11.07,-11.07,-1000,4"},
+          {{"12345,9\\r\\n"}, "12345,9", "77158.60,+97.75,+110.76,+110.76,12345,9"},
+          {{"  $1F,45\\r\\n"}, "  $1F,45", ""}}},
+        {"75 ohms and a zero, as after Set Zero dBr on 19753 range 3",
+         {"--impedance", "75", "--zero", "-5.159173"},
+         "",
+         Window_State(75, -5.159173),
+         {{{"19753,3\\r\\n"}, "19753,3", "0.12346,-18.17,-6.92,-1.76,19753,3"},
+          {{"16384,4\\r\\n"}, "16384,4", "1.0240,+0.21,+11.46,+16.62,16384,4"}}},
+        {"600 ohms on range 0",
+         {"--impedance=600"},
+         "",
+         Window_State(600),
+         {{{"12345,0\\r\\n"}, "12345,0", "0.00007716,-82.25,-80.03,-80.03,12345,0"}}},
+        {"calibration from saved_settings.cfg, device from its line 4",
+         {},
+         "0.0625\n0\n3\n@LINK@\n/dev/ttyS1\n10\n20\n",
+         Window_State(50, 0.0, 0.0625, 0.0, 3),
+         {{{"16000,3\\r\\n"}, "16000,3", "1.00000,+0.00,"}, {{"16000,4\\r\\n"}, "16000,4", "10.0000,+20.00,"}}},
+        {"a file of five lines: the window reads m, then fails, and stays uncalibrated",
+         {},
+         "0.0625\n0\n3\n@LINK@\n/dev/ttyS1\n",
+         Window_State(50),
+         {{{"16000,4\\r\\n"}, "16000,4", "1.0000,"}}},
+        {"a not-a-number slope from --settings is a calibration",
+         {"--settings", "other.cfg"},
+         "",
+         Window_State(50, 0.0, nan, 0.0, 4),
+         {{{"100,4\\r\\n"}, "100,4", "Nan,+Nan,+Nan,+Nan,100,4"}}},
+        {"--uncalibrated ignores the file's calibration",
+         {"--uncalibrated"},
+         "0.0625\n0\n3\n@LINK@\n\n0\n0\n",
+         Window_State(50),
+         {{{"32767,4\\r\\n"}, "32767,4", "2.0480,+6.23,+19.24,+19.24,32767,4"}}},
+    };
+}
+
+std::string Replace_Link(std::string text, const std::string& link)
+{
+    for (std::size_t at = text.find("@LINK@"); at != std::string::npos; at = text.find("@LINK@"))
+        text.replace(at, 6, link);
+    return text;
+}
+
+// The line's date-time is the clock's when the line was made: between the
+// two readings of it taken around the record.
+bool Time_Between(const std::string& text, const Local_Time& before, const Local_Time& after)
+{
+    return text == Format_Record_Date_Time(before) || text == Format_Record_Date_Time(after);
+}
+
+void Check_Case(const Log_Case& log_case, const std::string& locale)
+{
+    SCOPED_TRACE(log_case.name + " under " + locale);
+    Scratch_Folder folder;
+    const std::string link = folder.Path("meter");
+    Meter meter(link);
+    ASSERT_EQ(meter.Command("silent"), "ok silent");
+    if (!log_case.settings.empty())
+        Write_File(folder.Path("saved_settings.cfg"), Replace_Link(log_case.settings, link));
+    Write_File(folder.Path("other.cfg"), "Nan\n0\n4\n\n\n0\n0\n");
+
+    std::vector<std::string> arguments = log_case.options;
+    arguments.insert(arguments.end(), {"--count", std::to_string(log_case.records.size())});
+    if (log_case.settings.find("@LINK@") == std::string::npos)
+        arguments.push_back(link);
+    Log_Run log(folder, arguments, locale);
+    log.Wait_Until_Reading();
+
+    for (const Record_Case& record : log_case.records) {
+        const Local_Time before = System_Clock().Now();
+        for (const std::string& chunk : record.sends)
+            meter.Send(chunk);
+        const auto line = log.Line();
+        const Local_Time after = System_Clock().Now();
+        ASSERT_TRUE(line) << "no line for " << record.record << "; stderr:\n" << log.Stderr();
+        const std::size_t time_starts = line->rfind(',') + 1;
+        EXPECT_TRUE(Time_Between(line->substr(time_starts), before, after)) << *line;
+        EXPECT_EQ(*line, Window_Line(record.record, log_case.window, before).substr(0, time_starts) +
+                             line->substr(time_starts));
+        EXPECT_EQ(line->substr(0, record.expected_fields.size()), record.expected_fields);
+    }
+    EXPECT_EQ(log.Wait(), 0);
+    EXPECT_FALSE(log.Line(0ms)) << "more lines than --count";
+}
+
+TEST(Oscarel_Log_Csv, Lines_Are_The_Windows_Data_File_Lines)
+{
+    for (const Log_Case& log_case : Log_Cases())
+        Check_Case(log_case, "C");
+}
+
+TEST(Oscarel_Log_Csv, Lines_Do_Not_Follow_A_Decimal_Comma_Locale)
+{
+    ASSERT_NE(Run_Command({"locale", "-a"}).find("de_DE.utf8"), std::string::npos)
+        << "de_DE.UTF-8 is missing (scripts/setup generates it)";
+    for (const Log_Case& log_case : Log_Cases())
+        Check_Case(log_case, "de_DE.UTF-8");
+}
+
+TEST_F(Oscarel_Log, Says_Once_Which_Calibration_It_Uses)
+{
+    Meter meter(link_);
+    const std::string settings = "0.0001234\n-0.5\n2\n/dev/null\n\n0\n0\n";
+    Write_File(folder_.Path("saved_settings.cfg"), settings);
+    Log_Run calibrated(folder_, {"--count", "1", link_});
+    calibrated.Wait_Until_Reading();
+    EXPECT_EQ(calibrated.Stderr().find("oscarel-log: calibration from saved_settings.cfg: m 0.0001234, b -0.5, range 2\n"),
+              0u)
+        << calibrated.Stderr();
+    EXPECT_EQ(calibrated.Wait(), 0);
+    EXPECT_EQ(File_Bytes(folder_.Path("saved_settings.cfg")), settings) << "the settings file was written";
+
+    std::filesystem::remove(folder_.Path("saved_settings.cfg"));
+    Log_Run none(folder_, {"--count", "1", link_});
+    none.Wait_Until_Reading();
+    EXPECT_EQ(none.Stderr().find("oscarel-log: uncalibrated: Cannot open saved_settings.cfg"), 0u) << none.Stderr();
+    EXPECT_EQ(none.Wait(), 0);
+}
+
+// ---------------------------------------------------------------------------
+// JSON lines
+
+TEST_F(Oscarel_Log, Json_Lines_Parse_And_Carry_The_Readouts_Digits)
+{
+    Meter meter(link_);
+    ASSERT_EQ(meter.Command("silent"), "ok silent");
+    const std::vector<std::string> records = {"19753,3", "32767,4", "0,4", "-1000,4", "12345,9", "12345,0"};
+    Log_Run log(folder_, {"--format", "jsonl", "--uncalibrated", "--count", std::to_string(records.size()), link_},
+                "de_DE.UTF-8");
+    log.Wait_Until_Reading();
+    std::string lines;
+    std::vector<std::string> window_lines;
+    for (const std::string& record : records) {
+        meter.Send(record + "\\r\\n");
+        const auto line = log.Line();
+        ASSERT_TRUE(line) << log.Stderr();
+        lines += *line + "\n";
+        window_lines.push_back(Window_Line(record, Window_State(50), System_Clock().Now()));
+    }
+    EXPECT_EQ(log.Wait(), 0);
+    Write_File(folder_.Path("lines.jsonl"), lines);
+
+    // Python's json module reads every line; each value comes back as the
+    // readout's text would read (repr of the float), or None.
+    const std::string script =
+        "import json, sys, datetime\n"
+        "for line in open(sys.argv[1]):\n"
+        "    o = json.loads(line)\n"
+        "    t = datetime.datetime.fromisoformat(o['time'])\n"
+        "    assert t.tzinfo is not None and t.microsecond % 1000 == 0, o['time']\n"
+        "    print(' '.join(repr(o[k]) for k in ('volts', 'dBV', 'dBm', 'dBr', 'count', 'range')))\n";
+    int status = -1;
+    const std::string parsed = Run_Command({"python3", "-c", script, folder_.Path("lines.jsonl")}, &status);
+    ASSERT_EQ(status, 0) << "python3 could not read:\n" << lines;
+
+    std::size_t at = 0;
+    for (const std::string& window_line : window_lines) {
+        const std::size_t end = parsed.find('\n', at);
+        ASSERT_NE(end, std::string::npos) << parsed;
+        std::string values = parsed.substr(at, end - at);
+        at = end + 1;
+        // The window's fields, each as the value JSON must hold for it.
+        std::string field;
+        std::size_t from = 0;
+        for (int i = 0; i < 6; ++i) {
+            const std::size_t comma = window_line.find(',', from);
+            field = window_line.substr(from, comma - from);
+            from = comma + 1;
+            const std::size_t space = values.find(' ');
+            const std::string value = values.substr(0, space);
+            values = space == std::string::npos ? "" : values.substr(space + 1);
+            const long double number = Parse_Float(field);
+            if (!std::isfinite(number)) {
+                EXPECT_EQ(value, "None") << window_line;
+            } else {
+                EXPECT_EQ(static_cast<double>(Parse_Float(value)), static_cast<double>(number)) << window_line;
+            }
+        }
+    }
+    // The digits are the readouts' own: 2.0480, not 2.048.
+    EXPECT_NE(lines.find("\"volts\":2.0480,\"dBV\":6.23,"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("\"dBV\":null,\"dBm\":-11.07,"), std::string::npos) << lines;
+}
+
+// ---------------------------------------------------------------------------
+// When it writes and when it ends
+
+std::int64_t Milliseconds_Of_Day(const std::string& json_line)
+{
+    const std::size_t t = json_line.find('T');
+    const auto two = [&](std::size_t at) { return std::stoll(json_line.substr(t + at, 2)); };
+    return ((two(1) * 60 + two(4)) * 60 + two(7)) * 1000 + std::stoll(json_line.substr(t + 10, 3));
+}
+
+TEST_F(Oscarel_Log, Interval_Keeps_Lines_At_Least_That_Far_Apart_And_No_Further_Than_A_Record_More)
+{
+    Meter meter(link_, {"--rate", "50"});
+    Log_Run log(folder_, {"--format", "jsonl", "--interval", "0.3", "--count", "4", link_});
+    std::vector<std::int64_t> times;
+    while (auto line = log.Line())
+        times.push_back(Milliseconds_Of_Day(*line));
+    ASSERT_EQ(times.size(), 4u) << log.Stderr();
+    EXPECT_EQ(log.Wait(), 0);
+    for (std::size_t i = 1; i < times.size(); ++i) {
+        const std::int64_t gap = (times[i] - times[i - 1] + 86'400'000) % 86'400'000;
+        EXPECT_GE(gap, 300);
+        // One record period (20 ms) and one gathering (40 ms) more at most,
+        // with room for a busy machine.
+        EXPECT_LT(gap, 550);
+    }
+}
+
+TEST_F(Oscarel_Log, Timeout_Gives_Up_On_A_Silent_Meter_With_Its_Own_Status)
+{
+    Meter meter(link_);
+    ASSERT_EQ(meter.Command("silent"), "ok silent");
+    Log_Run log(folder_, {"--timeout", "0.4", link_});
+    EXPECT_EQ(log.Wait(10s), 3);
+    EXPECT_NE(log.Stderr().find("the meter sent nothing for 0.4 s; giving up"), std::string::npos) << log.Stderr();
+    EXPECT_FALSE(log.Line(0ms));
+}
+
+TEST_F(Oscarel_Log, Duration_Ends_It_With_Status_0)
+{
+    Meter meter(link_, {"--rate", "40"});
+    Log_Run log(folder_, {"--duration", "0.5", "--timeout", "5", link_});
+    EXPECT_EQ(log.Wait(10s), 0) << log.Stderr();
+    int lines = 0;
+    while (log.Line(0ms))
+        ++lines;
+    EXPECT_GT(lines, 0);
+}
+
+TEST_F(Oscarel_Log, Sigterm_Ends_It_With_Every_Line_Whole)
+{
+    Meter meter(link_, {"--rate", "1000"});
+    Log_Run log(folder_, {link_});
+    for (int i = 0; i < 50; ++i)
+        ASSERT_TRUE(log.Line()) << log.Stderr();
+    ::kill(log.Process().Pid(), SIGTERM);
+    EXPECT_EQ(log.Wait(), 0);
+    while (auto line = log.Line(1s))
+        EXPECT_EQ(std::count(line->begin(), line->end(), ','), 6) << *line;
+    EXPECT_EQ(log.Process().Take_Pending(), "") << "a line cut short";
+}
+
+TEST_F(Oscarel_Log, Closed_Pipe_Ends_It_Quietly_With_Status_0)
+{
+    Meter meter(link_, {"--rate", "50"});
+    const std::string err = folder_.Path("err");
+    int status = -1;
+    const std::string output = Run_Command(
+        {"/bin/bash", "-c", "\"$0\" --uncalibrated \"$1\" 2>\"$2\" | head -1; echo \"status ${PIPESTATUS[0]}\"", OSCAREL_LOG, link_,
+         err},
+        &status);
+    EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 2) << output;
+    EXPECT_NE(output.find(",4,"), std::string::npos) << output;
+    EXPECT_NE(output.find("\nstatus 0\n"), std::string::npos) << output;
+    const std::string said = File_Bytes(err);
+    EXPECT_EQ(said.find("cannot write"), std::string::npos) << said;
+    EXPECT_EQ(said.find("rror"), std::string::npos) << said;
+}
+
+TEST_F(Oscarel_Log, Status_Line_On_A_Terminal_Stays_Out_Of_The_Data)
+{
+    // stderr on a pseudo-terminal, stdout on a pipe, as in `oscarel-log > file`.
+    const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(::grantpt(terminal), 0);
+    ASSERT_EQ(::unlockpt(terminal), 0);
+    const std::string terminal_path = ::ptsname(terminal);
+    Meter meter(link_, {"--rate", "20", "--fixed", "--count", "16000"});
+    Child_Process log({"/bin/sh", "-c", "exec \"$0\" --uncalibrated \"$1\" 2>\"$2\"", OSCAREL_LOG, link_,
+                       terminal_path},
+                      folder_.Root());
+
+    std::string shown;
+    const std::string status = " readings, 0 not understood, last 1.0000 V +0.00 dBV +13.01 dBm +13.01 dBr";
+    const auto deadline = Clock::now() + 5s;
+    while (shown.find(status) == std::string::npos && Clock::now() < deadline) {
+        char buffer[4096];
+        const ssize_t n = ::read(terminal, buffer, sizeof buffer);
+        if (n > 0)
+            shown.append(buffer, static_cast<std::size_t>(n));
+        else
+            std::this_thread::sleep_for(5ms);
+    }
+    EXPECT_NE(shown.find("\r\033[K"), std::string::npos) << shown;
+    EXPECT_NE(shown.find(status), std::string::npos) << "no live status line; the terminal showed:\n" << shown;
+    for (int i = 0; i < 3; ++i) {
+        const auto line = log.Read_Line(5s);
+        ASSERT_TRUE(line);
+        EXPECT_EQ(line->substr(0, 33), "1.0000,+0.00,+13.01,+13.01,16000,") << *line;
+    }
+    ::close(terminal);
+}
+
+// ---------------------------------------------------------------------------
+// Records that do not convert
+
+TEST_F(Oscarel_Log, Bad_Records_Are_Quoted_Counted_And_Logging_Goes_On)
+{
+    Meter meter(link_);
+    ASSERT_EQ(meter.Command("silent"), "ok silent");
+    Log_Run log(folder_, {"--count", "1", link_});
+    log.Wait_Until_Reading();
+    meter.Send("12345,x\\r\\n");
+    meter.Send("abc\\r\\n");
+    meter.Send("12345 ,4\\r\\n");
+    meter.Send(std::string(200, 'z') + "\\r\\n");
+    meter.Send("19753,3\\r\\n");
+    const auto line = log.Line();
+    ASSERT_TRUE(line) << log.Stderr();
+    EXPECT_EQ(line->substr(0, 35), "0.12346,-18.17,-5.16,-5.16,19753,3,");
+    EXPECT_EQ(log.Wait(), 0);
+    const std::string said = log.Stderr();
+    // The window's own conversion messages, about the record quoted with its line end.
+    EXPECT_NE(said.find("record not understood: \"12345,x\\r\\n\": \"x\" is an invalid integer\n"), std::string::npos)
+        << said;
+    EXPECT_NE(said.find("record not understood: \"abc\\r\\n\": \"\" is an invalid integer\n"), std::string::npos)
+        << said;
+    EXPECT_NE(said.find("record not understood: \"12345 ,4\\r\\n\": \"12345 \" is an invalid integer\n"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("record not understood: \"" + std::string(60, 'z') + "\"... (202 bytes)"), std::string::npos)
+        << said;
+    EXPECT_NE(said.find("1 readings, 1 lines written, 4 records not understood"), std::string::npos) << said;
+}
+
+TEST_F(Oscarel_Log, Strict_Ends_At_The_First_Bad_Record)
+{
+    Meter meter(link_);
+    ASSERT_EQ(meter.Command("silent"), "ok silent");
+    Log_Run log(folder_, {"--strict", link_});
+    log.Wait_Until_Reading();
+    meter.Send("19753,3\\r\\n12345,\\r\\n32767,4\\r\\n");
+    ASSERT_TRUE(log.Line()) << log.Stderr();
+    EXPECT_EQ(log.Wait(), 7);
+    EXPECT_FALSE(log.Line(0ms)) << "a line after the bad record";
+    EXPECT_NE(log.Stderr().find("record not understood: \"12345,\\r\\n\": \"\\r\" is an invalid integer"),
+              std::string::npos)
+        << log.Stderr();
+}
+
+// ---------------------------------------------------------------------------
+// The device
+
+TEST_F(Oscarel_Log, Meter_That_Vanishes_Is_Found_Again_And_Logging_Goes_On)
+{
+    auto first = std::make_unique<Meter>(link_, std::vector<std::string>{"--fixed", "--count", "111", "--rate", "20"});
+    Log_Run log(folder_, {link_});
+    auto line = log.Line();
+    ASSERT_TRUE(line) << log.Stderr();
+    EXPECT_NE(line->find(",111,4,"), std::string::npos) << *line;
+    first->Quit();
+    ASSERT_TRUE(log.Said("has gone; trying it again every second")) << log.Stderr();
+    while (log.Line(0ms)) {
+    }
+
+    Meter second(link_, {"--fixed", "--count", "222", "--rate", "20"});
+    ASSERT_TRUE(log.Said(link_ + " is back; reading again", 5s)) << log.Stderr();
+    line = log.Line();
+    ASSERT_TRUE(line) << log.Stderr();
+    EXPECT_NE(line->find(",222,4,"), std::string::npos) << *line;
+    EXPECT_TRUE(log.Process().Running());
+}
+
+TEST_F(Oscarel_Log, Device_Another_Program_Has_Open_Is_Refused_Unless_Forced)
+{
+    Meter meter(link_, {"--rate", "20"});
+    const int other = ::open(link_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    Log_Run refused(folder_, {"--count", "1", link_});
+    EXPECT_EQ(refused.Wait(), 6);
+    EXPECT_NE(refused.Stderr().find("is already open in another program (" + std::to_string(::getpid()) + " ("),
+              std::string::npos)
+        << refused.Stderr();
+    EXPECT_FALSE(refused.Line(0ms));
+
+    Log_Run forced(folder_, {"--count", "1", "--force", link_});
+    EXPECT_TRUE(forced.Line()) << forced.Stderr();
+    EXPECT_EQ(forced.Wait(), 0);
+    ::close(other);
+
+    // A second logger is refused while the first reads.
+    Log_Run first(folder_, {link_});
+    ASSERT_TRUE(first.Line()) << first.Stderr();
+    Log_Run second(folder_, {"--count", "1", link_});
+    EXPECT_EQ(second.Wait(), 6);
+    EXPECT_NE(second.Stderr().find(std::to_string(first.Process().Pid())), std::string::npos) << second.Stderr();
+    EXPECT_TRUE(first.Process().Running());
+}
+
+struct Refusal_Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::string message;
+};
+
+TEST_F(Oscarel_Log, Bad_Command_Lines_And_Missing_Devices_Say_Why)
+{
+    const std::vector<Refusal_Case> cases = {
+        {{"--impedance", "51", "/dev/null"}, 2, "--impedance must be one of 50 75 93"},
+        {{"--format", "xml", "/dev/null"}, 2, "--format is csv or jsonl"},
+        {{"--interval", "1,5", "/dev/null"}, 2, "--interval needs a number (with \".\" for decimals)"},
+        {{"--count", "0", "/dev/null"}, 2, "--count needs a whole number above 0"},
+        {{"--bogus"}, 2, "unknown option --bogus"},
+        {{}, 2, "no DEVICE given, and saved_settings.cfg names none"},
+        {{"--settings", "absent.cfg", "/dev/null"}, 2, "cannot use --settings absent.cfg"},
+        {{"/dev/oscarel-no-such-port"}, 4, "cannot open /dev/oscarel-no-such-port: No such file or directory"},
+        // The window's port names: COM299 is /dev/ttyS298.
+        {{"com299"}, 4, "cannot open /dev/ttyS298: No such file or directory"},
+    };
+    for (const Refusal_Case& refusal : cases) {
+        Log_Run log(folder_, refusal.arguments);
+        EXPECT_EQ(log.Wait(), refusal.status) << refusal.message;
+        EXPECT_NE(log.Stderr().find(refusal.message), std::string::npos) << log.Stderr();
+        EXPECT_FALSE(log.Line(0ms));
+    }
+}
+
+TEST_F(Oscarel_Log, Device_Without_Permission_Points_To_The_Dialout_Group)
+{
+    // Root may open anything: it runs the program as nobody instead.
+    const std::string locked = folder_.Path("locked");
+    Write_File(locked, "");
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+    Log_Run log(folder_, {locked}, "C", ::geteuid() == 0);
+    EXPECT_EQ(log.Wait(), 5);
+    EXPECT_NE(log.Stderr().find("cannot open " + locked + ": Permission denied"), std::string::npos) << log.Stderr();
+    EXPECT_NE(log.Stderr().find("dialout"), std::string::npos) << log.Stderr();
+}
+
+TEST(Oscarel_Log_Help, Help_And_Version)
+{
+    int status = -1;
+    EXPECT_NE(Run_Command({OSCAREL_LOG, "--help"}, &status).find("usage: oscarel-log [OPTIONS] [DEVICE]"),
+              std::string::npos);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(Run_Command({OSCAREL_LOG, "--version"}, &status),
+              std::string("oscarel-log ") + OSCAREL_VERSION_TEXT + "\nLicence: GPL-3.0-or-later\n");
+    EXPECT_EQ(status, 0);
+}
+
+}  // namespace

@@ -1,0 +1,225 @@
+#include "trend/core/followed_file.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "tests/support/file_contents.h"
+#include "trend/core/series.h"
+#include "trend/core/span_export.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A line for second s of 14-12-25 09:00, with the count telling it apart.
+std::string Line(int s, int count)
+{
+    const int minute = s / 60, second = s % 60;
+    char text[96];
+    std::snprintf(text, sizeof text, "0.12346,-18.17,-5.16,-5.16,%d,3,14-12-25 09:%02d:%02d", count, minute, second);
+    return text;
+}
+
+void Append_To(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::app);
+    file << bytes;
+    ASSERT_TRUE(file.good()) << "cannot append to " << path;
+}
+
+std::vector<std::int32_t> Counts(const Followed_File::Update& update)
+{
+    std::vector<std::int32_t> counts;
+    for (const Data_Line& line : update.lines)
+        counts.push_back(line.count);
+    return counts;
+}
+
+using Counts_List = std::vector<std::int32_t>;
+
+class Followed_File_Test : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "oscarel-trend-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        directory_ = pattern;
+        path_ = directory_ / "Results.txt";
+    }
+    void TearDown() override { fs::remove_all(directory_); }
+
+    fs::path directory_;
+    fs::path path_;
+};
+
+TEST_F(Followed_File_Test, ReadsWholeLinesAndKeepsAPartialLastLineBack)
+{
+    Write_File(path_, Line(1, 1) + "\n" + Line(2, 2) + "\r\n" + "garbage\n" + Line(3, 3) + "\r" + Line(4, 4) +
+                          "\n" + Line(5, 5).substr(0, 20));
+    Followed_File file(path_.string());
+    Followed_File::Update update = file.Poll();
+    EXPECT_FALSE(update.restarted);
+    EXPECT_EQ(Counts(update), (Counts_List{1, 2, 3, 4}));
+    EXPECT_EQ(file.Skipped(), 1u);
+    EXPECT_EQ(file.First_Skipped_Line(), 3u);
+    EXPECT_EQ(update.lines[1].time_ms - update.lines[0].time_ms, 1000);
+
+    // The rest of the line arrives, its LF apart; then the LF and more.
+    Append_To(path_, Line(5, 5).substr(20));
+    EXPECT_TRUE(file.Poll().lines.empty());
+    Append_To(path_, "\n" + Line(6, 6) + "\r");
+    update = file.Poll();
+    EXPECT_FALSE(update.restarted);
+    EXPECT_EQ(Counts(update), (Counts_List{5, 6}));
+    // The LF of a CR LF cut between two writes ends no empty line.
+    Append_To(path_, "\n" + Line(7, 7) + "\n\n");
+    EXPECT_EQ(Counts(file.Poll()), (Counts_List{7}));
+    EXPECT_EQ(file.Skipped(), 2u);  // the empty line
+    EXPECT_EQ(file.First_Skipped_Line(), 3u);
+    EXPECT_TRUE(file.Poll().lines.empty());
+}
+
+TEST_F(Followed_File_Test, ReadsAFileAgainWhenItIsTruncatedRewrittenOrReplaced)
+{
+    Write_File(path_, Line(1, 1) + "\n" + Line(2, 2) + "\nbad\n");
+    Followed_File file(path_.string());
+    EXPECT_EQ(Counts(file.Poll()), (Counts_List{1, 2}));
+    EXPECT_EQ(file.First_Skipped_Line(), 3u);
+
+    // Truncated, then a new shorter start.
+    ::truncate(path_.c_str(), 0);
+    Append_To(path_, Line(9, 9) + "\n");
+    Followed_File::Update update = file.Poll();
+    EXPECT_TRUE(update.restarted);
+    EXPECT_EQ(Counts(update), (Counts_List{9}));
+    EXPECT_EQ(file.Skipped(), 0u);
+    EXPECT_EQ(file.First_Skipped_Line(), 0u);
+
+    // Rewritten in place to a longer text: the bytes already read changed.
+    {
+        std::fstream in_place(path_, std::ios::binary | std::ios::in | std::ios::out);
+        in_place << Line(8, 8) << "\n" << Line(10, 10) << "\n";
+    }
+    update = file.Poll();
+    EXPECT_TRUE(update.restarted);
+    EXPECT_EQ(Counts(update), (Counts_List{8, 10}));
+
+    // Replaced: a new file renamed over the path.
+    const fs::path fresh = directory_ / "fresh.txt";
+    Write_File(fresh, "x\n" + Line(20, 20) + "\n");
+    fs::rename(fresh, path_);
+    update = file.Poll();
+    EXPECT_TRUE(update.restarted);
+    EXPECT_EQ(Counts(update), (Counts_List{20}));
+    EXPECT_EQ(file.First_Skipped_Line(), 1u);
+
+    // Appends to the replacement follow as before.
+    Append_To(path_, Line(21, 21) + "\n");
+    update = file.Poll();
+    EXPECT_FALSE(update.restarted);
+    EXPECT_EQ(Counts(update), (Counts_List{21}));
+}
+
+TEST_F(Followed_File_Test, WaitsWhileThePathIsGoneAndReadsTheNewFile)
+{
+    Write_File(path_, Line(1, 1) + "\n");
+    Followed_File file(path_.string());
+    EXPECT_EQ(Counts(file.Poll()), (Counts_List{1}));
+    fs::remove(path_);
+    const Followed_File::Update gone = file.Poll();
+    EXPECT_FALSE(gone.restarted);
+    EXPECT_TRUE(gone.lines.empty());
+    Write_File(path_, Line(2, 2) + "\n");
+    const Followed_File::Update back = file.Poll();
+    EXPECT_TRUE(back.restarted);
+    EXPECT_EQ(Counts(back), (Counts_List{2}));
+}
+
+TEST_F(Followed_File_Test, AMissingFileIsAnErrorNamingIt)
+{
+    Followed_File file((directory_ / "none.txt").string());
+    try {
+        file.Poll();
+        FAIL() << "no error for a missing file";
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find((directory_ / "none.txt").string()), std::string::npos)
+            << error.what();
+    }
+}
+
+TEST_F(Followed_File_Test, AnEndlessLineIsSkippedOnceWithoutBeingKept)
+{
+    Followed_File file(path_.string());
+    Write_File(path_, Line(1, 1) + "\n");
+    EXPECT_EQ(Counts(file.Poll()), (Counts_List{1}));
+    for (int i = 0; i < 20; ++i) {
+        Append_To(path_, std::string(10'000, 'x'));
+        EXPECT_TRUE(file.Poll().lines.empty());
+    }
+    Append_To(path_, "\n" + Line(2, 2) + "\n");
+    EXPECT_EQ(Counts(file.Poll()), (Counts_List{2}));
+    EXPECT_EQ(file.Skipped(), 1u);
+    EXPECT_EQ(file.First_Skipped_Line(), 2u);
+}
+
+TEST_F(Followed_File_Test, PollIntoASeriesClearsItWhenTheFileStartsAgain)
+{
+    std::string text;
+    for (int s = 0; s < 3000; ++s)
+        text += Line(s % 3600, s) + "\n";
+    Write_File(path_, text);
+    Followed_File file(path_.string());
+    Series series;
+    Followed_File::Appended appended = file.Poll_Into(series, Quantity::dBV);
+    EXPECT_FALSE(appended.restarted);
+    EXPECT_EQ(appended.lines, 3000u);
+    EXPECT_EQ(series.Size(), 3000u);
+    EXPECT_EQ(series.Value(0), -18.17);
+    EXPECT_EQ(series.Count(2999), 2999);
+
+    Append_To(path_, Line(3001, 7) + "\n");
+    appended = file.Poll_Into(series, Quantity::dBV);
+    EXPECT_EQ(appended.lines, 1u);
+    EXPECT_EQ(series.Size(), 3001u);
+
+    Write_File(path_, Line(5, 5) + "\n");
+    appended = file.Poll_Into(series, Quantity::dBV);
+    EXPECT_TRUE(appended.restarted);
+    EXPECT_EQ(appended.lines, 1u);
+    ASSERT_EQ(series.Size(), 1u);
+    EXPECT_EQ(series.Count(0), 5);
+}
+
+TEST_F(Followed_File_Test, AnExportedSpanReadsBackToTheSamePoints)
+{
+    Write_File(path_, Line(1, 1) + "\r\n" + "bad\r\n" + Line(3, 3) + "\r\n" + Line(2, 2) + "\r\n" + Line(4, 4) +
+                          "\r\n" + Line(5, 5) + "\r\n");
+    Followed_File source(path_.string());
+    const Followed_File::Update all = source.Poll();
+    ASSERT_EQ(all.lines.size(), 5u);
+    const fs::path exported = directory_ / "span.csv";
+    // Seconds 2 to 4, in the file's order, with LF ends.
+    const std::size_t written = Export_Span(path_.string(), all.lines[0].time_ms + 1000,
+                                            all.lines[0].time_ms + 3000, exported.string());
+    EXPECT_EQ(written, 3u);
+    EXPECT_EQ(File_Bytes(exported), Line(3, 3) + "\n" + Line(2, 2) + "\n" + Line(4, 4) + "\n");
+    Followed_File again(exported.string());
+    const Followed_File::Update back = again.Poll();
+    ASSERT_EQ(back.lines.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(Format_Data_Line(back.lines[i]), Format_Data_Line(all.lines[i + 1]));
+    EXPECT_THROW(Export_Span(path_.string(), 0, 1, (directory_ / "no/such/dir.csv").string()), std::runtime_error);
+    // Exporting onto the data file itself is refused and leaves it whole.
+    const std::string before = File_Bytes(path_);
+    EXPECT_THROW(Export_Span(path_.string(), 0, all.lines[4].time_ms, (directory_ / "." / "Results.txt").string()),
+                 std::runtime_error);
+    EXPECT_EQ(File_Bytes(path_), before);
+}
+
+}  // namespace

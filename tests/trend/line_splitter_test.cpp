@@ -1,0 +1,63 @@
+#include "trend/core/line_splitter.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> Split_In_Pieces(const std::string& text, std::mt19937& random, std::size_t* skipped = nullptr,
+                                         std::size_t* first_skipped = nullptr)
+{
+    std::vector<std::string> lines;
+    Line_Splitter splitter;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t piece = std::min<std::size_t>(text.size() - at, random() % 9);
+        splitter.Feed(std::string_view(text).substr(at, piece), [&](std::string_view line) {
+            lines.emplace_back(line);
+            return line != "bad";
+        });
+        at += piece;
+    }
+    if (skipped != nullptr)
+        *skipped = splitter.Skipped();
+    if (first_skipped != nullptr)
+        *first_skipped = splitter.First_Skipped_Line();
+    return lines;
+}
+
+TEST(Line_Splitter, CutsAtLfCrLfAndCrWhateverPiecesTheBytesComeIn)
+{
+    const std::string text = "one\ntwo\r\nthree\rfour\r\n\nbad\r\rsix\n\r\nbad\nseven\neight-no-end";
+    const std::vector<std::string> expected = {"one", "two", "three", "four", "", "bad", "", "six", "", "bad", "seven"};
+    std::mt19937 random(4);
+    for (int round = 0; round < 300; ++round) {
+        std::size_t skipped = 0, first_skipped = 0;
+        ASSERT_EQ(Split_In_Pieces(text, random, &skipped, &first_skipped), expected);
+        EXPECT_EQ(skipped, 2u);
+        EXPECT_EQ(first_skipped, 6u);
+    }
+}
+
+TEST(Line_Splitter, KeepsALineBackUntilItsEndComes)
+{
+    Line_Splitter splitter;
+    std::vector<std::string> lines;
+    auto take = [&](std::string_view line) {
+        lines.emplace_back(line);
+        return true;
+    };
+    splitter.Feed("0.12346,-18.17,-5.1", take);
+    EXPECT_TRUE(lines.empty());
+    splitter.Feed("6,-5.16,19753,3,14-12-25 09:05:07", take);
+    EXPECT_TRUE(lines.empty());
+    splitter.Feed("\r", take);
+    splitter.Feed("\n", take);
+    EXPECT_EQ(lines, (std::vector<std::string>{"0.12346,-18.17,-5.16,-5.16,19753,3,14-12-25 09:05:07"}));
+    EXPECT_EQ(splitter.Lines(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,213 @@
+// The plot as drawn: every point of the span lies on the drawn line, at any
+// zoom, whatever the number of points; and the view follows the end of a
+// growing file only while it shows that end.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <unistd.h>
+
+#include "trend/core/civil_time.h"
+#include "trend/core/data_line.h"
+#include "trend/plot_layout.h"
+#include "trend/plot_painter.h"
+#include "trend/plot_widget.h"
+#include "trend/trace.h"
+
+namespace {
+
+std::filesystem::path Scratch_File(const std::string& name)
+{
+    const auto folder = std::filesystem::temp_directory_path() /
+                        ("trend_window_test_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    return folder / name;
+}
+
+Data_Line Line_At(std::int64_t time_ms, double volts)
+{
+    Data_Line line;
+    line.time_ms = time_ms;
+    line.volts = volts;
+    line.dbv = 0;
+    line.dbm = 0;
+    line.dbr = 0;
+    line.count = 100;
+    line.range = 3;
+    line.volts_decimals = 5;
+    return line;
+}
+
+// 14 December 2025, one second after midnight.
+const std::int64_t Day_Start = Civil_Ms(Local_Time{2025, 12, 14, 0, 0, 1, 0});
+
+// A random walk with spikes, a flat stretch and gaps in time, the shapes a
+// wrong envelope or a wrong join gets wrong.
+void Write_Walk(const std::filesystem::path& path, int points, std::uint32_t seed)
+{
+    std::mt19937 random(seed);
+    std::normal_distribution<double> step(0, 0.002);
+    std::uniform_int_distribution<int> spike(0, 200);
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    double volts = 0.5;
+    std::int64_t t = Day_Start;
+    for (int i = 0; i < points; ++i) {
+        volts = std::clamp(volts + step(random), 0.0, 0.99);
+        double shown = volts;
+        if (spike(random) == 0)
+            shown = spike(random) < 100 ? 0.0 : 0.99;
+        if (i > points / 3 && i < points / 3 + 50)
+            shown = 0.4;
+        t += (i % 997 == 0) ? 600'000 : 1000;
+        file << Format_Data_Line(Line_At(t, std::round(shown * 1e5) / 1e5)) << '\n';
+    }
+}
+
+struct Drawn {
+    QImage image;
+    Plot_Layout layout;
+};
+
+Drawn Draw(const std::vector<std::unique_ptr<Trace>>& traces, const Plot_Span& span, QSize size)
+{
+    Drawn drawn{QImage(size, QImage::Format_RGB32), {}};
+    QPainter painter(&drawn.image);
+    drawn.layout = Lay_Out_Plot(drawn.image.rect(), painter.fontMetrics(), span);
+    Draw_Plot(painter, drawn.layout, span, Quantity::Volts, traces, std::nullopt);
+    return drawn;
+}
+
+// The pixel column of the envelope column that holds the time: columns of
+// equal width over [t0, t1).
+int Column_Of(const Plot_Span& span, int columns, std::int64_t t)
+{
+    return static_cast<int>(static_cast<__int128>(t - span.t0) * columns / (span.t1 - span.t0));
+}
+
+TEST(Plot_Drawing, Every_Point_In_The_Span_Lies_On_The_Drawn_Line)
+{
+    const auto path = Scratch_File("walk.txt");
+    Write_Walk(path, 60'000, 7);
+    std::vector<std::unique_ptr<Trace>> traces;
+    traces.push_back(std::make_unique<Trace>(path.string(), Quantity::Volts, Trace_Colour(0)));
+    traces.front()->Poll();
+    const Series& points = traces.front()->Points();
+    ASSERT_EQ(points.Size(), 60'000u);
+    const QRgb colour = Trace_Colour(0).rgb();
+
+    const std::int64_t first = points.Time(0);
+    const std::int64_t last = points.Time(points.Size() - 1);
+    const Plot_Span all = Fitted_Span(first, last, 0.0, 0.99);
+    struct Case {
+        const char* name;
+        Plot_Span span;
+    };
+    const std::int64_t middle = first + (last - first) / 2;
+    const double there = points.Value(points.Lower_Bound(middle));
+    const std::vector<Case> cases{
+        {"all", all},
+        {"a tenth", {middle, middle + (last - first) / 10, all.v0, all.v1}},
+        {"a few minutes", {middle, middle + 300'000, all.v0, all.v1}},
+        {"ten seconds, values zoomed in", {middle, middle + 10'000, there - 0.01, there + 0.01}},
+        {"a span of odd width", {first + 12345, last - 6789, all.v0, all.v1}},
+    };
+    for (const Case& c : cases) {
+        for (const QSize size : {QSize(800, 400), QSize(1213, 517)}) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(size.width()) + " wide");
+            const Drawn drawn = Draw(traces, c.span, size);
+            const QRect area = drawn.layout.area;
+            std::size_t checked = 0;
+            std::size_t missing = 0;
+            for (std::size_t i = points.Lower_Bound(c.span.t0); i < points.Lower_Bound(c.span.t1); ++i) {
+                const double y = Y_Of(drawn.layout, c.span, points.Value(i));
+                if (y < area.top() || y > area.bottom())
+                    continue;  // outside the values shown
+                const int x = area.left() + Column_Of(c.span, area.width(), points.Time(i));
+                const int row = static_cast<int>(std::lround(y));
+                ++checked;
+                if (drawn.image.pixel(x, row) != colour && ++missing <= 5)
+                    ADD_FAILURE() << "point " << i << " (" << points.Value(i) << " V) not drawn at " << x << ","
+                                  << row;
+            }
+            EXPECT_EQ(missing, 0u) << "of " << checked << " points";
+            EXPECT_GT(checked, 5u);
+        }
+    }
+}
+
+TEST(Plot_Drawing, Nothing_Is_Drawn_Outside_The_Frame)
+{
+    const auto path = Scratch_File("wide.txt");
+    Write_Walk(path, 5'000, 11);
+    std::vector<std::unique_ptr<Trace>> traces;
+    traces.push_back(std::make_unique<Trace>(path.string(), Quantity::Volts, Trace_Colour(0)));
+    traces.front()->Poll();
+    const Series& points = traces.front()->Points();
+    // Values zoomed far in, times in the middle: the trace leaves the area
+    // above, below and at both sides.
+    const std::int64_t middle = points.Time(points.Size() / 2);
+    const Plot_Span span{middle - 50'000, middle + 50'000, 0.45, 0.46};
+    const Drawn drawn = Draw(traces, span, QSize(640, 360));
+    const QRgb colour = Trace_Colour(0).rgb();
+    const QRect legend_swatch(drawn.layout.area.left(), 0, 24, drawn.layout.area.top() - 1);
+    for (int y = 0; y < drawn.image.height(); ++y) {
+        for (int x = 0; x < drawn.image.width(); ++x) {
+            if (!drawn.layout.area.contains(x, y) && !legend_swatch.contains(x, y)) {
+                ASSERT_NE(drawn.image.pixel(x, y), colour) << "trace drawn outside the frame at " << x << "," << y;
+            }
+        }
+    }
+}
+
+void Append_Lines(const std::filesystem::path& path, std::int64_t from, int count, double volts)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::app);
+    for (int i = 0; i < count; ++i)
+        file << Format_Data_Line(Line_At(from + i * 1000, volts)) << '\n';
+}
+
+TEST(Plot_Following, The_View_Moves_On_Only_While_It_Shows_The_End)
+{
+    const auto path = Scratch_File("growing.txt");
+    std::filesystem::remove(path);
+    Append_Lines(path, Day_Start, 100, 0.5);
+    std::vector<std::unique_ptr<Trace>> traces;
+    traces.push_back(std::make_unique<Trace>(path.string(), Quantity::Volts, Trace_Colour(0)));
+    traces.front()->Poll();
+    Plot_Widget plot(traces, nullptr);
+    plot.resize(800, 400);
+    plot.Fit_All();
+    const std::int64_t last = Day_Start + 99'000;
+    EXPECT_EQ(plot.Span().t1, last);
+
+    // Fitted: the new points are all in view, the values rescaled.
+    auto grow = [&](int count, double volts) {
+        const auto before = traces.front()->Last_Time();
+        Append_Lines(path, *before + 1000, count, volts);
+        ASSERT_TRUE(traces.front()->Poll());
+        plot.Data_Changed(before);
+    };
+    grow(10, 0.9);
+    EXPECT_EQ(plot.Span().t0, Day_Start);
+    EXPECT_EQ(plot.Span().t1, last + 10'000);
+    EXPECT_GE(plot.Span().v1, 0.9);
+
+    // Zoomed in at the end: it moves on, width kept.
+    plot.Set_Span({last, last + 10'000, 0, 1});
+    grow(5, 0.5);
+    EXPECT_EQ(plot.Span().t1, last + 15'000);
+    EXPECT_EQ(plot.Span().t1 - plot.Span().t0, 10'000);
+
+    // Looking at the start: it stays.
+    const Plot_Span early{Day_Start, Day_Start + 10'000, 0, 1};
+    plot.Set_Span(early);
+    grow(5, 0.5);
+    EXPECT_EQ(plot.Span().t0, early.t0);
+    EXPECT_EQ(plot.Span().t1, early.t1);
+}
+
+}  // namespace

@@ -1,0 +1,417 @@
+// The real oscarel-trend under Xvfb, seen and driven from outside as a person
+// would: the plotted step where its times and values put it on the screen,
+// lines appended to a followed file counted as they come (a half-written
+// line waited for, truncation and replacement read afresh), and the three
+// exports made through their dialogs opening as what they claim to be.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QSvgRenderer>
+#include <QXmlStreamReader>
+#include <QFile>
+#include <QPainter>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <thread>
+
+#include "tests/binary/x_session.h"
+#include "tests/support/child_process.h"
+#include "tests/support/file_contents.h"
+#include "trend/core/civil_time.h"
+#include "trend/core/data_line.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+// The colours the program draws in: the first file's trace and the frame.
+constexpr QRgb Trace_Rgb = 0x0072b2;
+constexpr QRgb Frame_Rgb = 0x606060;
+const std::string Title_End = " \u2014 Oscarel Trend";
+
+const std::int64_t Ten_O_Clock = Civil_Ms(Local_Time{2025, 12, 14, 10, 0, 0, 0});
+
+std::string Data_Text(std::int64_t time_ms, double volts)
+{
+    Data_Line line;
+    line.time_ms = time_ms;
+    line.volts = volts;
+    line.dbv = 20 * std::log10(volts);
+    line.dbm = line.dbv + 2.22;
+    line.dbr = line.dbv;
+    line.count = static_cast<std::int32_t>(volts * 10000);
+    line.range = 3;
+    line.volts_decimals = 5;
+    return Format_Data_Line(line) + "\n";
+}
+
+// 21 readings a second apart from 10:00:00: 1 V up to 10:00:10, 3 V from 10:00:11.
+std::string Step_Text()
+{
+    std::string text;
+    for (int second = 0; second <= 20; ++second)
+        text += Data_Text(Ten_O_Clock + second * 1000, second <= 10 ? 1.0 : 3.0);
+    return text;
+}
+
+// A working folder, and settings of the program's own kept in it.
+std::string Fresh_Folder(const std::string& name)
+{
+    const fs::path folder = fs::temp_directory_path() / ("trend_binary_" + std::to_string(::getpid())) / name;
+    fs::remove_all(folder);
+    fs::create_directories(folder / "config");
+    setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+    return folder.string();
+}
+
+// The program's viewable window of exactly that title. (xdotool takes the
+// title as a pattern, in which the parentheses of a point count would be
+// special: the titles are compared here instead.)
+std::optional<Window_Id> Wait_For_Title(int pid, const std::string& title, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        int status = 0;
+        std::istringstream ids(Run_Command(
+            {"xdotool", "search", "--all", "--onlyvisible", "--pid", std::to_string(pid), "--name", "."}, &status));
+        for (Window_Id id = 0; ids >> id;)
+            if (Window_Title(id) == title)
+                return id;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return std::nullopt;
+        std::this_thread::sleep_for(50ms);
+    }
+}
+
+class Trend_Run {
+public:
+    Trend_Run(const std::vector<std::string>& files, const std::string& folder)
+        : process_(Arguments(files), folder)
+    {
+        Hold_Display();
+    }
+    ~Trend_Run() { process_.Terminate(); }
+    std::optional<int> Wait_For_End(std::chrono::milliseconds timeout) { return process_.Wait(timeout); }
+
+    Window_Id Wait_For_Title(const std::string& title, std::chrono::milliseconds timeout = 20s)
+    {
+        const std::string full = title + Title_End;
+        const auto window = ::Wait_For_Title(process_.Pid(), full, timeout);
+        if (!window) {
+            std::string seen;
+            for (const std::string& shown : Viewable_Window_Titles())
+                seen += " [" + shown + "]";
+            throw std::runtime_error("no window \"" + full + "\" came; windows:" + seen);
+        }
+        return *window;
+    }
+    int Pid() const { return process_.Pid(); }
+
+private:
+    static std::vector<std::string> Arguments(const std::vector<std::string>& files)
+    {
+        std::vector<std::string> argv{OSCAREL_TREND_BINARY};
+        argv.insert(argv.end(), files.begin(), files.end());
+        return argv;
+    }
+    Child_Process process_;
+};
+
+// Keys go to the window that has the focus: a window manager is asked to
+// activate it, and without one the focus is set directly.
+void Focus(Window_Id window)
+{
+    int status = 0;
+    Run_Command({"sh", "-c", "xdotool windowactivate --sync " + std::to_string(window) + " 2>/dev/null"}, &status);
+    Run_Command({"xdotool", "windowfocus", "--sync", std::to_string(window)}, &status);
+}
+
+void Pointer_Away()
+{
+    const Screen_Rect screen = Screen_Size();
+    Run_Command({"xdotool", "mousemove", "--sync", std::to_string(screen.width - 1), std::to_string(screen.height - 1)});
+}
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::function<QRgb(int, int)> pixel;
+};
+
+Picture Of_Screen(const Pixels& pixels)
+{
+    return {pixels.width, pixels.height, [&pixels](int x, int y) {
+                const std::size_t at = (static_cast<std::size_t>(y) * pixels.width + x) * 3;
+                return qRgb(pixels.rgb[at], pixels.rgb[at + 1], pixels.rgb[at + 2]) & 0xffffff;
+            }};
+}
+
+Picture Of_Image(const QImage& image)
+{
+    return {image.width(), image.height(), [&image](int x, int y) { return image.pixel(x, y) & 0xffffff; }};
+}
+
+// The inside of the plot's frame: the rows that hold the longest runs of the
+// frame's colour are its top and bottom.
+struct Area {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+std::optional<Area> Find_Plot_Area(const Picture& picture)
+{
+    std::optional<Area> frame;
+    for (int y = 0; y < picture.height; ++y) {
+        int run = 0;
+        for (int x = 0; x < picture.width; ++x) {
+            run = picture.pixel(x, y) == Frame_Rgb ? run + 1 : 0;
+            if (run < 300)
+                continue;
+            const int right = x;
+            int left = x - run + 1;
+            if (!frame)
+                frame = Area{left, y, right, y};
+            frame->bottom = y;
+            frame->left = left;
+            frame->right = std::max(frame->right, right);
+        }
+    }
+    if (!frame || frame->bottom - frame->top < 100)
+        return std::nullopt;
+    return Area{frame->left + 1, frame->top + 1, frame->right - 1, frame->bottom - 1};
+}
+
+// The step of Step_Text, fitted: times edge to edge, values 0.9 V to 3.1 V.
+// The area is found from the frame unless it is given. A smoothed picture
+// spreads a line over a row more.
+void Expect_Step_At_Its_Place(const Picture& picture, const std::string& where,
+                              std::optional<Area> area = std::nullopt, double rows_off = 1.5)
+{
+    SCOPED_TRACE(where);
+    if (!area)
+        area = Find_Plot_Area(picture);
+    ASSERT_TRUE(area) << "no plot frame in the picture";
+    const double width = area->right - area->left + 1;
+    const double height = area->bottom - area->top + 1;
+    auto x_of = [&](double second) { return area->left + second * width / 20.0; };
+    auto y_of = [&](double volts) { return area->top + (3.1 - volts) * (height - 1) / 2.2; };
+    const double low = y_of(1.0);
+    const double high = y_of(3.0);
+    int last_low = -1;
+    int first_high = -1;
+    for (int x = area->left; x <= area->right; ++x) {
+        std::vector<int> rows;
+        for (int y = area->top; y <= area->bottom; ++y)
+            if (picture.pixel(x, y) == Trace_Rgb)
+                rows.push_back(y);
+        for (const int y : rows) {
+            if (std::abs(y - low) <= rows_off)
+                last_low = x;
+            if (std::abs(y - high) <= rows_off && first_high < 0)
+                first_high = x;
+        }
+        if (x >= area->left + 2 && x <= x_of(10) - 3) {
+            EXPECT_FALSE(rows.empty()) << "no trace at column " << x << ", before the step";
+            for (const int y : rows)
+                ASSERT_LE(std::abs(y - low), rows_off) << "trace at row " << y << " in column " << x
+                                                  << " before the step; 1 V is at row " << low;
+        }
+        if (x >= x_of(11) + 3 && x <= area->right - 2) {
+            EXPECT_FALSE(rows.empty()) << "no trace at column " << x << ", after the step";
+            for (const int y : rows)
+                ASSERT_LE(std::abs(y - high), rows_off) << "trace at row " << y << " in column " << x
+                                                   << " after the step; 3 V is at row " << high;
+        }
+    }
+    // The rise runs from the 10 s reading to the 11 s one.
+    EXPECT_NEAR(last_low, x_of(10), 2.5);
+    EXPECT_NEAR(first_high, x_of(11), 2.5);
+}
+
+TEST(Trend_Display, The_Step_Is_Plotted_Where_Its_Times_And_Values_Put_It)
+{
+    const std::string folder = Fresh_Folder("display");
+    Write_File(fs::path(folder) / "step.txt", Step_Text());
+    Trend_Run run({"step.txt"}, folder);
+    const Window_Id window = run.Wait_For_Title("step.txt (21 points)");
+    Pointer_Away();
+    const Screen_Rect where = Settled_Geometry(window);
+    // The first picture may still be on its way; it is the one awaited.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    for (;;) {
+        const Pixels pixels = Grab(where);
+        const Picture picture = Of_Screen(pixels);
+        if (Find_Plot_Area(picture) || std::chrono::steady_clock::now() >= deadline) {
+            Expect_Step_At_Its_Place(picture, "on the screen");
+            break;
+        }
+        std::this_thread::sleep_for(100ms);
+    }
+}
+
+TEST(Trend_Display, Started_In_A_Folder_With_Results_Txt_It_Shows_That_File)
+{
+    const std::string folder = Fresh_Folder("default_file");
+    Write_File(fs::path(folder) / "Results.txt", Step_Text() + "not a reading\n");
+    Trend_Run run({}, folder);
+    run.Wait_For_Title("Results.txt (21 points)");
+}
+
+void Append(const fs::path& path, const std::string& text)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::app);
+    file << text;
+    if (!file)
+        throw std::runtime_error("cannot append to " + path.string());
+}
+
+TEST(Trend_Follow, Appended_Lines_Show_And_A_Changed_File_Is_Read_Afresh)
+{
+    const std::string folder = Fresh_Folder("follow");
+    const fs::path a = fs::path(folder) / "a.txt";
+    const fs::path b = fs::path(folder) / "b.txt";
+    std::int64_t a_time = Ten_O_Clock;
+    std::int64_t b_time = Ten_O_Clock;
+    auto a_line = [&](double volts) { return Data_Text(a_time += 1000, volts); };
+    auto b_line = [&](double volts) { return Data_Text(b_time += 1000, volts); };
+    Write_File(a, a_line(1) + a_line(1) + a_line(1));
+    Write_File(b, b_line(2));
+    Trend_Run run({"a.txt", "b.txt"}, folder);
+    auto points = [](int n) { return "a.txt, b.txt (" + std::to_string(n) + " points)"; };
+    run.Wait_For_Title(points(4));
+
+    Append(a, a_line(1.5) + a_line(1.6));
+    run.Wait_For_Title(points(6));
+
+    // Half a line: b's lines, each seen on its own poll, show that a has been
+    // read past the half at least once.
+    const std::string whole = a_line(2.5);
+    Append(a, whole.substr(0, whole.size() / 2));
+    Append(b, b_line(2));
+    run.Wait_For_Title(points(7));
+    Append(b, b_line(2));
+    run.Wait_For_Title(points(8));
+    // Its end comes: one whole line, neither lost nor skipped as two bad halves.
+    Append(a, whole.substr(whole.size() / 2));
+    run.Wait_For_Title(points(9));
+
+    // Truncated and written anew: read from the start.
+    a_time = Ten_O_Clock;
+    Write_File(a, a_line(1) + a_line(1));
+    run.Wait_For_Title(points(5));
+
+    // Replaced by another file renamed over it.
+    const fs::path replacement = fs::path(folder) / "a.txt.new";
+    Write_File(replacement, a_line(4) + a_line(4) + a_line(4) + a_line(4) + a_line(4) + a_line(4));
+    fs::rename(replacement, a);
+    run.Wait_For_Title(points(9));
+}
+
+// Presses the export's keys, answers its dialog with a file name in the
+// program's folder, and waits for the file.
+void Export_Through_Dialog(const Trend_Run& run, Window_Id window, const std::string& keys,
+                           const std::string& dialog_title, const fs::path& file)
+{
+    Focus(window);
+    Press_Keys(keys);
+    const auto dialog = Wait_For_Title(run.Pid(), dialog_title + Title_End, 20s);
+    ASSERT_TRUE(dialog) << "no dialog \"" << dialog_title << "\" after " << keys;
+    Focus(*dialog);
+    Type_Text(file.filename().string());
+    Press_Keys("Return");
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!fs::exists(file)) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no " << file << " written";
+        std::this_thread::sleep_for(50ms);
+    }
+}
+
+TEST(Trend_Export, Png_Svg_And_Csv_Open_As_What_They_Are)
+{
+    const std::string folder = Fresh_Folder("export");
+    const std::string step = Step_Text();
+    Write_File(fs::path(folder) / "step.txt", step);
+    Trend_Run run({"step.txt"}, folder);
+    const Window_Id window = run.Wait_For_Title("step.txt (21 points)");
+
+    const fs::path png = fs::path(folder) / "plot.png";
+    Export_Through_Dialog(run, window, "ctrl+e", "Export Plot as PNG", png);
+    QImage image;
+    ASSERT_TRUE(image.load(QString::fromStdString(png.string()), "PNG")) << "the PNG does not decode";
+    Expect_Step_At_Its_Place(Of_Image(image), "in the exported PNG");
+
+    const fs::path svg = fs::path(folder) / "plot.svg";
+    Export_Through_Dialog(run, window, "ctrl+shift+e", "Export Plot as SVG", svg);
+    QFile svg_file(QString::fromStdString(svg.string()));
+    ASSERT_TRUE(svg_file.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&svg_file);
+    bool svg_root = false;
+    while (!xml.atEnd())
+        if (xml.readNext() == QXmlStreamReader::StartElement && !svg_root)
+            svg_root = xml.name() == QLatin1String("svg");
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_TRUE(svg_root);
+    QSvgRenderer renderer(QString::fromStdString(svg.string()));
+    ASSERT_TRUE(renderer.isValid());
+    EXPECT_EQ(renderer.viewBox(), QRect(QPoint(0, 0), image.size())) << "the SVG and the PNG have the plot's size";
+    QImage drawn(image.size(), QImage::Format_RGB32);
+    drawn.fill(Qt::white);
+    QPainter painter(&drawn);
+    renderer.render(&painter);
+    painter.end();
+    // The renderer smooths the lines: any clearly blue pixel is the trace.
+    const Picture rendered{drawn.width(), drawn.height(), [&drawn](int x, int y) {
+                               const QColor c = drawn.pixelColor(x, y);
+                               return c.blue() - c.red() > 40 && c.blue() > c.green() ? Trace_Rgb : c.rgb() & 0xffffff;
+                           }};
+    Expect_Step_At_Its_Place(rendered, "in the exported SVG", Find_Plot_Area(Of_Image(image)), 2.5);
+
+    // Zoomed to the middle half, 10:00:05 to 10:00:15: those eleven lines.
+    Focus(window);
+    Press_Keys("plus");
+    const fs::path csv = fs::path(folder) / "span.csv";
+    Export_Through_Dialog(run, window, "ctrl+shift+s", "Export Visible Span as CSV", csv);
+    std::vector<std::string> lines;
+    std::istringstream all(step);
+    for (std::string line; std::getline(all, line);)
+        lines.push_back(line + "\n");
+    std::string expected;
+    for (int second = 5; second <= 15; ++second)
+        expected += lines[static_cast<std::size_t>(second)];
+    const std::string written = File_Bytes(csv);
+    EXPECT_EQ(written, expected);
+    std::istringstream reread(written);
+    std::size_t n = 5;
+    for (std::string line; std::getline(reread, line); ++n) {
+        const auto point = Parse_Data_Line(line);
+        ASSERT_TRUE(point) << line;
+        const auto original = Parse_Data_Line(lines[n].substr(0, lines[n].size() - 1));
+        EXPECT_EQ(point->time_ms, original->time_ms);
+        EXPECT_EQ(point->volts, original->volts);
+        EXPECT_EQ(point->count, original->count);
+    }
+}
+
+TEST(Trend_Settings, Kept_Where_The_Desktop_Keeps_Them_And_Oscarel_s_Own_Left_Alone)
+{
+    const std::string folder = Fresh_Folder("settings");
+    Write_File(fs::path(folder) / "step.txt", Step_Text());
+    Trend_Run run({"step.txt"}, folder);
+    const Window_Id window = run.Wait_For_Title("step.txt (21 points)");
+    Focus(window);
+    Press_Keys("alt+3");  // dBm
+    Close_Window(window);
+    ASSERT_EQ(run.Wait_For_End(20s), std::optional<int>(0)) << "closing the window did not end the program";
+
+    const std::string settings = File_Bytes(fs::path(folder) / "config" / "Oscarel" / "oscarel-trend.conf");
+    EXPECT_NE(settings.find("quantity=dBm"), std::string::npos) << settings;
+    EXPECT_NE(settings.find((fs::path(folder) / "step.txt").string()), std::string::npos) << settings;
+    EXPECT_NE(settings.find("geometry="), std::string::npos) << settings;
+    EXPECT_FALSE(fs::exists(fs::path(folder) / "saved_settings.cfg"));
+}
+
+}  // namespace

@@ -1,0 +1,365 @@
+#include "trend/core/data_line.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "app/number_text.h"
+#include "trend/core/civil_time.h"
+
+namespace {
+
+// A cursor over one line. Every reader below takes exactly the text the meter
+// program writes and nothing else, so that an accepted line is written back
+// to the same text.
+class Cursor {
+public:
+    explicit Cursor(std::string_view text) : text_(text) {}
+
+    bool At_End() const { return position_ == text_.size(); }
+    char Peek() const { return At_End() ? '\0' : text_[position_]; }
+    char Next() const { return position_ + 1 < text_.size() ? text_[position_ + 1] : '\0'; }
+    bool Take(char c)
+    {
+        if (Peek() != c)
+            return false;
+        ++position_;
+        return true;
+    }
+    bool Take(std::string_view word)
+    {
+        if (text_.substr(position_, word.size()) != word)
+            return false;
+        position_ += word.size();
+        return true;
+    }
+    // Digits [min, max] of them; their value into `value`, their count returned (0 = none).
+    int Digits(int min, int max, std::uint64_t& value)
+    {
+        int count = 0;
+        value = 0;
+        while (count < max && Is_Digit(Peek())) {
+            value = value * 10 + static_cast<std::uint64_t>(Peek() - '0');
+            ++position_;
+            ++count;
+        }
+        return count >= min ? count : 0;
+    }
+    std::size_t Position() const { return position_; }
+    void Skip(std::size_t count) { position_ += count; }
+    std::string_view Text() const { return text_; }
+
+    static bool Is_Digit(char c) { return c >= '0' && c <= '9'; }
+
+private:
+    std::string_view text_;
+    std::size_t position_ = 0;
+};
+
+constexpr double Powers_Of_Ten[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
+                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// An unsigned decimal "0" or "1234", then, when `max_decimals` allows, "."
+// and its digits. With `convert`, the nearest double is put in `value`;
+// `zero` tells whether all its digits are 0.
+[[gnu::always_inline]] inline bool Unsigned_Decimal(Cursor& cursor, int min_decimals, int max_decimals, bool convert,
+                                                  double& value, int& decimals, bool& zero)
+{
+    const std::string_view text = cursor.Text();
+    const std::size_t start = cursor.Position();
+    std::size_t i = start;
+    std::uint64_t mantissa = 0;
+    auto digit_at = [&](std::size_t at) { return at < text.size() && Cursor::Is_Digit(text[at]); };
+    if (!digit_at(i))
+        return false;
+    if (text[i] == '0') {
+        ++i;
+        if (digit_at(i))
+            return false;  // "05" is never written
+    } else {
+        while (digit_at(i))
+            mantissa = mantissa * 10 + static_cast<std::uint64_t>(text[i++] - '0');
+    }
+    const std::size_t integer_digits = i - start;
+    decimals = 0;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (digit_at(i)) {
+            mantissa = mantissa * 10 + static_cast<std::uint64_t>(text[i++] - '0');
+            ++decimals;
+        }
+        if (decimals == 0)
+            return false;
+    }
+    if (decimals < min_decimals || decimals > max_decimals)
+        return false;
+    cursor.Skip(i - start);
+    zero = mantissa == 0 && integer_digits + static_cast<std::size_t>(decimals) <= 19;
+    if (!convert)
+        return true;
+    // Up to 15 digits the mantissa and the power of ten are exact doubles,
+    // and one division rounds correctly to the nearest double.
+    if (integer_digits + static_cast<std::size_t>(decimals) <= 15) {
+        value = static_cast<double>(mantissa) / Powers_Of_Ten[decimals];
+        return true;
+    }
+    const char* const first = text.data() + start;
+    const char* const last = text.data() + i;
+    const auto result = std::from_chars(first, last, value);
+    return result.ec == std::errc() && result.ptr == last;
+}
+
+// How a field writes not-a-number and the two infinities.
+struct Special_Texts {
+    std::string_view nan, plus_infinity, minus_infinity;
+};
+
+bool Special_Value(Cursor& cursor, const Special_Texts& texts, double& value)
+{
+    if (cursor.Take(texts.nan))
+        value = std::numeric_limits<double>::quiet_NaN();
+    else if (cursor.Take(texts.plus_infinity))
+        value = std::numeric_limits<double>::infinity();
+    else if (cursor.Take(texts.minus_infinity))
+        value = -std::numeric_limits<double>::infinity();
+    else
+        return false;
+    return true;
+}
+
+[[gnu::always_inline]] inline bool Signed_Volts(Cursor& cursor, bool convert, double& value, int& decimals)
+{
+    const bool negative = cursor.Take('-');
+    bool zero = false;
+    if (!Unsigned_Decimal(cursor, 0, 8, convert, value, decimals, zero))
+        return false;
+    if (negative && zero)
+        return false;  // minus zero is written "0"
+    if (negative)
+        value = -value;
+    return true;
+}
+
+// The volts text: "Nan", "+Inf", "-Inf", or an optional "-" and a decimal
+// with 0 to 8 decimals ("0.12346", "7716", "-0.0625"); never a minus zero.
+[[gnu::always_inline]] inline bool Volts_Field(Cursor& cursor, bool convert, double& value, int& decimals)
+{
+    decimals = -1;
+    if (Cursor::Is_Digit(cursor.Peek()) || (cursor.Peek() == '-' && Cursor::Is_Digit(cursor.Next())))
+        return Signed_Volts(cursor, convert, value, decimals);
+    return Special_Value(cursor, {"Nan", "+Inf", "-Inf"}, value);
+}
+
+// A dB text: a sign, then the value with exactly 2 decimals ("+3.52",
+// "-18.17", "+0.00"), or "+Nan", "++Inf", "-Inf".
+[[gnu::always_inline]] inline bool Decibel_Field(Cursor& cursor, bool convert, double& value)
+{
+    if (Cursor::Is_Digit(cursor.Next())) {
+        const bool negative = cursor.Take('-');
+        if (!negative && !cursor.Take('+'))
+            return false;
+        int decimals = 0;
+        bool zero = false;
+        if (!Unsigned_Decimal(cursor, 2, 2, convert, value, decimals, zero))
+            return false;
+        if (negative && zero)
+            return false;  // minus zero is written "+0.00"
+        if (negative)
+            value = -value;
+        return true;
+    }
+    return Special_Value(cursor, {"+Nan", "++Inf", "-Inf"}, value);
+}
+
+// A 32-bit integer as written: "-" for a negative value, no leading zeros.
+[[gnu::always_inline]] inline bool Integer_Field(Cursor& cursor, std::int32_t& value)
+{
+    const bool negative = cursor.Take('-');
+    if (cursor.Peek() == '0') {
+        cursor.Take('0');
+        value = 0;
+        return !negative && !Cursor::Is_Digit(cursor.Peek());
+    }
+    std::uint64_t magnitude = 0;
+    if (cursor.Digits(1, 10, magnitude) == 0 || Cursor::Is_Digit(cursor.Peek()))
+        return false;
+    const std::uint64_t limit = negative ? std::uint64_t{1} << 31 : (std::uint64_t{1} << 31) - 1;
+    if (magnitude > limit)
+        return false;
+    value = static_cast<std::int32_t>(negative ? -static_cast<std::int64_t>(magnitude)
+                                               : static_cast<std::int64_t>(magnitude));
+    return true;
+}
+
+// 1 or 2 digits without a leading zero, within [min, max].
+[[gnu::always_inline]] inline bool Short_Number(Cursor& cursor, int min, int max, int& value)
+{
+    if (cursor.Peek() == '0')
+        return false;
+    std::uint64_t digits = 0;
+    if (cursor.Digits(1, 2, digits) == 0)
+        return false;
+    value = static_cast<int>(digits);
+    return value >= min && value <= max;
+}
+
+// Exactly 2 digits within [0, max].
+[[gnu::always_inline]] inline bool Two_Digits(Cursor& cursor, int max, int& value)
+{
+    const char tens = cursor.Peek(), ones = cursor.Next();
+    if (!Cursor::Is_Digit(tens) || !Cursor::Is_Digit(ones))
+        return false;
+    cursor.Skip(2);
+    value = (tens - '0') * 10 + (ones - '0');
+    return value <= max;
+}
+
+// The date's day number, kept for the next line: a data file holds
+// thousands of lines of one day, and the check and calendar arithmetic of
+// a date need doing once for them all.
+struct Date_Memo {
+    char text[8] = {};
+    std::size_t size = 0;
+    std::int64_t days = 0;
+};
+
+bool Date_Field(Cursor& cursor, std::int64_t& days)
+{
+    thread_local Date_Memo memo;
+    const std::string_view rest = cursor.Text().substr(cursor.Position());
+    if (memo.size != 0 && rest.size() >= memo.size && std::memcmp(rest.data(), memo.text, memo.size) == 0 &&
+        (rest.size() == memo.size || rest[memo.size] == ' ')) {
+        cursor.Skip(memo.size);
+        days = memo.days;
+        return true;
+    }
+    const std::size_t start = cursor.Position();
+    Local_Time t;
+    int year = 0;
+    if (!Short_Number(cursor, 1, 31, t.day) || !cursor.Take('-') || !Short_Number(cursor, 1, 12, t.month) ||
+        !cursor.Take('-') || !Two_Digits(cursor, 99, year))
+        return false;
+    t.year = 2000 + year;
+    if (t.day > Days_In_Month(t.year, t.month))
+        return false;
+    days = Days_From_Civil(t.year, t.month, t.day);
+    memo.size = cursor.Position() - start;  // at most "31-12-99"
+    std::memcpy(memo.text, cursor.Text().data() + start, memo.size);
+    memo.days = days;
+    return true;
+}
+
+// "14-12-25 09:05:07", or the date alone ("1-1-26") for 00:00:00, which is
+// never written with its time. A two-digit year yy is 20yy.
+bool Date_Time_Field(Cursor& cursor, std::int64_t& time_ms)
+{
+    std::int64_t days = 0;
+    if (!Date_Field(cursor, days))
+        return false;
+    int hour = 0, minute = 0, second = 0;
+    if (cursor.Take(' ')) {
+        if (!Two_Digits(cursor, 23, hour) || !cursor.Take(':') || !Two_Digits(cursor, 59, minute) ||
+            !cursor.Take(':') || !Two_Digits(cursor, 59, second))
+            return false;
+        if (hour == 0 && minute == 0 && second == 0)
+            return false;
+    }
+    time_ms = days * Ms_Per_Day + hour * Ms_Per_Hour + minute * Ms_Per_Minute + second * Ms_Per_Second;
+    return true;
+}
+
+// The decimals the readout gives the volts on a range: 8 down to 0, and 2 on range 9.
+int Usual_Volts_Decimals(std::int32_t range)
+{
+    if (range >= 0 && range <= 8)
+        return 8 - range;
+    return 2;
+}
+
+std::string Decibel_Text(double value)
+{
+    std::string text = Format_Fixed(value, 2);
+    if (text.empty() || text.front() != '-')
+        text.insert(text.begin(), '+');
+    return text;
+}
+
+// Checks the whole line; converts the values `converted` names (all four
+// when it is empty), leaving the others 0.
+std::optional<Data_Line> Parse(std::string_view text, std::optional<Quantity> converted)
+{
+    const auto convert = [&](Quantity q) { return !converted || *converted == q; };
+    Cursor cursor(text);
+    Data_Line line;
+    int decimals = -1;
+    if (!Volts_Field(cursor, convert(Quantity::Volts), line.volts, decimals) || !cursor.Take(',') ||
+        !Decibel_Field(cursor, convert(Quantity::dBV), line.dbv) || !cursor.Take(',') ||
+        !Decibel_Field(cursor, convert(Quantity::dBm), line.dbm) || !cursor.Take(',') ||
+        !Decibel_Field(cursor, convert(Quantity::dBr), line.dbr) || !cursor.Take(',') ||
+        !Integer_Field(cursor, line.count) || !cursor.Take(',') || !Integer_Field(cursor, line.range) ||
+        !cursor.Take(',') || !Date_Time_Field(cursor, line.time_ms) || !cursor.At_End())
+        return std::nullopt;
+    line.volts_decimals = decimals >= 0 ? decimals : Usual_Volts_Decimals(line.range);
+    return line;
+}
+
+}  // namespace
+
+std::optional<Data_Line> Parse_Data_Line(std::string_view text)
+{
+    return Parse(text, std::nullopt);
+}
+
+std::optional<Data_Line> Parse_Data_Line(std::string_view text, Quantity only)
+{
+    return Parse(text, only);
+}
+
+double Value_Of(const Data_Line& line, Quantity quantity)
+{
+    switch (quantity) {
+    case Quantity::Volts:
+        return line.volts;
+    case Quantity::dBV:
+        return line.dbv;
+    case Quantity::dBm:
+        return line.dbm;
+    case Quantity::dBr:
+        return line.dbr;
+    }
+    return line.volts;
+}
+
+const char* Quantity_Name(Quantity quantity)
+{
+    switch (quantity) {
+    case Quantity::Volts:
+        return "Volts";
+    case Quantity::dBV:
+        return "dBV";
+    case Quantity::dBm:
+        return "dBm";
+    case Quantity::dBr:
+        return "dBr";
+    }
+    return "Volts";
+}
+
+std::string Format_Data_Line(const Data_Line& line)
+{
+    std::string text = Format_Fixed(line.volts, line.volts_decimals);
+    text += ',';
+    text += Decibel_Text(line.dbv);
+    text += ',';
+    text += Decibel_Text(line.dbm);
+    text += ',';
+    text += Decibel_Text(line.dbr);
+    text += ',';
+    text += Format_Integer(line.count);
+    text += ',';
+    text += Format_Integer(line.range);
+    text += ',';
+    text += Format_Record_Date_Time(Civil_Of_Ms(line.time_ms));
+    return text;
+}

@@ -1,0 +1,190 @@
+#include "trend/core/followed_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+#include "trend/core/file_error.h"
+#include "trend/core/line_splitter.h"
+#include "trend/core/series.h"
+
+namespace {
+
+// How much of the file is read at a time: big enough that a million lines
+// take a few dozen reads, small enough to stay out of the resident size.
+constexpr std::size_t Read_Size = std::size_t{1} << 20;
+
+// The last bytes read are compared with the file at every poll: a file
+// rewritten in place to at least its old length is noticed that way.
+constexpr std::size_t Witness_Size = 64;
+
+}  // namespace
+
+struct Followed_File::State {
+    int fd = -1;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t offset = 0;  // bytes of the file taken so far, the kept-back partial line included
+    Line_Splitter splitter;
+    std::string witness;  // the file's bytes just before `offset`
+
+    ~State() { Close(); }
+
+    void Close()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+
+    void Restart()
+    {
+        offset = 0;
+        splitter = Line_Splitter();
+        witness.clear();
+    }
+
+    // Opens the path when nothing is open or when the path now names another
+    // file. True when what is read from now on is a different file.
+    bool Open_Current(const std::string& path)
+    {
+        struct stat at_path {};
+        if (::stat(path.c_str(), &at_path) != 0) {
+            if (fd < 0)
+                Throw_File_Error("Cannot open", path, errno);
+            return false;  // gone for now (being replaced?): keep what is open
+        }
+        if (fd >= 0 && at_path.st_dev == device && at_path.st_ino == inode)
+            return false;
+        const int opened = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (opened < 0) {
+            if (fd < 0)
+                Throw_File_Error("Cannot open", path, errno);
+            return false;
+        }
+        struct stat opened_stat {};
+        ::fstat(opened, &opened_stat);
+        const bool replaced = fd >= 0;
+        Close();
+        fd = opened;
+        device = opened_stat.st_dev;
+        inode = opened_stat.st_ino;
+        return replaced;
+    }
+
+    bool Same_Bytes_Before_Offset()
+    {
+        if (witness.empty())
+            return true;
+        char now[Witness_Size];
+        const off_t at = offset - static_cast<off_t>(witness.size());
+        const ssize_t got = ::pread(fd, now, witness.size(), at);
+        return got == static_cast<ssize_t>(witness.size()) && std::memcmp(now, witness.data(), witness.size()) == 0;
+    }
+
+    void Keep_Witness(const char* data, std::size_t size)
+    {
+        if (size >= Witness_Size) {
+            witness.assign(data + size - Witness_Size, Witness_Size);
+        } else {
+            witness.append(data, size);
+            if (witness.size() > Witness_Size)
+                witness.erase(0, witness.size() - Witness_Size);
+        }
+    }
+
+    // Reads everything appended since the last poll, handing each complete
+    // line to on_line; on_restart runs first when the file must be read anew.
+    template <typename On_Restart, typename On_Line>
+    bool Poll(const std::string& path, On_Restart&& on_restart, On_Line&& on_line)
+    {
+        bool restarted = Open_Current(path);
+        struct stat now {};
+        if (::fstat(fd, &now) != 0)
+            Throw_File_Error("Cannot read", path, errno);
+        if (!restarted && (now.st_size < offset || !Same_Bytes_Before_Offset()))
+            restarted = true;
+        if (restarted) {
+            Restart();
+            on_restart();
+        }
+        // Read up to the size seen now; what a writer adds meanwhile comes next time.
+        const off_t end = now.st_size;
+        if (end <= offset)
+            return restarted;
+        // Left unset, not zeroed: every byte used is read into it first.
+        const auto buffer_size = static_cast<std::size_t>(std::min<off_t>(end - offset, Read_Size));
+        const std::unique_ptr<char[]> buffer(new char[buffer_size]);
+        while (offset < end) {
+            const std::size_t want = static_cast<std::size_t>(std::min<off_t>(end - offset, Read_Size));
+            const ssize_t got = ::pread(fd, buffer.get(), want, offset);
+            if (got < 0) {
+                if (errno == EINTR)
+                    continue;
+                Throw_File_Error("Cannot read", path, errno);
+            }
+            if (got == 0)
+                break;  // shrunk while reading: the next poll notices
+            const std::size_t size = static_cast<std::size_t>(got);
+            splitter.Feed(std::string_view(buffer.get(), size), on_line);
+            Keep_Witness(buffer.get(), size);
+            offset += got;
+        }
+        return restarted;
+    }
+};
+
+Followed_File::Followed_File(std::string path) : path_(std::move(path)), state_(std::make_unique<State>()) {}
+
+Followed_File::~Followed_File() = default;
+
+Followed_File::Update Followed_File::Poll()
+{
+    Update update;
+    update.restarted = state_->Poll(
+        path_, [&] { update.lines.clear(); },
+        [&](std::string_view text) {
+            if (auto line = Parse_Data_Line(text)) {
+                update.lines.push_back(*line);
+                return true;
+            }
+            return false;
+        });
+    return update;
+}
+
+Followed_File::Appended Followed_File::Poll_Into(Series& series, Quantity quantity)
+{
+    Appended appended;
+    appended.restarted = state_->Poll(
+        path_, [&] { series.Clear(); },
+        [&](std::string_view text) {
+            if (auto line = Parse_Data_Line(text, quantity)) {
+                series.Append(*line, quantity);
+                ++appended.lines;
+                return true;
+            }
+            return false;
+        });
+    return appended;
+}
+
+std::size_t Followed_File::Skipped() const
+{
+    return state_->splitter.Skipped();
+}
+
+std::size_t Followed_File::First_Skipped_Line() const
+{
+    return state_->splitter.First_Skipped_Line();
+}
+
+const std::string& Followed_File::Path() const
+{
+    return path_;
+}

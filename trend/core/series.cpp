@@ -1,0 +1,437 @@
+#include "trend/core/series.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numeric>
+#include <optional>
+
+#include "trend/core/chunked_column.h"
+
+namespace {
+
+// Summaries group 16 points, then 16 summaries, and so on: any index span is
+// covered by at most 15 + 15 items on each level, so a span of any length
+// costs about 30 * log16(n) reads.
+constexpr std::size_t Fan_Bits = 4;
+constexpr std::size_t Fan = std::size_t{1} << Fan_Bits;
+
+// Min, max and moments of the finite values of a group. The moments are kept
+// as count, mean and sum of squared deviations and joined by Chan's rule,
+// which stays exact where sums of squares would cancel (a steady 2.04800001 V).
+struct Summary {
+    double min = std::numeric_limits<double>::infinity();
+    double max = -std::numeric_limits<double>::infinity();
+    double mean = 0;
+    double m2 = 0;
+    std::uint64_t n = 0;
+};
+
+void Add_Value(Summary& s, double v)
+{
+    if (!std::isfinite(v))
+        return;
+    s.min = std::min(s.min, v);
+    s.max = std::max(s.max, v);
+    ++s.n;
+    const double delta = v - s.mean;
+    s.mean += delta / static_cast<double>(s.n);
+    s.m2 += delta * (v - s.mean);
+}
+
+void Add_Summary(Summary& s, const Summary& other)
+{
+    if (other.n == 0)
+        return;
+    if (s.n == 0) {
+        s = other;
+        return;
+    }
+    s.min = std::min(s.min, other.min);
+    s.max = std::max(s.max, other.max);
+    const double n_a = static_cast<double>(s.n);
+    const double n_b = static_cast<double>(other.n);
+    const double n = n_a + n_b;
+    const double delta = other.mean - s.mean;
+    s.mean += delta * (n_b / n);
+    s.m2 += other.m2 + delta * delta * (n_a * n_b / n);
+    s.n += other.n;
+}
+
+// Only the extremes: what the envelope needs, without the moments' divisions.
+void Add_Extremes(Summary& s, double v)
+{
+    if (!std::isfinite(v))
+        return;
+    s.min = std::min(s.min, v);
+    s.max = std::max(s.max, v);
+    s.n = 1;
+}
+
+void Add_Extremes(Summary& s, const Summary& other)
+{
+    if (other.n == 0)
+        return;
+    s.min = std::min(s.min, other.min);
+    s.max = std::max(s.max, other.max);
+    s.n = 1;
+}
+
+}  // namespace
+
+struct Series::Store {
+    Page_Arena arena;
+    Chunked_Column<std::int64_t> time{arena};
+    Chunked_Column<double> value{arena};
+    Chunked_Column<std::int32_t> count{arena};
+    // Range digits are 0 to 9: a byte each, until a file brings one that
+    // does not fit, and from then on all of them in 32 bits.
+    Chunked_Column<std::int8_t> small_range{arena};
+    std::optional<Chunked_Column<std::int32_t>> wide_range;
+    // Points [0, sorted) are in time order; later ones came with an earlier
+    // time than a point before them and wait to be merged in.
+    std::size_t sorted = 0;
+    std::int64_t last_time = 0;  // of the last point: the latest, while all are sorted
+    // levels[k][b] summarises points [b * 16^(k+1), (b+1) * 16^(k+1)); only
+    // whole groups have a summary.
+    std::vector<Chunked_Column<Summary>> levels;
+
+    std::size_t Size() const { return time.Size(); }
+
+    void Push_Range(std::int32_t range)
+    {
+        if (!wide_range && range >= INT8_MIN && range <= INT8_MAX) {
+            small_range.Push_Back(static_cast<std::int8_t>(range));
+            return;
+        }
+        if (!wide_range) {
+            wide_range.emplace(arena);
+            for (std::size_t i = 0; i < small_range.Size(); ++i)
+                wide_range->Push_Back(small_range[i]);
+        }
+        wide_range->Push_Back(range);
+    }
+
+    void Settle()
+    {
+        if (sorted != Size())
+            Merge_Tail();
+        Build_Levels();
+    }
+
+    // Stable: among equal times the earlier line stays first.
+    void Merge_Tail()
+    {
+        const std::size_t n = Size();
+        std::vector<std::size_t> tail(n - sorted);
+        std::iota(tail.begin(), tail.end(), sorted);
+        std::stable_sort(tail.begin(), tail.end(),
+                         [this](std::size_t a, std::size_t b) { return time[a] < time[b]; });
+        // The first sorted point later than the earliest newcomer: all before it stay.
+        std::size_t first = First_After(time[tail.front()], sorted);
+        std::vector<std::size_t> order;
+        order.reserve(n - first);
+        std::size_t i = first;
+        for (const std::size_t t : tail) {
+            while (i < sorted && time[i] <= time[t])
+                order.push_back(i++);
+            order.push_back(t);
+        }
+        while (i < sorted)
+            order.push_back(i++);
+        Permute(time, order, first);
+        Permute(value, order, first);
+        Permute(count, order, first);
+        if (wide_range)
+            Permute(*wide_range, order, first);
+        else
+            Permute(small_range, order, first);
+        sorted = n;
+        last_time = time[n - 1];  // now the latest of all
+        Drop_Summaries_From(first);
+    }
+
+    template <typename T>
+    static void Permute(Chunked_Column<T>& column, const std::vector<std::size_t>& order, std::size_t first)
+    {
+        std::vector<T> moved(order.size());
+        for (std::size_t k = 0; k < order.size(); ++k)
+            moved[k] = column[order[k]];
+        for (std::size_t k = 0; k < order.size(); ++k)
+            column[first + k] = moved[k];
+    }
+
+    // First index in [0, end) whose time is greater than t.
+    std::size_t First_After(std::int64_t t, std::size_t end) const
+    {
+        std::size_t lo = 0, hi = end;
+        while (lo < hi) {
+            const std::size_t mid = lo + (hi - lo) / 2;
+            if (time[mid] <= t)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return lo;
+    }
+
+    std::size_t First_Not_Before(std::int64_t t) const
+    {
+        std::size_t lo = 0, hi = Size();
+        while (lo < hi) {
+            const std::size_t mid = lo + (hi - lo) / 2;
+            if (time[mid] < t)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return lo;
+    }
+
+    void Drop_Summaries_From(std::size_t point)
+    {
+        std::size_t groups = point;
+        for (auto& level : levels) {
+            groups >>= Fan_Bits;
+            level.Truncate(groups);
+        }
+    }
+
+    // Two passes over one group of points: a single division for the mean,
+    // then the squared deviations from it.
+    Summary Summary_Of_Points(std::size_t first) const
+    {
+        Summary s;
+        double sum = 0;
+        for (std::size_t i = first; i < first + Fan; ++i) {
+            const double v = value[i];
+            if (std::isfinite(v)) {
+                s.min = std::min(s.min, v);
+                s.max = std::max(s.max, v);
+                sum += v;
+                ++s.n;
+            }
+        }
+        if (s.n == 0)
+            return s;
+        if (!std::isfinite(sum)) {  // values near the double's limit: one at a time
+            Summary careful;
+            for (std::size_t i = first; i < first + Fan; ++i)
+                Add_Value(careful, value[i]);
+            return careful;
+        }
+        s.mean = sum / static_cast<double>(s.n);
+        for (std::size_t i = first; i < first + Fan; ++i) {
+            const double v = value[i];
+            if (std::isfinite(v))
+                s.m2 += (v - s.mean) * (v - s.mean);
+        }
+        return s;
+    }
+
+    void Build_Levels()
+    {
+        const std::size_t n = Size();
+        std::size_t below = n;  // items on the level below (points first)
+        for (std::size_t k = 0; below >= Fan; ++k) {
+            if (levels.size() == k)
+                levels.emplace_back(arena);
+            Chunked_Column<Summary>& level = levels[k];
+            const std::size_t whole = below >> Fan_Bits;
+            for (std::size_t b = level.Size(); b < whole; ++b) {
+                Summary s;
+                if (k == 0) {
+                    s = Summary_Of_Points(b << Fan_Bits);
+                } else {
+                    for (std::size_t i = b << Fan_Bits; i < (b + 1) << Fan_Bits; ++i)
+                        Add_Summary(s, levels[k - 1][i]);
+                }
+                level.Push_Back(s);
+            }
+            below = whole;
+        }
+    }
+
+    // The summary of points [i, j): whole groups where they fit, single items
+    // at the ragged ends of each level.
+    template <bool Moments>
+    Summary Span(std::size_t i, std::size_t j) const
+    {
+        Summary s;
+        auto add_point = [&](std::size_t p) {
+            if constexpr (Moments)
+                Add_Value(s, value[p]);
+            else
+                Add_Extremes(s, value[p]);
+        };
+        auto add_group = [&](std::size_t k, std::size_t b) {
+            if constexpr (Moments)
+                Add_Summary(s, levels[k][b]);
+            else
+                Add_Extremes(s, levels[k][b]);
+        };
+        // Level "k" = -1 are the points themselves.
+        std::size_t lo = i, hi = j;
+        std::size_t k = 0;
+        bool points = true;
+        for (;;) {
+            const std::size_t up_lo = (lo + Fan - 1) >> Fan_Bits;
+            const std::size_t up_hi = hi >> Fan_Bits;
+            const bool climb = up_lo < up_hi && (points ? !levels.empty() : k + 1 < levels.size());
+            const std::size_t head_end = climb ? up_lo << Fan_Bits : hi;
+            for (std::size_t x = lo; x < head_end; ++x)
+                points ? add_point(x) : add_group(k, x);
+            if (!climb)
+                break;
+            for (std::size_t x = up_hi << Fan_Bits; x < hi; ++x)
+                points ? add_point(x) : add_group(k, x);
+            if (points)
+                points = false;
+            else
+                ++k;
+            lo = up_lo;
+            hi = up_hi;
+        }
+        return s;
+    }
+
+    std::size_t Memory_Bytes() const
+    {
+        std::size_t bytes = sizeof(Store) + arena.Memory_Bytes() + time.Memory_Bytes() + value.Memory_Bytes() +
+                            count.Memory_Bytes() + small_range.Memory_Bytes() +
+                            (wide_range ? wide_range->Memory_Bytes() : 0) + levels.capacity() * sizeof(levels[0]);
+        for (const auto& level : levels)
+            bytes += level.Memory_Bytes();
+        return bytes;
+    }
+};
+
+Series::Series() : store_(std::make_unique<Store>()) {}
+Series::~Series() = default;
+Series::Series(Series&&) noexcept = default;
+Series& Series::operator=(Series&&) noexcept = default;
+
+// Points appended out of time order are merged in before anyone looks.
+const Series::Store& Series::In_Order() const
+{
+    if (store_->sorted != store_->Size())
+        store_->Settle();
+    return *store_;
+}
+
+void Series::Append(const Data_Line& line, Quantity quantity)
+{
+    Store& s = *store_;
+    if (s.sorted == s.Size() && (s.sorted == 0 || s.last_time <= line.time_ms))
+        ++s.sorted;
+    s.last_time = line.time_ms;
+    s.time.Push_Back(line.time_ms);
+    s.value.Push_Back(Value_Of(line, quantity));
+    s.count.Push_Back(line.count);
+    s.Push_Range(line.range);
+}
+
+void Series::Clear()
+{
+    store_ = std::make_unique<Store>();
+}
+
+std::size_t Series::Size() const
+{
+    return store_->Size();
+}
+
+std::int64_t Series::Time(std::size_t i) const
+{
+    return In_Order().time[i];
+}
+
+double Series::Value(std::size_t i) const
+{
+    return In_Order().value[i];
+}
+
+std::int32_t Series::Count(std::size_t i) const
+{
+    return In_Order().count[i];
+}
+
+std::int32_t Series::Range(std::size_t i) const
+{
+    const Store& s = In_Order();
+    return s.wide_range ? (*s.wide_range)[i] : s.small_range[i];
+}
+
+std::size_t Series::Lower_Bound(std::int64_t time_ms) const
+{
+    return In_Order().First_Not_Before(time_ms);
+}
+
+std::size_t Series::Nearest(std::int64_t time_ms) const
+{
+    const std::size_t n = Size();
+    if (n == 0)
+        return n;
+    const std::size_t i = Lower_Bound(time_ms);
+    if (i == n)
+        return n - 1;
+    if (i == 0)
+        return 0;
+    const __int128 before = static_cast<__int128>(time_ms) - store_->time[i - 1];
+    const __int128 after = static_cast<__int128>(store_->time[i]) - time_ms;
+    return after < before ? i : i - 1;
+}
+
+void Series::Envelope(std::int64_t t0, std::int64_t t1, int columns, std::vector<Column>& out) const
+{
+    out.assign(columns > 0 ? static_cast<std::size_t>(columns) : 0, Column{0, 0, false});
+    if (columns <= 0 || t1 <= t0 || Size() == 0)
+        return;
+    store_->Settle();
+    const Store& s = *store_;
+    std::size_t begin = s.First_Not_Before(t0);
+    for (int c = 0; c < columns; ++c) {
+        const std::size_t end = s.First_Not_Before(Column_Start(t0, t1, columns, c + 1));
+        if (end > begin) {
+            const Summary span = s.Span<false>(begin, end);
+            if (span.n != 0)
+                out[static_cast<std::size_t>(c)] = Column{span.min, span.max, true};
+        }
+        begin = end;
+    }
+}
+
+std::int64_t Series::Column_Start(std::int64_t t0, std::int64_t t1, int columns, int column)
+{
+    // ceil(t0 + column * (t1 - t0) / columns), without overflow.
+    const __int128 scaled = (static_cast<__int128>(t1) - t0) * column;
+    return static_cast<std::int64_t>(t0 + (scaled + columns - 1) / columns);
+}
+
+Series::Statistics Series::Stats(std::int64_t t0, std::int64_t t1) const
+{
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    Statistics result{0, nan, nan, nan, nan};
+    if (t1 < t0 || Size() == 0)
+        return result;
+    store_->Settle();
+    const Store& s = *store_;
+    const std::size_t begin = s.First_Not_Before(t0);
+    const std::size_t end = s.First_After(t1, s.Size());
+    if (end <= begin)
+        return result;
+    const Summary span = s.Span<true>(begin, end);
+    if (span.n == 0)
+        return result;
+    result.points = span.n;
+    result.min = span.min;
+    result.max = span.max;
+    result.mean = span.mean;
+    result.stddev = span.n > 1 ? std::sqrt(std::max(0.0, span.m2) / static_cast<double>(span.n - 1)) : 0.0;
+    return result;
+}
+
+std::size_t Series::Memory_Bytes() const
+{
+    return sizeof(Series) + store_->Memory_Bytes();
+}

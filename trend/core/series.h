@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "trend/core/data_line.h"
+
+// One file's points of one quantity, kept in time order, with min/max and
+// statistics summaries ready for any span.
+//
+// Times that go backwards (the clock set back, the repeated hour at the end
+// of summer time) are kept as they are: such a point is placed among the
+// earlier points at its own time, after those of equal time, so indexes run
+// in time order (file order among equal times). Every point is thus plotted
+// at its time and counted in any span that holds it. An export that must keep
+// the file's order reads the file again (Export_Span).
+//
+// The merge and the summaries are brought up to date by the first query
+// after an append, so even the const members change the object: one thread
+// at a time.
+class Series {
+public:
+    Series();
+    ~Series();
+    Series(Series&&) noexcept;  // a moved-from series may only be assigned to or destroyed
+    Series& operator=(Series&&) noexcept;
+
+    void Append(const Data_Line& line, Quantity quantity);
+    void Clear();
+
+    std::size_t Size() const;
+    std::int64_t Time(std::size_t i) const;
+    double Value(std::size_t i) const;
+    std::int32_t Count(std::size_t i) const;
+    std::int32_t Range(std::size_t i) const;
+
+    std::size_t Lower_Bound(std::int64_t time_ms) const;  // first index with Time >= t
+    std::size_t Nearest(std::int64_t time_ms) const;      // nearest in time; Size() when empty
+
+    struct Column {
+        double min;
+        double max;
+        bool any;  // false: no finite value in the column
+    };
+    // `columns` columns of equal width covering [t0, t1): column c holds the
+    // points with c <= (time - t0) * columns / (t1 - t0) < c + 1, as a pixel
+    // column does, and the min/max of their finite values.
+    // Costs about columns * log(n); it never visits every point.
+    void Envelope(std::int64_t t0, std::int64_t t1, int columns, std::vector<Column>& out) const;
+    // The first whole ms of column `column` in such an envelope (t1 for column == columns).
+    static std::int64_t Column_Start(std::int64_t t0, std::int64_t t1, int columns, int column);
+
+    // Over the finite values with t0 <= time <= t1. stddev is the sample
+    // standard deviation (n - 1), 0 for a single point; with no point,
+    // points is 0 and the others are NaN.
+    struct Statistics {
+        std::size_t points;
+        double min, max, mean, stddev;
+    };
+    Statistics Stats(std::int64_t t0, std::int64_t t1) const;
+
+    std::size_t Memory_Bytes() const;
+
+private:
+    struct Store;
+    const Store& In_Order() const;
+    std::unique_ptr<Store> store_;
+};

@@ -1,0 +1,104 @@
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QTimer>
+#include <cstdio>
+#include <cstring>
+#include <future>
+
+#include "app/error_guard.h"
+#include "app/float_environment.h"
+#include "trend/bench_probe.h"
+#include "trend/trend_about.h"
+#include "trend/trend_settings.h"
+#include "trend/trend_window.h"
+
+namespace {
+
+void Print(const QString& text, FILE* stream)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+}
+
+// --help and --version answer without a display, before Qt looks for one.
+bool Answered_Without_Window(int argc, char* argv[], int& status)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") == 0)
+            return false;
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            Print(Usage_Text(), stdout);
+            status = 0;
+            return true;
+        }
+        if (std::strcmp(argv[i], "--version") == 0 || std::strcmp(argv[i], "-v") == 0) {
+            Print(Version_Text(), stdout);
+            status = 0;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    int status = 0;
+    if (Answered_Without_Window(argc, argv, status))
+        return status;
+    QApplication application(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Oscarel"));
+    QApplication::setApplicationName(QStringLiteral("oscarel-trend"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Oscarel Trend"));
+    QApplication::setApplicationVersion(QStringLiteral(OSCAREL_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("oscarel-trend"));
+    if (!Mask_Floating_Point_Traps()) {
+        std::fputs("oscarel-trend: cannot mask the floating-point traps\n", stderr);
+        return 1;
+    }
+
+    // Qt has taken its own options (-platform, -style, ...) out by now.
+    QStringList files;
+    bool options_end = false;
+    const QStringList arguments = QApplication::arguments();
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (!options_end && argument == QLatin1String("--")) {
+            options_end = true;
+        } else if (!options_end && argument.startsWith(QLatin1Char('-')) && argument.size() > 1) {
+            Print(QStringLiteral("oscarel-trend: unknown option %1\n").arg(argument) + Usage_Text(), stderr);
+            return 2;
+        } else {
+            files << argument;
+        }
+    }
+
+    const QString default_file = QStringLiteral("./Results.txt");
+    if (files.isEmpty() && QFileInfo::exists(default_file))
+        files << default_file;
+    const Trend_Settings settings = Load_Trend_Settings();
+    // A big file takes a while to read: it is read on a second core while
+    // the window is made, and handed over before its first paint.
+    std::future<Read_Files> reading;
+    if (!files.isEmpty())
+        reading = std::async(std::launch::async, Read_Traces, files, settings.quantity, std::size_t{0});
+
+    Trend_Window window(settings);
+    Start_Bench_Probe(window);
+    window.show();
+    if (reading.valid()) {
+        Run_Guarded([&] { window.Add_Read_Files(reading.get()); });
+    } else {
+        // Asked once the window is there, so that the dialog has a parent to
+        // sit over.
+        QTimer::singleShot(0, &window, [&window] {
+            const QStringList chosen = QFileDialog::getOpenFileNames(
+                &window, QStringLiteral("Open Data Files"), QString(),
+                QStringLiteral("Data files (*.txt *.csv);;All files (*)"));
+            if (!chosen.isEmpty())
+                Run_Guarded([&] { window.Open_Files(chosen); });
+        });
+    }
+    return application.exec();
+}

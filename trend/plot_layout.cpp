@@ -1,0 +1,53 @@
+#include "trend/plot_layout.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int Gap = 6;           // between texts and the frame
+constexpr int Time_Label_Room = 110;  // pixels a time label needs, "14-12 09:00" with air
+constexpr int Value_Label_Room = 40;
+
+}  // namespace
+
+Plot_Layout Lay_Out_Plot(const QRect& whole, const QFontMetrics& metrics, const Plot_Span& span)
+{
+    Plot_Layout layout;
+    layout.whole = whole;
+    layout.text_height = metrics.height();
+    const int top = whole.top() + layout.text_height + 2 * Gap;                 // legend row
+    const int bottom = whole.bottom() - 2 * layout.text_height - 2 * Gap;       // tick labels, span ends
+    const int height = std::max(bottom - top + 1, 2);
+    layout.value_ticks = Value_Ticks(span.v0, span.v1, std::max(2, height / Value_Label_Room));
+    int label_width = metrics.horizontalAdvance(QStringLiteral("-0.000"));
+    for (const Tick& tick : layout.value_ticks)
+        label_width = std::max(label_width, metrics.horizontalAdvance(QString::fromStdString(tick.label)));
+    const int left = whole.left() + label_width + 2 * Gap;
+    const int right = whole.right() - 2 * Gap;
+    const int width = std::max(right - left + 1, 2);
+    layout.area = QRect(left, top, width, height);
+    layout.time_ticks = Time_Ticks(span.t0, span.t1, std::max(2, width / Time_Label_Room));
+    return layout;
+}
+
+double X_Of(const Plot_Layout& layout, const Plot_Span& span, double time_ms)
+{
+    return layout.area.left() +
+           (time_ms - static_cast<double>(span.t0)) * layout.area.width() / static_cast<double>(span.t1 - span.t0);
+}
+
+double Y_Of(const Plot_Layout& layout, const Plot_Span& span, double value)
+{
+    return layout.area.top() + (span.v1 - value) * (layout.area.height() - 1) / (span.v1 - span.v0);
+}
+
+double Time_At(const Plot_Layout& layout, const Plot_Span& span, double x)
+{
+    return static_cast<double>(span.t0) +
+           (x - layout.area.left()) * static_cast<double>(span.t1 - span.t0) / layout.area.width();
+}
+
+double Value_At(const Plot_Layout& layout, const Plot_Span& span, double y)
+{
+    return span.v1 - (y - layout.area.top()) * (span.v1 - span.v0) / (layout.area.height() - 1);
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QFontMetrics>
+#include <QRect>
+#include <vector>
+
+#include "trend/core/ticks.h"
+#include "trend/plot_span.h"
+
+// Where the parts of the plot lie for a given size and span: the frame in
+// which the traces are drawn, the legend row above it, the ticks on both
+// axes. The widget, the PNG and the SVG all draw from one of these, and the
+// mouse is mapped back through it.
+struct Plot_Layout {
+    QRect whole;
+    QRect area;  // one pixel column per envelope column, inside the frame
+    std::vector<Tick> time_ticks;
+    std::vector<Tick> value_ticks;
+    int text_height = 0;
+};
+
+Plot_Layout Lay_Out_Plot(const QRect& whole, const QFontMetrics& metrics, const Plot_Span& span);
+
+// Screen position of a time or value, and back. Positions outside the area
+// are fine (and may be far outside).
+double X_Of(const Plot_Layout& layout, const Plot_Span& span, double time_ms);
+double Y_Of(const Plot_Layout& layout, const Plot_Span& span, double value);
+double Time_At(const Plot_Layout& layout, const Plot_Span& span, double x);
+double Value_At(const Plot_Layout& layout, const Plot_Span& span, double y);

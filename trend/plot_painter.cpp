@@ -1,0 +1,206 @@
+#include "trend/plot_painter.h"
+
+#include <QVarLengthArray>
+#include <algorithm>
+#include <cmath>
+
+#include "output/date_time.h"
+#include "trend/core/civil_time.h"
+
+namespace {
+
+// Rounded screen rows, held to a band just outside the area: the clip does
+// the rest, and far-off values never reach the rasteriser as huge numbers.
+int Row(const Plot_Layout& layout, const Plot_Span& span, double value)
+{
+    const double y = Y_Of(layout, span, value);
+    return static_cast<int>(std::lround(std::clamp(y, layout.area.top() - 2.0, layout.area.bottom() + 2.0)));
+}
+
+// The segment between two points, cut to the area's columns so that a point
+// far outside the span does not become a coordinate of millions.
+void Add_Segment(const Plot_Layout& layout, const Plot_Span& span, double t_a, double v_a, double t_b, double v_b,
+                 std::vector<QLineF>& lines)
+{
+    if (!std::isfinite(v_a) || !std::isfinite(v_b))
+        return;
+    double x_a = X_Of(layout, span, t_a);
+    double x_b = X_Of(layout, span, t_b);
+    double y_a = Y_Of(layout, span, v_a);
+    double y_b = Y_Of(layout, span, v_b);
+    const double left = layout.area.left() - 1.0;
+    const double right = layout.area.right() + 1.0;
+    if (x_b <= x_a || x_b < left || x_a > right)
+        return;
+    if (x_a < left) {
+        y_a += (y_b - y_a) * (left - x_a) / (x_b - x_a);
+        x_a = left;
+    }
+    if (x_b > right) {
+        y_b = y_a + (y_b - y_a) * (right - x_a) / (x_b - x_a);
+        x_b = right;
+    }
+    const double top = layout.area.top() - 2.0;
+    const double bottom = layout.area.bottom() + 2.0;
+    lines.emplace_back(x_a, std::clamp(y_a, top - 1e4, bottom + 1e4), x_b, std::clamp(y_b, top - 1e4, bottom + 1e4));
+}
+
+// The first whole millisecond of a column, as the envelope divides the span:
+// a time belongs to column floor((t - t0) * columns / (t1 - t0)).
+std::int64_t Column_Start(const Plot_Span& span, int columns, int column)
+{
+    const __int128 scaled = static_cast<__int128>(span.t1 - span.t0) * column;
+    return span.t0 + static_cast<std::int64_t>((scaled + columns - 1) / columns);
+}
+
+void Draw_Trace(QPainter& painter, const Plot_Layout& layout, const Plot_Span& span, const Trace& trace)
+{
+    const Series& points = trace.Points();
+    if (points.Size() == 0)
+        return;
+    const int columns = layout.area.width();
+    thread_local std::vector<Series::Column> envelope;
+    points.Envelope(span.t0, span.t1, columns, envelope);
+
+    std::vector<QLine> bars;
+    std::vector<QLineF> joins;
+    bars.reserve(static_cast<std::size_t>(columns));
+    int previous = -1;
+    double previous_min = 0;
+    double previous_max = 0;
+    for (int c = 0; c < columns && c < static_cast<int>(envelope.size()); ++c) {
+        const Series::Column& column = envelope[static_cast<std::size_t>(c)];
+        if (!column.any)
+            continue;
+        double low = column.min;
+        double high = column.max;
+        if (previous >= 0 && previous == c - 1) {
+            // Reach the neighbour's range, so that a rise between two
+            // columns is drawn as one unbroken line.
+            low = std::min(low, previous_max);
+            high = std::max(high, previous_min);
+        } else {
+            // Columns without points in between (or the span's left edge):
+            // the line from the last point before this column to its first.
+            const std::size_t first = points.Lower_Bound(Column_Start(span, columns, c));
+            if (first > 0 && first < points.Size())
+                Add_Segment(layout, span, static_cast<double>(points.Time(first - 1)), points.Value(first - 1),
+                            static_cast<double>(points.Time(first)), points.Value(first), joins);
+        }
+        const int x = layout.area.left() + c;
+        bars.emplace_back(x, Row(layout, span, high), x, Row(layout, span, low));
+        previous = c;
+        previous_min = column.min;
+        previous_max = column.max;
+    }
+    // On to the first point after the span.
+    const std::size_t after = points.Lower_Bound(span.t1);
+    if (after > 0 && after < points.Size())
+        Add_Segment(layout, span, static_cast<double>(points.Time(after - 1)), points.Value(after - 1),
+                    static_cast<double>(points.Time(after)), points.Value(after), joins);
+
+    painter.setPen(QPen(trace.Colour(), 0));
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.drawLines(bars.data(), static_cast<int>(bars.size()));
+    painter.drawLines(joins.data(), static_cast<int>(joins.size()));
+
+    // Few enough points to tell apart: each gets a dot.
+    const std::size_t from = points.Lower_Bound(span.t0);
+    if (after - from <= static_cast<std::size_t>(columns / 8)) {
+        painter.setBrush(trace.Colour());
+        for (std::size_t i = from; i < after; ++i) {
+            if (!std::isfinite(points.Value(i)))
+                continue;
+            const int x = static_cast<int>(std::floor(X_Of(layout, span, static_cast<double>(points.Time(i)))));
+            painter.drawRect(x - 1, Row(layout, span, points.Value(i)) - 1, 2, 2);
+        }
+        painter.setBrush(Qt::NoBrush);
+    }
+}
+
+void Draw_Axes(QPainter& painter, const Plot_Layout& layout, const Plot_Span& span, Quantity quantity)
+{
+    const QRect& area = layout.area;
+    const int text = layout.text_height;
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(QColor::fromRgb(Grid_Colour), 0));
+    for (const Tick& tick : layout.time_ticks) {
+        const int x = static_cast<int>(std::floor(X_Of(layout, span, tick.position)));
+        painter.drawLine(x, area.top(), x, area.bottom());
+    }
+    for (const Tick& tick : layout.value_ticks) {
+        const int y = static_cast<int>(std::lround(Y_Of(layout, span, tick.position)));
+        painter.drawLine(area.left(), y, area.right(), y);
+    }
+    painter.setPen(QPen(QColor::fromRgb(Frame_Colour), 0));
+    painter.drawRect(area.adjusted(-1, -1, 0, 0));
+
+    painter.setPen(Qt::black);
+    for (const Tick& tick : layout.time_ticks) {
+        const int x = static_cast<int>(std::floor(X_Of(layout, span, tick.position)));
+        painter.drawText(QRect(x - 60, area.bottom() + 4, 120, text), Qt::AlignHCenter | Qt::AlignTop,
+                         QString::fromStdString(tick.label));
+    }
+    for (const Tick& tick : layout.value_ticks) {
+        const int y = static_cast<int>(std::lround(Y_Of(layout, span, tick.position)));
+        painter.drawText(QRect(layout.whole.left(), y - text / 2, area.left() - 6 - layout.whole.left(), text),
+                         Qt::AlignRight | Qt::AlignVCenter, QString::fromStdString(tick.label));
+    }
+    // Where the span begins and ends, in full, under the ticks.
+    const QRect ends(area.left(), area.bottom() + 6 + text, area.width(), text);
+    painter.setPen(Qt::darkGray);
+    painter.drawText(ends, Qt::AlignLeft | Qt::AlignTop,
+                     QString::fromStdString(Format_Record_Date_Time(Civil_Of_Ms(span.t0))));
+    painter.drawText(ends, Qt::AlignRight | Qt::AlignTop,
+                     QString::fromStdString(Format_Record_Date_Time(Civil_Of_Ms(span.t1))));
+    painter.setPen(Qt::black);
+    painter.drawText(QRect(layout.whole.left() + 6, layout.whole.top() + 6, area.left(), text),
+                     Qt::AlignLeft | Qt::AlignTop, QString::fromLatin1(Quantity_Name(quantity)));
+}
+
+void Draw_Legend(QPainter& painter, const Plot_Layout& layout, const std::vector<std::unique_ptr<Trace>>& traces)
+{
+    const int text = layout.text_height;
+    int x = layout.area.left();
+    const int y = layout.whole.top() + 6;
+    for (const auto& trace : traces) {
+        painter.fillRect(QRect(x, y + text / 2 - 1, 20, 3), trace->Colour());
+        x += 26;
+        const QString name = trace->Name();
+        painter.setPen(Qt::black);
+        painter.drawText(QRect(x, y, layout.whole.right() - x, text), Qt::AlignLeft | Qt::AlignTop, name);
+        x += painter.fontMetrics().horizontalAdvance(name) + 18;
+    }
+}
+
+void Draw_Marked(QPainter& painter, const Plot_Layout& layout, const Plot_Span& span,
+                 const std::vector<std::unique_ptr<Trace>>& traces, Marked_Point marked)
+{
+    if (marked.trace >= traces.size())
+        return;
+    const Trace& trace = *traces[marked.trace];
+    if (marked.index >= trace.Points().Size() || !std::isfinite(trace.Points().Value(marked.index)))
+        return;
+    const QPointF at(X_Of(layout, span, static_cast<double>(trace.Points().Time(marked.index))),
+                     Y_Of(layout, span, trace.Points().Value(marked.index)));
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(QPen(trace.Colour(), 1.5));
+    painter.drawEllipse(at, 5, 5);
+}
+
+}  // namespace
+
+void Draw_Plot(QPainter& painter, const Plot_Layout& layout, const Plot_Span& span, Quantity quantity,
+               const std::vector<std::unique_ptr<Trace>>& traces, std::optional<Marked_Point> marked)
+{
+    painter.fillRect(layout.whole, Qt::white);
+    Draw_Axes(painter, layout, span, quantity);
+    Draw_Legend(painter, layout, traces);
+    painter.save();
+    painter.setClipRect(layout.area);
+    for (const auto& trace : traces)
+        Draw_Trace(painter, layout, span, *trace);
+    if (marked)
+        Draw_Marked(painter, layout, span, traces, *marked);
+    painter.restore();
+}

@@ -1,0 +1,306 @@
+#include "trend/plot_widget.h"
+
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRubberBand>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "trend/readout_text.h"
+
+namespace {
+
+constexpr double Key_Zoom = 0.5;    // one key press halves or doubles the span
+constexpr double Key_Pan = 0.1;     // one key press moves a tenth of the span
+constexpr double Wheel_Step = 0.8;  // one notch of the wheel
+
+}  // namespace
+
+Plot_Widget::Plot_Widget(const std::vector<std::unique_ptr<Trace>>& traces, QWidget* parent)
+    : QWidget(parent), traces_(traces)
+{
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setMinimumSize(320, 200);
+    // The whole area is painted each time: nothing behind it needs drawing.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void Plot_Widget::Set_Quantity(Quantity quantity)
+{
+    quantity_ = quantity;
+    marked_.reset();
+}
+
+void Plot_Widget::Set_Span(const Plot_Span& span)
+{
+    fitted_ = false;
+    Change_Span(span);
+}
+
+void Plot_Widget::Change_Span(const Plot_Span& span)
+{
+    span_ = span;
+    update();
+    emit Span_Changed();
+}
+
+std::optional<std::int64_t> Plot_Widget::Last_Time() const
+{
+    std::optional<std::int64_t> last;
+    for (const auto& trace : traces_)
+        if (const auto t = trace->Last_Time())
+            last = last ? std::max(*last, *t) : *t;
+    return last;
+}
+
+void Plot_Widget::Fit_All()
+{
+    fitted_ = true;
+    std::optional<std::int64_t> first;
+    std::optional<std::int64_t> last;
+    double lo = std::numeric_limits<double>::infinity();
+    double hi = -lo;
+    std::vector<Series::Column> whole;
+    for (const auto& trace : traces_) {
+        const auto t0 = trace->First_Time();
+        const auto t1 = trace->Last_Time();
+        if (!t0)
+            continue;
+        first = first ? std::min(*first, *t0) : *t0;
+        last = last ? std::max(*last, *t1) : *t1;
+        trace->Points().Envelope(*t0, *t1 + 1, 1, whole);
+        if (!whole.empty() && whole.front().any) {
+            lo = std::min(lo, whole.front().min);
+            hi = std::max(hi, whole.front().max);
+        }
+    }
+    if (!first) {
+        update();
+        emit Span_Changed();
+        return;
+    }
+    if (lo > hi)
+        lo = hi = 0;  // only non-finite values: any span will do
+    span_ = Fitted_Span(*first, *last, lo, hi);
+    update();
+    emit Span_Changed();
+}
+
+void Plot_Widget::Data_Changed(std::optional<std::int64_t> last_before)
+{
+    if (marked_)
+        marked_.reset();
+    if (fitted_) {
+        Fit_All();
+        return;
+    }
+    const auto last = Last_Time();
+    if (last && last_before && span_.t1 >= *last_before && *last > *last_before)
+        span_ = Ending_At(span_, *last);
+    update();
+    emit Span_Changed();
+}
+
+void Plot_Widget::Clear_Mark()
+{
+    marked_.reset();
+    emit Hover_Text_Changed(QString());
+}
+
+Plot_Layout Plot_Widget::Layout() const
+{
+    return Lay_Out_Plot(rect(), fontMetrics(), span_);
+}
+
+void Plot_Widget::Render_Onto(QPainter& painter, const QRect& whole) const
+{
+    painter.setFont(font());
+    Draw_Plot(painter, Lay_Out_Plot(whole, painter.fontMetrics(), span_), span_, quantity_, traces_, std::nullopt);
+}
+
+void Plot_Widget::paintEvent(QPaintEvent*)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QPainter painter(this);
+    Draw_Plot(painter, Layout(), span_, quantity_, traces_, marked_);
+    painter.end();
+    last_paint_ms_ = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    emit Painted();
+}
+
+void Plot_Widget::wheelEvent(QWheelEvent* event)
+{
+    const double notches = event->angleDelta().y() / 120.0;
+    if (notches == 0)
+        return;
+    const double factor = std::pow(Wheel_Step, notches);
+    const Plot_Layout layout = Layout();
+    const QPointF at = event->position();
+    Plot_Span span = span_;
+    const Qt::KeyboardModifiers keys = event->modifiers();
+    // Plain: time; Ctrl: values; Shift: both.
+    if (!(keys & Qt::ControlModifier))
+        span = Zoom_Time(span, factor, Time_At(layout, span_, at.x()));
+    if (keys & (Qt::ControlModifier | Qt::ShiftModifier))
+        span = Zoom_Values(span, factor, Value_At(layout, span_, at.y()));
+    Set_Span(span);
+    event->accept();
+}
+
+void Plot_Widget::mousePressEvent(QMouseEvent* event)
+{
+    drag_from_ = event->position().toPoint();
+    span_at_press_ = span_;
+    const bool rectangle = event->button() == Qt::RightButton ||
+                           (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ControlModifier));
+    if (rectangle) {
+        drag_ = Drag::Rectangle;
+        if (!band_)
+            band_ = new QRubberBand(QRubberBand::Rectangle, this);
+        band_->setGeometry(QRect(drag_from_, QSize()));
+        band_->show();
+    } else if (event->button() == Qt::LeftButton) {
+        drag_ = Drag::Pan;
+        setCursor(Qt::ClosedHandCursor);
+    }
+}
+
+void Plot_Widget::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    if (drag_ == Drag::Pan) {
+        const QRect area = Layout().area;
+        const double dx = static_cast<double>(at.x() - drag_from_.x()) / area.width();
+        const double dy = static_cast<double>(at.y() - drag_from_.y()) / std::max(area.height() - 1, 1);
+        Set_Span(Pan(span_at_press_, -dx, dy));
+    } else if (drag_ == Drag::Rectangle) {
+        band_->setGeometry(QRect(drag_from_, at).normalized());
+    } else {
+        Mark_Nearest(at);
+    }
+}
+
+void Plot_Widget::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (drag_ == Drag::Rectangle) {
+        band_->hide();
+        const QRect chosen = QRect(drag_from_, event->position().toPoint()).normalized();
+        // A click without a drag is no rectangle.
+        if (chosen.width() > 4 && chosen.height() > 4) {
+            const Plot_Layout layout = Layout();
+            Plot_Span span;
+            span.t0 = static_cast<std::int64_t>(std::floor(Time_At(layout, span_, chosen.left())));
+            span.t1 = std::max(static_cast<std::int64_t>(std::ceil(Time_At(layout, span_, chosen.right() + 1))),
+                               span.t0 + Min_Time_Span_Ms);
+            span.v0 = Value_At(layout, span_, chosen.bottom());
+            span.v1 = Value_At(layout, span_, chosen.top());
+            Set_Span(span);
+        }
+    }
+    drag_ = Drag::None;
+    unsetCursor();
+}
+
+void Plot_Widget::mouseDoubleClickEvent(QMouseEvent*)
+{
+    Fit_All();
+}
+
+void Plot_Widget::keyPressEvent(QKeyEvent* event)
+{
+    const double centre_t = (static_cast<double>(span_.t0) + static_cast<double>(span_.t1)) / 2;
+    const double centre_v = (span_.v0 + span_.v1) / 2;
+    //  is itself a shifted key on many keyboards: Shift picks the values
+    // only on the arrows.
+    const bool values = event->modifiers() & Qt::ShiftModifier;
+    switch (event->key()) {
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+        Set_Span(Zoom_Time(span_, Key_Zoom, centre_t));
+        break;
+    case Qt::Key_Minus:
+    case Qt::Key_Underscore:
+        Set_Span(Zoom_Time(span_, 1 / Key_Zoom, centre_t));
+        break;
+    case Qt::Key_Left:
+        Set_Span(Pan(span_, -Key_Pan, 0));
+        break;
+    case Qt::Key_Right:
+        Set_Span(Pan(span_, Key_Pan, 0));
+        break;
+    case Qt::Key_Up:
+        Set_Span(values ? Zoom_Values(span_, Key_Zoom, centre_v) : Pan(span_, 0, Key_Pan));
+        break;
+    case Qt::Key_Down:
+        Set_Span(values ? Zoom_Values(span_, 1 / Key_Zoom, centre_v) : Pan(span_, 0, -Key_Pan));
+        break;
+    case Qt::Key_Home:
+        if (!traces_.empty()) {
+            std::optional<std::int64_t> first;
+            for (const auto& trace : traces_)
+                if (const auto t = trace->First_Time())
+                    first = first ? std::min(*first, *t) : *t;
+            if (first)
+                Set_Span(Ending_At(span_, *first + (span_.t1 - span_.t0)));
+        }
+        break;
+    case Qt::Key_End:
+        if (const auto last = Last_Time())
+            Set_Span(Ending_At(span_, *last));
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void Plot_Widget::leaveEvent(QEvent*)
+{
+    if (drag_ == Drag::None && marked_) {
+        marked_.reset();
+        update();
+        emit Hover_Text_Changed(QString());
+    }
+}
+
+void Plot_Widget::Mark_Nearest(QPoint at)
+{
+    const Plot_Layout layout = Layout();
+    std::optional<Marked_Point> nearest;
+    double best = std::numeric_limits<double>::infinity();
+    const double t = Time_At(layout, span_, at.x());
+    const auto time_ms = static_cast<std::int64_t>(std::llround(std::clamp(t, -1e17, 1e17)));
+    for (std::size_t n = 0; n < traces_.size(); ++n) {
+        const Series& points = traces_[n]->Points();
+        const std::size_t i = points.Nearest(time_ms);
+        if (i >= points.Size())
+            continue;
+        const double dx = X_Of(layout, span_, static_cast<double>(points.Time(i))) - at.x();
+        const double value = points.Value(i);
+        const double dy = std::isfinite(value) ? Y_Of(layout, span_, value) - at.y() : 0;
+        const double distance = dx * dx + dy * dy;
+        if (distance < best) {
+            best = distance;
+            nearest = Marked_Point{n, i};
+        }
+    }
+    if (nearest && marked_ && nearest->trace == marked_->trace && nearest->index == marked_->index)
+        return;
+    marked_ = nearest;
+    update();
+    if (!nearest) {
+        emit Hover_Text_Changed(QString());
+        return;
+    }
+    const Trace& trace = *traces_[nearest->trace];
+    const Series& points = trace.Points();
+    const std::size_t i = nearest->index;
+    emit Hover_Text_Changed(trace.Name() + QStringLiteral(": ") +
+                            QString::fromStdString(Point_Text(points.Time(i), points.Value(i), quantity_,
+                                                              points.Count(i), points.Range(i))));
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QPoint>
+#include <QWidget>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "trend/plot_painter.h"
+#include "trend/plot_span.h"
+#include "trend/trace.h"
+
+class QRubberBand;
+
+// The plot on the screen and what the mouse and keyboard do to it: the wheel
+// zooms around the pointer, a drag pans, a drag with the right button (or
+// Ctrl) zooms into its rectangle, hovering marks the nearest point.
+class Plot_Widget : public QWidget {
+    Q_OBJECT
+public:
+    Plot_Widget(const std::vector<std::unique_ptr<Trace>>& traces, QWidget* parent);
+
+    void Set_Quantity(Quantity quantity);
+    Quantity Current_Quantity() const { return quantity_; }
+    const Plot_Span& Span() const { return span_; }
+    void Set_Span(const Plot_Span& span);
+
+    // Shows every point of every file; Fitted until the user zooms or pans.
+    void Fit_All();
+    bool Fitted() const { return fitted_; }
+    // The files gained or lost points. `last_before` is the latest time that
+    // was there before: a view that showed it moves on with the new end.
+    void Data_Changed(std::optional<std::int64_t> last_before);
+    // Forget the marked point (its trace may be gone).
+    void Clear_Mark();
+
+    // The picture as the widget shows it, onto another painter (for export).
+    void Render_Onto(QPainter& painter, const QRect& whole) const;
+
+    // Time the last paint took, for the developer's benchmark.
+    double Last_Paint_Ms() const { return last_paint_ms_; }
+
+signals:
+    void Span_Changed();
+    void Hover_Text_Changed(const QString& text);
+    void Painted();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    Plot_Layout Layout() const;
+    void Change_Span(const Plot_Span& span);
+    void Mark_Nearest(QPoint at);
+    std::optional<std::int64_t> Last_Time() const;
+
+    const std::vector<std::unique_ptr<Trace>>& traces_;
+    Quantity quantity_ = Quantity::Volts;
+    Plot_Span span_;
+    bool fitted_ = true;  // showing everything, until the user zooms or pans
+    std::optional<Marked_Point> marked_;
+    enum class Drag { None, Pan, Rectangle } drag_ = Drag::None;
+    QPoint drag_from_;
+    Plot_Span span_at_press_;
+    QRubberBand* band_ = nullptr;
+    double last_paint_ms_ = 0;
+};

@@ -1,0 +1,61 @@
+#include "trend/trace.h"
+
+#include <QFileInfo>
+#include <array>
+#include <stdexcept>
+
+Trace::Trace(const std::string& path, Quantity quantity, QColor colour)
+    : file_(path), quantity_(quantity), colour_(colour)
+{
+}
+
+bool Trace::Poll()
+{
+    const Followed_File::Appended appended = file_.Poll_Into(points_, quantity_);
+    return appended.restarted || appended.lines > 0;
+}
+
+QString Trace::Name() const
+{
+    return QFileInfo(QString::fromStdString(file_.Path())).fileName();
+}
+
+std::optional<std::int64_t> Trace::First_Time() const
+{
+    if (points_.Size() == 0)
+        return std::nullopt;
+    return points_.Time(0);
+}
+
+std::optional<std::int64_t> Trace::Last_Time() const
+{
+    if (points_.Size() == 0)
+        return std::nullopt;
+    return points_.Time(points_.Size() - 1);
+}
+
+Read_Files Read_Traces(const QStringList& paths, Quantity quantity, std::size_t first_colour)
+{
+    Read_Files read;
+    for (const QString& path : paths) {
+        auto trace = std::make_unique<Trace>(path.toStdString(), quantity,
+                                             Trace_Colour(first_colour + read.traces.size()));
+        try {
+            trace->Poll();
+        } catch (const std::runtime_error& error) {
+            read.errors.emplace_back(error.what());
+            continue;
+        }
+        read.traces.push_back(std::move(trace));
+        read.opened << path;
+    }
+    return read;
+}
+
+QColor Trace_Colour(std::size_t n)
+{
+    // Okabe and Ito's palette, black left out (it is the axes' colour).
+    static constexpr std::array<QRgb, 7> colours{0x0072b2, 0xd55e00, 0x009e73, 0xcc79a7,
+                                                0xe69f00, 0x56b4e9, 0xf0e442};
+    return QColor::fromRgb(colours[n % colours.size()]);
+}

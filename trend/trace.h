@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <memory>
+#include <vector>
+
+#include "trend/core/followed_file.h"
+#include "trend/core/series.h"
+
+// One data file on the plot: the file as it is followed, its points of the
+// chosen quantity and the colour they are drawn in.
+class Trace {
+public:
+    Trace(const std::string& path, Quantity quantity, QColor colour);
+
+    // Reads what the file gained since the last poll. True when the points
+    // changed (new lines, or the file read again after being truncated or
+    // replaced). Throws std::runtime_error when the file cannot be opened.
+    bool Poll();
+
+    const Series& Points() const { return points_; }
+    const Followed_File& File() const { return file_; }
+    QColor Colour() const { return colour_; }
+    QString Name() const;
+
+    // Times of the first and last point, nothing when there is none.
+    std::optional<std::int64_t> First_Time() const;
+    std::optional<std::int64_t> Last_Time() const;
+
+private:
+    Followed_File file_;
+    Quantity quantity_;
+    QColor colour_;
+    Series points_;
+};
+
+// Files read into traces, and what could not be read, for a window to take
+// over. Reading may run on another thread than the window's: nothing here
+// touches a widget.
+struct Read_Files {
+    std::vector<std::unique_ptr<Trace>> traces;
+    QStringList opened;
+    std::vector<std::string> errors;
+};
+Read_Files Read_Traces(const QStringList& paths, Quantity quantity, std::size_t first_colour);
+
+// The colour of the n-th file: distinct hues that stay apart for readers
+// with the common colour-vision deficiencies, then round again.
+QColor Trace_Colour(std::size_t n);

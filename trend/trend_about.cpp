@@ -1,0 +1,39 @@
+#include "trend/trend_about.h"
+
+QString Usage_Text()
+{
+    return QStringLiteral(
+        "Usage: oscarel-trend [FILE...]\n"
+        "Plots the readings of Oscarel data files against their date-time and follows\n"
+        "the files as they grow. Without FILE it opens ./Results.txt, or asks for a\n"
+        "file when there is none.\n"
+        "\n"
+        "  -h, --help     show this help and end\n"
+        "  -v, --version  show the version and the licence and end\n"
+        "\n"
+        "The Help menu lists the keys and what the mouse does.\n");
+}
+
+QString Version_Text()
+{
+    return QStringLiteral("oscarel-trend " OSCAREL_VERSION "\n"
+                          "Copyright (C) 2026 the Oscarel developers.\n"
+                          "License GPL-3.0-or-later: GNU GPL version 3 or later "
+                          "<https://gnu.org/licenses/gpl.html>.\n"
+                          "This is free software: you are free to change and redistribute it.\n"
+                          "There is NO WARRANTY, to the extent permitted by law.\n");
+}
+
+QString Keys_Help_Text()
+{
+    return QStringLiteral(
+        "Wheel: zoom the time around the pointer (Ctrl: the values, Shift: both)\n"
+        "Drag: pan\n"
+        "Right-button drag, or Ctrl and drag: zoom into the rectangle\n"
+        "Double click, F or Ctrl+0: fit all\n"
+        "+ and -: zoom the time\n"
+        "Arrows: pan; Shift+Up and Shift+Down: zoom the values\n"
+        "Home and End: go to the start and to the end (the end follows the file)\n"
+        "Alt+1 to Alt+4: Volts, dBV, dBm, dBr\n"
+        "Hover: the nearest point's date-time, value, count and range\n");
+}

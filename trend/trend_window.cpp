@@ -1,0 +1,335 @@
+#include "trend/trend_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "app/error_guard.h"
+#include "trend/plot_export.h"
+#include "trend/plot_widget.h"
+#include "trend/readout_text.h"
+#include "trend/trend_about.h"
+
+namespace {
+
+// Lines appended to a file show within a second: half of that for the poll,
+// the rest for reading and drawing.
+constexpr int Poll_Interval_Ms = 250;
+
+constexpr Quantity Quantities[] = {Quantity::Volts, Quantity::dBV, Quantity::dBm, Quantity::dBr};
+
+const QString Data_Files_Filter = QStringLiteral("Data files (*.txt *.csv);;All files (*)");
+
+}  // namespace
+
+Trend_Window::Trend_Window(Trend_Settings settings) : settings_(std::move(settings))
+{
+    Build_Layout();
+    Build_Menus();
+    if (!restoreGeometry(settings_.geometry))
+        resize(960, 600);
+    poll_timer_ = new QTimer(this);
+    Connect_Guarded(poll_timer_, &QTimer::timeout, this, [this] { Poll_Files(); });
+    poll_timer_->start(Poll_Interval_Ms);
+    Update_Title_And_Status();
+}
+
+void Trend_Window::Build_Layout()
+{
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    plot_ = new Plot_Widget(traces_, central);
+    plot_->Set_Quantity(settings_.quantity);
+    layout->addWidget(plot_, 1);
+    statistics_label_ = new QLabel(central);
+    statistics_label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    statistics_label_->setContentsMargins(8, 2, 8, 2);
+    layout->addWidget(statistics_label_);
+    setCentralWidget(central);
+
+    auto* tools = addToolBar(QStringLiteral("Plot"));
+    tools->setObjectName(QStringLiteral("Plot_Tools"));
+    tools->setMovable(false);
+    tools->addWidget(new QLabel(QStringLiteral(" Quantity: "), tools));
+    quantity_box_ = new QComboBox(tools);
+    for (const Quantity quantity : Quantities)
+        quantity_box_->addItem(QString::fromLatin1(Quantity_Name(quantity)));
+    quantity_box_->setCurrentText(QString::fromLatin1(Quantity_Name(settings_.quantity)));
+    tools->addWidget(quantity_box_);
+    Connect_Guarded(quantity_box_, &QComboBox::currentIndexChanged, this, [this] { Quantity_BoxChange(); });
+
+    hover_label_ = new QLabel(this);
+    statusBar()->addWidget(hover_label_, 1);
+    skipped_label_ = new QLabel(this);
+    statusBar()->addPermanentWidget(skipped_label_);
+
+    connect(plot_, &Plot_Widget::Hover_Text_Changed, hover_label_, &QLabel::setText);
+    Connect_Guarded(plot_, &Plot_Widget::Span_Changed, this, [this] { Update_Statistics(); });
+    plot_->setFocus();
+}
+
+void Trend_Window::Build_Menus()
+{
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    QAction* open = file->addAction(QStringLiteral("&Open..."));
+    open->setShortcut(QKeySequence::Open);
+    Connect_Guarded(open, &QAction::triggered, this, [this] { Open_ActionClick(); });
+    QAction* add = file->addAction(QStringLiteral("&Add File..."));
+    add->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    Connect_Guarded(add, &QAction::triggered, this, [this] { Add_ActionClick(); });
+    recent_menu_ = file->addMenu(QStringLiteral("Open &Recent"));
+    Update_Recent_Menu();
+    file->addSeparator();
+    QAction* png = file->addAction(QStringLiteral("Export Plot as &PNG..."));
+    png->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    Connect_Guarded(png, &QAction::triggered, this, [this] { Export_Png_ActionClick(); });
+    QAction* svg = file->addAction(QStringLiteral("Export Plot as &SVG..."));
+    svg->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
+    Connect_Guarded(svg, &QAction::triggered, this, [this] { Export_Svg_ActionClick(); });
+    QAction* csv = file->addAction(QStringLiteral("Export Visible Span as &CSV..."));
+    csv->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    Connect_Guarded(csv, &QAction::triggered, this, [this] { Export_Csv_ActionClick(); });
+    file->addSeparator();
+    QAction* quit = file->addAction(QStringLiteral("&Quit"));
+    quit->setShortcut(QKeySequence::Quit);
+    connect(quit, &QAction::triggered, this, &QWidget::close);
+
+    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+    QAction* fit = view->addAction(QStringLiteral("&Fit All"));
+    fit->setShortcuts({QKeySequence(Qt::Key_F), QKeySequence(Qt::CTRL | Qt::Key_0)});
+    Connect_Guarded(fit, &QAction::triggered, this, [this] { plot_->Fit_All(); });
+    view->addSeparator();
+    int number = 1;
+    for (const Quantity quantity : Quantities) {
+        QAction* choose = view->addAction(QString::fromLatin1(Quantity_Name(quantity)));
+        choose->setShortcut(QKeySequence(Qt::ALT | (Qt::Key_0 + number++)));
+        Connect_Guarded(choose, &QAction::triggered, this, [this, quantity] {
+            quantity_box_->setCurrentText(QString::fromLatin1(Quantity_Name(quantity)));
+        });
+    }
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    Connect_Guarded(help->addAction(QStringLiteral("&Keys and Mouse")), &QAction::triggered, this,
+                    [this] { Show_Keys(); });
+    Connect_Guarded(help->addAction(QStringLiteral("&About Oscarel Trend")), &QAction::triggered, this,
+                    [this] { Show_About(); });
+}
+
+std::size_t Trend_Window::Points() const
+{
+    std::size_t points = 0;
+    for (const auto& trace : traces_)
+        points += trace->Points().Size();
+    return points;
+}
+
+std::size_t Trend_Window::Point_Memory() const
+{
+    std::size_t bytes = 0;
+    for (const auto& trace : traces_)
+        bytes += trace->Points().Memory_Bytes();
+    return bytes;
+}
+
+QStringList Trend_Window::Paths() const
+{
+    QStringList paths;
+    for (const auto& trace : traces_)
+        paths << QString::fromStdString(trace->File().Path());
+    return paths;
+}
+
+void Trend_Window::Open_Files(const QStringList& paths)
+{
+    traces_.clear();
+    plot_->Clear_Mark();
+    Add_Files(paths);
+}
+
+void Trend_Window::Add_Files(const QStringList& paths)
+{
+    Add_Read_Files(Read_Traces(paths, plot_->Current_Quantity(), traces_.size()));
+}
+
+void Trend_Window::Add_Read_Files(Read_Files read)
+{
+    for (const std::string& error : read.errors)
+        Show_Error_Message("Error! " + error);
+    for (auto& trace : read.traces)
+        traces_.push_back(std::move(trace));
+    if (!read.opened.isEmpty()) {
+        QStringList absolute;
+        for (const QString& path : read.opened)
+            absolute << QFileInfo(path).absoluteFilePath();
+        settings_.recent_files = With_Recent(settings_.recent_files, absolute);
+        Update_Recent_Menu();
+    }
+    plot_->Fit_All();
+    Update_Title_And_Status();
+}
+
+void Trend_Window::Poll_Files()
+{
+    std::optional<std::int64_t> last_before;
+    for (const auto& trace : traces_)
+        if (const auto t = trace->Last_Time())
+            last_before = last_before ? std::max(*last_before, *t) : *t;
+    bool changed = false;
+    for (const auto& trace : traces_)
+        changed = trace->Poll() || changed;
+    if (!changed)
+        return;
+    plot_->Data_Changed(last_before);
+    Update_Title_And_Status();
+}
+
+void Trend_Window::Reload_Files()
+{
+    const QStringList paths = Paths();
+    Open_Files(paths);
+}
+
+void Trend_Window::Quantity_BoxChange()
+{
+    const Quantity quantity = Quantities[std::max(0, quantity_box_->currentIndex())];
+    if (quantity == plot_->Current_Quantity())
+        return;
+    settings_.quantity = quantity;
+    plot_->Set_Quantity(quantity);
+    // Only the chosen quantity is kept in memory, so the files are read
+    // again; a time span the user chose stays.
+    const Plot_Span span = plot_->Span();
+    const bool fitted = plot_->Fitted();
+    Reload_Files();
+    if (!fitted) {
+        Plot_Span kept = plot_->Span();
+        kept.t0 = span.t0;
+        kept.t1 = span.t1;
+        plot_->Set_Span(kept);
+    }
+}
+
+void Trend_Window::Open_ActionClick()
+{
+    const QStringList paths =
+        QFileDialog::getOpenFileNames(this, QStringLiteral("Open Data Files"), QString(), Data_Files_Filter);
+    if (!paths.isEmpty())
+        Open_Files(paths);
+}
+
+void Trend_Window::Add_ActionClick()
+{
+    const QStringList paths =
+        QFileDialog::getOpenFileNames(this, QStringLiteral("Add Data Files"), QString(), Data_Files_Filter);
+    if (!paths.isEmpty())
+        Add_Files(paths);
+}
+
+void Trend_Window::Export_Plot(const QString& title, const QString& filter,
+                               void (*write)(const Plot_Widget&, const QString&))
+{
+    const QString path = QFileDialog::getSaveFileName(this, title, QString(), filter);
+    if (path.isEmpty())
+        return;
+    write(*plot_, path);
+    statusBar()->showMessage(QStringLiteral("Plot written to ") + path, 5000);
+}
+
+void Trend_Window::Export_Png_ActionClick()
+{
+    Export_Plot(QStringLiteral("Export Plot as PNG"), QStringLiteral("PNG images (*.png)"), Export_Png);
+}
+
+void Trend_Window::Export_Svg_ActionClick()
+{
+    Export_Plot(QStringLiteral("Export Plot as SVG"), QStringLiteral("SVG images (*.svg)"), Export_Svg);
+}
+
+void Trend_Window::Export_Csv_ActionClick()
+{
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export Visible Span as CSV"),
+                                                      QString(), QStringLiteral("Data files (*.txt *.csv)"));
+    if (path.isEmpty())
+        return;
+    const std::size_t lines = Export_Csv(traces_, plot_->Span(), path);
+    statusBar()->showMessage(QString::number(lines) + QStringLiteral(" lines written to ") + path, 5000);
+}
+
+void Trend_Window::Update_Recent_Menu()
+{
+    recent_menu_->clear();
+    for (const QString& path : settings_.recent_files) {
+        QAction* open = recent_menu_->addAction(path);
+        Connect_Guarded(open, &QAction::triggered, this, [this, path] { Open_Files({path}); });
+    }
+    recent_menu_->setEnabled(!settings_.recent_files.isEmpty());
+}
+
+void Trend_Window::Update_Statistics()
+{
+    QStringList rows;
+    const Plot_Span& span = plot_->Span();
+    for (const auto& trace : traces_) {
+        const std::string text = Statistics_Text(trace->Points().Stats(span.t0, span.t1));
+        rows << (traces_.size() > 1 ? trace->Name() + QStringLiteral(": ") : QString()) +
+                    QString::fromStdString(text);
+    }
+    statistics_label_->setText(rows.isEmpty() ? QStringLiteral("No data") : rows.join(QLatin1Char('\n')));
+}
+
+void Trend_Window::Update_Title_And_Status()
+{
+    QStringList names;
+    for (const auto& trace : traces_)
+        names << trace->Name();
+    const std::size_t points = Points();
+    // Qt adds " — Oscarel Trend" to the title.
+    if (names.isEmpty())
+        setWindowTitle(QString());
+    else
+        setWindowTitle(names.join(QStringLiteral(", ")) + QStringLiteral(" (") + QString::number(points) +
+                       (points == 1 ? QStringLiteral(" point)") : QStringLiteral(" points)")));
+
+    QStringList skipped;
+    for (const auto& trace : traces_) {
+        if (trace->File().Skipped() == 0)
+            continue;
+        const std::size_t count = trace->File().Skipped();
+        skipped << QStringLiteral("%1: %2 %3 skipped, first at line %4")
+                       .arg(trace->Name())
+                       .arg(count)
+                       .arg(count == 1 ? QStringLiteral("line") : QStringLiteral("lines"))
+                       .arg(trace->File().First_Skipped_Line());
+    }
+    skipped_label_->setText(skipped.join(QStringLiteral("; ")));
+    Update_Statistics();
+}
+
+void Trend_Window::Show_Keys()
+{
+    QMessageBox::information(this, QStringLiteral("Keys and Mouse"), Keys_Help_Text());
+}
+
+void Trend_Window::Show_About()
+{
+    QMessageBox::about(this, QStringLiteral("About Oscarel Trend"), Version_Text());
+}
+
+void Trend_Window::closeEvent(QCloseEvent* event)
+{
+    settings_.geometry = saveGeometry();
+    settings_.quantity = plot_->Current_Quantity();
+    Save_Trend_Settings(settings_);
+    event->accept();
+}

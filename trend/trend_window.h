@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+#include "trend/trace.h"
+#include "trend/trend_settings.h"
+
+class QComboBox;
+class QLabel;
+class QMenu;
+class QTimer;
+class Plot_Widget;
+
+// The viewer's window: the plot, the quantity chooser, the statistics of the
+// visible span, the menus and the status bar. It follows its files by
+// polling them twice a second.
+class Trend_Window : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit Trend_Window(Trend_Settings settings);
+
+    // Replaces the files shown by these; a file that cannot be read is
+    // reported and left out.
+    void Open_Files(const QStringList& paths);
+    void Add_Files(const QStringList& paths);
+    // Takes over files already read (at start-up, while the window was made).
+    void Add_Read_Files(Read_Files read);
+
+    Plot_Widget* Plot() const { return plot_; }
+    std::size_t Points() const;
+    std::size_t Point_Memory() const;  // bytes the points take
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void Build_Layout();
+    void Build_Menus();
+    void Poll_Files();
+    void Reload_Files();
+    void Quantity_BoxChange();
+    void Open_ActionClick();
+    void Add_ActionClick();
+    void Export_Plot(const QString& title, const QString& filter,
+                     void (*write)(const Plot_Widget&, const QString&));
+    void Export_Png_ActionClick();
+    void Export_Svg_ActionClick();
+    void Export_Csv_ActionClick();
+    void Show_Keys();
+    void Show_About();
+    void Update_Recent_Menu();
+    void Update_Statistics();
+    void Update_Title_And_Status();
+    QStringList Paths() const;
+
+    Trend_Settings settings_;
+    std::vector<std::unique_ptr<Trace>> traces_;
+    Plot_Widget* plot_ = nullptr;
+    QComboBox* quantity_box_ = nullptr;
+    QLabel* statistics_label_ = nullptr;
+    QLabel* hover_label_ = nullptr;
+    QLabel* skipped_label_ = nullptr;
+    QMenu* recent_menu_ = nullptr;
+    QTimer* poll_timer_ = nullptr;
+};
