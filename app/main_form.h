@@ -51,26 +51,28 @@ public:
     QLabel* Label6 = nullptr;
     TSerial_Port Meter_Serial;
 
-    // Shell
+    // Shell: app/main_form.cpp
     void FormCreate();
     void Exit_ButtonClick();
+    // Settings file: app/main_form_settings.cpp
     void Load_Settings();
     void Save_Settings();
 
-    // Meter link and acquisition loop
+    // Acquisition loop: measure/acquisition_loop.cpp
     void Connect_ButtonClick();
+    // Meter link: measure/main_form_meter.cpp
     void Read_Meter_Data(QObject* sender);
 
-    // Readouts
+    // Readouts: measure/main_form_readouts.cpp
     void Update_Readouts();
     void Zero_ButtonClick();
     std::int32_t Impedance() const;
 
-    // Dialogs
+    // Calibration window: calibration/main_form_calibrate.cpp
     void Calibrate_ButtonClick();
-    void Save_Data_ButtonClick();
 
-    // Output record and its sinks
+    // Output settings window, output record and its sinks: output/main_form_output.cpp
+    void Save_Data_ButtonClick();
     std::string Build_Output_Record();
     void Emit_Output_Record(const std::string& record);
 
@@ -80,9 +82,10 @@ public:
     Clipboard_Sink Clipboard_Data_Sink;
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;  // app/main_form.cpp
 
 private:
+    // app/main_form.cpp
     void Build_Layout();
     void Connect_Handlers();
     void FormCloseQuery();
@@ -90,6 +93,7 @@ private:
     // Closing from the title bar: never refused, whatever is nested.
     void Close_Window();
 
+    // measure/main_form_meter.cpp
     std::string Wait_For_Chunk();
     void Wait_For_Meter_Or_Events(bool meter_gone);
 

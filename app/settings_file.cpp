@@ -12,6 +12,7 @@
 
 #include "app/conversion_error.h"
 #include "app/number_text.h"
+#include "app/write_all.h"
 #include "measure/parse_integer.h"
 
 namespace {
@@ -45,25 +46,6 @@ private:
 [[noreturn]] void Fail(const std::string& what, const std::string& path, int error)
 {
     throw Io_Error(what + " " + path + ": " + std::strerror(error));
-}
-
-bool Write_All(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t n = write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        if (n == 0) {
-            errno = EIO;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
 }
 
 std::string Directory_Of(const std::string& path)

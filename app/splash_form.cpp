@@ -38,7 +38,7 @@ void TSplash_Form::Build_Layout()
     QPalette teal = Label1->palette();
     teal.setColor(QPalette::WindowText, QColor(0, 128, 128));
     Label1->setPalette(teal);
-    Label2 = Make_Centred_Label(this, QStringLiteral("Version 1.1"), 56, 57, 16, Qt::AlignLeft | Qt::AlignVCenter);
+    Label2 = Make_Centred_Label(this, QStringLiteral("Version " OSCAREL_VERSION), 56, 57, 16, Qt::AlignLeft | Qt::AlignVCenter);
     Label2->adjustSize();
     Label2->move((width() - Label2->width()) / 2, Label2->y());
     Label3 = Make_Centred_Label(this,

@@ -11,8 +11,8 @@
 
 #include "app/conversion_error.h"
 #include "app/number_text.h"
+#include "app/write_all.h"
 #include "log/line_format.h"
-#include "log/write_whole.h"
 #include "measure/meter_record.h"
 #include "output/file_sink.h"
 #include "tools/escaped_text.h"
@@ -203,9 +203,9 @@ bool Logger::Handle_Record(const std::string& record)
 bool Logger::Write_Output()
 {
     status_line_.Before_Output();
-    const int error = Write_Whole(STDOUT_FILENO, output_);
-    if (error == 0)
+    if (Write_All(STDOUT_FILENO, output_))
         return true;
+    const int error = errno;
     if (error != EPIPE) {
         status_line_.Message(std::string("cannot write to standard output: ") + std::strerror(error));
         exit_status_ = Exit_Output_Error;

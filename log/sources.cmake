@@ -9,7 +9,6 @@ add_library(oscarel_log STATIC
   ${CMAKE_CURRENT_LIST_DIR}/device_openers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/meter_link.cpp
   ${CMAKE_CURRENT_LIST_DIR}/status_line.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/write_whole.cpp
   ${CMAKE_CURRENT_LIST_DIR}/logger.cpp)
 target_link_libraries(oscarel_log PUBLIC oscarel_core)
 

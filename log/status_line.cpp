@@ -1,9 +1,9 @@
 #include "log/status_line.h"
 
-#include "log/write_whole.h"
-
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "app/write_all.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ Status_Line::Status_Line()
 void Status_Line::Write(const std::string& text)
 {
     // A stderr that cannot be written leaves nowhere to say so.
-    Write_Whole(STDERR_FILENO, text);
+    (void)Write_All(STDERR_FILENO, text);
 }
 
 void Status_Line::Wipe()

@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr double Milliseconds_Per_Day = 86400000.0;
-
 class Local_System_Clock final : public Wall_Clock {
 public:
     Local_Time Now() const override

@@ -6,6 +6,8 @@
 // Days since 30 December 1899 00:00, the time of day as the fraction.
 using Date_Time = double;
 
+inline constexpr double Milliseconds_Per_Day = 86400000.0;
+
 struct Local_Time {
     int year = 1899;
     int month = 12;  // 1..12

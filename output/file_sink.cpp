@@ -7,31 +7,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/write_all.h"
+
 namespace {
 
 // The tolerance added before truncating keeps a difference that is a whole
 // number of milliseconds, but lands a hair below it in binary, from losing one.
 constexpr double Elapsed_Tolerance = 2.2204460493e-16;
-constexpr double Milliseconds_Per_Day = 86400000.0;
-
-bool Write_All(int fd, const std::string& bytes)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        if (n == 0) {
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
 
 // The line is on the disk, not just in the page cache, so a power cut can cost
 // at most the line being written. Devices and pipes picked as the data file

@@ -9,22 +9,9 @@
 
 #include "output/date_time.h"
 #include "output/output_record.h"
+#include "tests/support/local_time_at.h"
 
 namespace {
-
-Local_Time At(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
-              int millisecond = 0)
-{
-    Local_Time t;
-    t.year = year;
-    t.month = month;
-    t.day = day;
-    t.hour = hour;
-    t.minute = minute;
-    t.second = second;
-    t.millisecond = millisecond;
-    return t;
-}
 
 const Readout_Captions Example_Captions{"0.12346 V", "-18.17 dBV", "-5.16 dBm", "-5.16 dBr"};
 

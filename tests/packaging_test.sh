@@ -4,11 +4,12 @@
 # manual pages; the entry validates and points at what was installed; the
 # launcher starts the program in the user's data folder; and the package holds
 # exactly the files of the install, with its run-time dependencies declared.
-#   packaging_test.sh BUILD_DIR CMAKE CPACK
+#   packaging_test.sh BUILD_DIR CMAKE CPACK VERSION
 set -euo pipefail
 build=$1
 cmake=$2
 cpack=$3
+version=$4
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -44,7 +45,12 @@ for program in oscarel oscarel-desktop oscarel-log oscarel-meter-sim oscarel-tra
   if [ ! -f "$root/usr/bin/$program" ] || [ ! -x "$root/usr/bin/$program" ]; then
     fail "usr/bin/$program is not an installed program"
   fi
-  [ -s "$root/usr/share/man/man1/$program.1" ] || fail "no manual page usr/share/man/man1/$program.1"
+  page="$root/usr/share/man/man1/$program.1"
+  [ -s "$page" ] || fail "no manual page usr/share/man/man1/$program.1"
+  # A page of its own names the version it documents; an alias page (.so) does not.
+  if [ -s "$page" ] && ! grep -q '^\.so ' "$page"; then
+    grep -q "\"Oscarel $version\"" "$page" || fail "usr/share/man/man1/$program.1 does not name version $version"
+  fi
 done
 for name in oscarel oscarel-trend; do
   grep -q '<svg' "$root/usr/share/icons/hicolor/scalable/apps/$name.svg" 2>/dev/null ||
@@ -128,7 +134,7 @@ dpkg-deb -c "$deb" | awk '$1 !~ /^d/ && $6 ~ /^\.\/usr\/bin\// && $1 != "-rwxr-x
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = oscarel ] || fail "Package is '$(field Package)'"
-[ "$(field Version)" = 1.1 ] || fail "Version is '$(field Version)'"
+[ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)'"
 [ "$(field Section)" = science ] || fail "Section is '$(field Section)'"
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture is '$(field Architecture)'"
 depends=$(field Depends)

@@ -140,7 +140,7 @@ TEST_F(Main_Window, Splash_Is_Hidden_After_Start_Up_With_Its_Credits)
     EXPECT_TRUE(Splash_Form->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(Splash_Form->cursor().shape(), Qt::BlankCursor);
     EXPECT_EQ(Splash_Form->Label1->text(), "Oscarel");
-    EXPECT_EQ(Splash_Form->Label2->text(), "Version 1.1");
+    EXPECT_EQ(Splash_Form->Label2->text(), "Version " OSCAREL_VERSION);
     EXPECT_TRUE(Splash_Form->Label3->text().startsWith(QStringLiteral("By Quillon\nFévrier 2020\n")));
     EXPECT_EQ(Splash_Form->size(), QSize(Scaled(287), Scaled(159)));
 }
