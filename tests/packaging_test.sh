@@ -65,37 +65,32 @@ for name in oscarel oscarel-trend; do
   done
 done
 
-entry=$root/usr/share/applications/oscarel.desktop
-if [ ! -f "$entry" ]; then
-  fail "no desktop entry usr/share/applications/oscarel.desktop"
-else
-  # Hints count too: one says the entry lacks a main category for the menu.
-  if ! report=$(desktop-file-validate "$entry" 2>&1) || [ -n "$report" ]; then
-    fail "desktop-file-validate: $report"
-  fi
+# A desktop entry: it validates (hints count too: one says the entry lacks a
+# main category for the menu), bears its name, starts an installed program
+# and shows an installed icon. Its values are left in `value` for more checks.
+check_entry() {
+  entry=$root/usr/share/applications/$1.desktop
   value() { sed -n "s/^$1=//p" "$entry"; }
-  [ "$(value Name)" = "Oscarel" ] || fail "desktop entry Name is '$(value Name)'"
+  if [ ! -f "$entry" ]; then
+    fail "no desktop entry usr/share/applications/$1.desktop"
+    return 1
+  fi
+  if ! report=$(desktop-file-validate "$entry" 2>&1) || [ -n "$report" ]; then
+    fail "desktop-file-validate $1.desktop: $report"
+  fi
+  [ "$(value Name)" = "$2" ] || fail "$1.desktop Name is '$(value Name)'"
   exec_program=$(value Exec)
   exec_program=${exec_program%% *}
-  [ -x "$root/usr/bin/$exec_program" ] || fail "desktop entry Exec '$exec_program' is not an installed program"
+  [ -x "$root/usr/bin/$exec_program" ] || fail "$1.desktop Exec '$exec_program' is not an installed program"
   [ -f "$root/usr/share/icons/hicolor/scalable/apps/$(value Icon).svg" ] ||
-    fail "desktop entry Icon '$(value Icon)' is not an installed icon"
-fi
+    fail "$1.desktop Icon '$(value Icon)' is not an installed icon"
+}
 
+check_entry oscarel "Oscarel" || true
 # The viewer's entry opens the files it is given, as text or CSV.
-entry=$root/usr/share/applications/oscarel-trend.desktop
-if [ ! -f "$entry" ]; then
-  fail "no desktop entry usr/share/applications/oscarel-trend.desktop"
-else
-  if ! report=$(desktop-file-validate "$entry" 2>&1) || [ -n "$report" ]; then
-    fail "desktop-file-validate oscarel-trend.desktop: $report"
-  fi
-  value() { sed -n "s/^$1=//p" "$entry"; }
-  [ "$(value Name)" = "Oscarel Trend" ] || fail "oscarel-trend.desktop Name is '$(value Name)'"
+if check_entry oscarel-trend "Oscarel Trend"; then
   [ "$(value Exec)" = "oscarel-trend %F" ] || fail "oscarel-trend.desktop Exec is '$(value Exec)'"
   [ "$(value MimeType)" = "text/csv;text/plain;" ] || fail "oscarel-trend.desktop MimeType is '$(value MimeType)'"
-  [ -f "$root/usr/share/icons/hicolor/scalable/apps/$(value Icon).svg" ] ||
-    fail "oscarel-trend.desktop Icon '$(value Icon)' is not an installed icon"
 fi
 # The licence: the copyright file names GPL-3.0-or-later, and --version says so.
 grep -q '^License: GPL-3+$' "$root/usr/share/doc/oscarel/copyright" 2>/dev/null ||
