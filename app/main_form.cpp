@@ -14,6 +14,7 @@
 #include "app/error_guard.h"
 #include "app/lamp.h"
 #include "app/lamp_label.h"
+#include "app/make_button.h"
 #include "app/process_end.h"
 #include "app/shapes.h"
 #include "app/splash_form.h"
@@ -49,13 +50,6 @@ TLamp_Label* Make_Lamp(QWidget* parent, const QString& text, int left, int top, 
     Place(lamp, left, top, width, height);
     Set_Font_Colour(lamp, Lamp_Dim);
     return lamp;
-}
-
-QPushButton* Make_Button(QWidget* parent, const QString& text, int left, int top, int width, int height)
-{
-    auto* button = new QPushButton(text, parent);
-    Place(button, left, top, width, height);
-    return button;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@ list(APPEND OSCAREL_GUI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/byte_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/close_under_modal_box.cpp
   ${CMAKE_CURRENT_LIST_DIR}/design_scale.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dialog_form.cpp
   ${CMAKE_CURRENT_LIST_DIR}/display_text.cpp
   ${CMAKE_CURRENT_LIST_DIR}/enter_presses_button.cpp
   ${CMAKE_CURRENT_LIST_DIR}/error_guard.cpp
@@ -18,6 +19,7 @@ list(APPEND OSCAREL_GUI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/lamp.cpp
   ${CMAKE_CURRENT_LIST_DIR}/lamp_label.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_form.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/make_button.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_form_settings.cpp
   ${CMAKE_CURRENT_LIST_DIR}/process_end.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shapes.cpp

@@ -12,6 +12,7 @@
 #include "app/frame_position.h"
 #include "app/lamp.h"
 #include "app/main_form.h"
+#include "app/make_button.h"
 #include "app/number_text.h"
 #include "app/shapes.h"
 #include "app/windows.h"
@@ -28,13 +29,6 @@ QLineEdit* Make_Edit(QWidget* parent, const QColor& colour, int left, int top, i
     Place(edit, left, top, width, height);
     Set_Font_Colour(edit, colour);
     return edit;
-}
-
-QPushButton* Make_Button(QWidget* parent, const QString& text, int left, int top, int width, int height)
-{
-    auto* button = new QPushButton(text, parent);
-    Place(button, left, top, width, height);
-    return button;
 }
 
 // A label that is not fixed takes the size of its text, keeping its top-left.
@@ -60,8 +54,7 @@ TShape* Make_Shape(QWidget* parent, Shape_Kind kind, const QColor& fill, int lef
 }  // namespace
 
 TCalibrate_Form::TCalibrate_Form()
-    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::WindowCloseButtonHint)
+    : TDialog_Form(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("Calibrate_Form"));
     setWindowTitle(QStringLiteral("Two-Point Calibration"));
@@ -119,23 +112,6 @@ void TCalibrate_Form::Connect_Handlers()
     Connect_Guarded(Capture_Low_Button, &QPushButton::clicked, this, [this] { Capture_Low_ButtonClick(); });
     Connect_Guarded(Capture_High_Button, &QPushButton::clicked, this, [this] { Capture_High_ButtonClick(); });
     Connect_Guarded(Apply_Button, &QPushButton::clicked, this, [this] { Apply_ButtonClick(); });
-}
-
-bool TCalibrate_Form::event(QEvent* event)
-{
-    const bool handled = QWidget::event(event);
-    // Also on showing: a window manager that refuses to hand focus to a
-    // window shown from the program would leave it misplaced and stale.
-    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::Show)
-        Run_Guarded([this] { FormActivate(); });
-    return handled;
-}
-
-void TCalibrate_Form::closeEvent(QCloseEvent* event)
-{
-    // Closing only hides the window; it lives until the process ends.
-    event->accept();
-    Run_Guarded([this] { FormClose(); });
 }
 
 void TCalibrate_Form::FormCreate()

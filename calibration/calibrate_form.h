@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QWidget>
 #include <cstdint>
 #include <deque>
 
+#include "app/dialog_form.h"
 #include "app/meter_state.h"
 
 class QLabel;
@@ -13,7 +13,7 @@ class TShape;
 
 // The two-point calibration window. It keeps no data of its own: everything
 // is in the main window's state.
-class TCalibrate_Form : public QWidget {
+class TCalibrate_Form : public TDialog_Form {
 public:
     TCalibrate_Form();
 
@@ -39,15 +39,11 @@ public:
     TShape* High_End_Color_Rectangle = nullptr;
 
     void FormCreate();
-    void FormActivate();
-    void FormClose();
+    void FormActivate() override;
+    void FormClose() override;
     void Capture_Low_ButtonClick();
     void Capture_High_ButtonClick();
     void Apply_ButtonClick();
-
-protected:
-    bool event(QEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void Build_Layout();

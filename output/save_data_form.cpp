@@ -17,6 +17,7 @@
 #include "app/error_guard.h"
 #include "app/frame_position.h"
 #include "app/main_form.h"
+#include "app/make_button.h"
 #include "app/shapes.h"
 #include "app/windows.h"
 #include "output/chosen_path.h"
@@ -47,13 +48,6 @@ QCheckBox* Make_Check_Box(QWidget* parent, const QString& text, int left, int to
     return box;
 }
 
-QPushButton* Make_Button(QWidget* parent, const QString& text, int left, int top, int width, int height)
-{
-    auto* button = new QPushButton(text, parent);
-    Place(button, left, top, width, height);
-    return button;
-}
-
 TBevel* Make_Bevel(QWidget* parent, int left, int top, int width, int height)
 {
     auto* bevel = new TBevel(parent);
@@ -75,7 +69,7 @@ void End_Dialog(TSave_Data_Form& form)
 
 }  // namespace
 
-TSave_Data_Form::TSave_Data_Form() : QWidget(nullptr, Qt::Window)
+TSave_Data_Form::TSave_Data_Form() : TDialog_Form(Qt::Window)
 {
     setObjectName(QStringLiteral("Save_Data_Form"));
     setWindowTitle(QStringLiteral("Save_Data"));
@@ -166,23 +160,6 @@ void TSave_Data_Form::Connect_Handlers()
     Connect_Guarded(Send_Data_CheckBox, &QCheckBox::toggled, this, [this] { Send_Data_CheckBoxChange(); });
     Connect_Guarded(Send_Data_to_Clipboard_CheckBox, &QCheckBox::toggled, this,
                     [this] { Send_Data_CheckBoxChange(); });
-}
-
-bool TSave_Data_Form::event(QEvent* event)
-{
-    const bool handled = QWidget::event(event);
-    // Also on showing: a window manager that refuses to hand focus to a
-    // window shown from the program would leave it misplaced and stale.
-    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::Show)
-        Run_Guarded([this] { FormActivate(); });
-    return handled;
-}
-
-void TSave_Data_Form::closeEvent(QCloseEvent* event)
-{
-    // Closing only hides the window; it lives until the process ends.
-    event->accept();
-    Run_Guarded([this] { FormClose(); });
 }
 
 void TSave_Data_Form::FormCreate()

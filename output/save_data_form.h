@@ -1,7 +1,6 @@
 #pragma once
 
-#include <QWidget>
-
+#include "app/dialog_form.h"
 #include "measure/serial_port.h"
 
 class QCheckBox;
@@ -14,7 +13,7 @@ class TBevel;
 
 // The output settings window: which sinks get the record, the data file, the
 // interval and the transfer port. The sinks read its controls on every pass.
-class TSave_Data_Form : public QWidget {
+class TSave_Data_Form : public TDialog_Form {
 public:
     TSave_Data_Form();
 
@@ -40,15 +39,11 @@ public:
     TSerial_Port Data_Transfer_Serial;
 
     void FormCreate();
-    void FormActivate();
-    void FormClose();
+    void FormActivate() override;
+    void FormClose() override;
     void File_Select_ButtonClick();
     void Send_Data_CheckBoxChange();
     void Accept_ButtonClick();
-
-protected:
-    bool event(QEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void Build_Layout();
