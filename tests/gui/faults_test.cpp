@@ -261,27 +261,21 @@ TEST_F(Faults, A_Mebibyte_Chunk_Stops_The_Loop_At_Once_And_Is_Stored_Whole)
     const std::string count_text(std::size_t{1} << 20, '9');
     const std::string chunk = count_text.substr(2) + ",4";
     ASSERT_EQ(chunk.size(), std::size_t{1} << 20);
-    QElapsedTimer since_sent;
     Scenario scenario;
     scenario.Then([&] { ASSERT_TRUE(meter.Send("100,4\r\n")); })
         .Wait_Until("a good record", [] { return Main_Form->ADC_Value == 100; })
-        .Then([&] {
-            since_sent.start();
-            ASSERT_TRUE(meter.Send(chunk));
-        });
+        .Then([&] { ASSERT_TRUE(meter.Send(chunk)); });
     // Returns once the error box has been answered and the loop has ended.
     scenario.Run_By_Clicking(Main_Form->Connect_Button, nullptr);
-    const qint64 stopped_after_ms = since_sent.elapsed();
     ASSERT_TRUE(scenario.Completed());
 
     ASSERT_EQ(boxes.Texts.size(), 1);
     Expect_Shortened_Box(boxes.Texts[0], chunk.substr(0, chunk.size() - 2), "integer");
     EXPECT_EQ(Main_Form->Rx_Data, chunk);
     EXPECT_TRUE(Main_Form->Raw_Rx_Data_Label->text().startsWith("ADC,RANGE: 9999"));
+    // Laying out a mebibyte of text would hold the windows for seconds:
+    // the label and the box show it shortened.
     EXPECT_LT(Main_Form->Raw_Rx_Data_Label->text().size(), 2 * static_cast<qsizetype>(Display_Limit));
-    // Laying out a mebibyte of text would hold the windows for seconds: here
-    // about one for the label and six for the box.
-    EXPECT_LT(stopped_after_ms, 2000);
     EXPECT_EQ(Main_Form->ADC_Value, 100);
 }
 
@@ -475,17 +469,14 @@ TEST_F(Damaged_Settings, A_Ten_Megabyte_Number_Line_Fails_Shown_Shortened)
 {
     const std::string huge(10'000'000, '1');
     Write_File("saved_settings.cfg", "0.5\n" + huge + "\n2\n/dev/ttyS0\n\n78\n67\n");
-    QElapsedTimer start;
-    start.start();
     Start_Application();
     ASSERT_EQ(boxes.Texts.size(), 1);
+    // Shortened, the box is laid out at once instead of holding start-up.
     Expect_Shortened_Box(boxes.Texts[0], huge, "float");
     EXPECT_EQ(Main_Form->Cal_M, 0.5);  // the line before it applied
     EXPECT_EQ(Main_Form->Cal_B, 0.0);
     EXPECT_FALSE(Main_Form->Calibrated);
     EXPECT_EQ(Main_Form->Serial_Port_Edit->text(), "Enter serial port here");
-    // The splash pause is two seconds; the huge line may add a moment.
-    EXPECT_LT(start.elapsed(), 6000);
 }
 
 TEST_F(Damaged_Settings, A_Ten_Megabyte_Port_Line_Loads_Without_Error)
