@@ -82,6 +82,10 @@ void Run_Repaints(Trend_Window& window)
 {
     Plot_Widget& plot = *window.Plot();
     plot.Fit_All();
+    // The first picture's pixels may still be on their way to the X server:
+    // waiting for them here keeps them out of the first repaint's time.
+    plot.repaint();
+    QApplication::sync();
     const Plot_Span all = plot.Span();
     const double width = static_cast<double>(all.t1 - all.t0);
     std::fprintf(stderr, "bench plot area %d x %d pixels\n", plot.width(), plot.height());
