@@ -245,13 +245,37 @@ void Bring_To_Front(Window_Id window)
     Run({"timeout", "5", "xdotool", "windowactivate", "--sync", std::to_string(window)}, &status);
 }
 
+// Clicks at a point of the screen. xdotool's --sync waits for the pointer to
+// move, and a pointer already there never moves: that wait would only end at
+// xdotool's own time limit, seconds later.
+static void Click_At_Screen(const std::string& left, const std::string& top)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        throw std::runtime_error("cannot open the X display");
+    ::Window root = 0;
+    ::Window child = 0;
+    int x = 0;
+    int y = 0;
+    int window_x = 0;
+    int window_y = 0;
+    unsigned int buttons = 0;
+    const bool there = XQueryPointer(display, DefaultRootWindow(display), &root, &child, &x, &y, &window_x,
+                                     &window_y, &buttons) &&
+                       std::to_string(x) == left && std::to_string(y) == top;
+    XCloseDisplay(display);
+    if (there)
+        Run({"xdotool", "click", "1"});
+    else
+        Run({"xdotool", "mousemove", "--sync", left, top, "click", "1"});
+}
+
 void Click_At(Window_Id window, double design_left, double design_top)
 {
     Bring_To_Front(window);
     const Screen_Rect frame = Window_Geometry(window);
     const double scale = Display_Scale();
-    Run({"xdotool", "mousemove", "--sync", Number(frame.left + design_left * scale),
-         Number(frame.top + design_top * scale), "click", "1"});
+    Click_At_Screen(Number(frame.left + design_left * scale), Number(frame.top + design_top * scale));
 }
 
 void Click(Window_Id window, const Design_Rect& control)
@@ -289,8 +313,8 @@ void Close_Window(Window_Id window)
         // the title bar inside the frame's right edge.
         const Screen_Rect outer = Frame_Geometry(window);
         const int middle = frame.top / 2;
-        Run({"xdotool", "mousemove", "--sync", std::to_string(outer.left + outer.width - frame.right - middle),
-             std::to_string(outer.top + middle), "click", "1"});
+        Click_At_Screen(std::to_string(outer.left + outer.width - frame.right - middle),
+                        std::to_string(outer.top + middle));
         return;
     }
     // No frame, no window manager: send what it would send.
