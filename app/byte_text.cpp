@@ -1,45 +1,10 @@
 #include "app/byte_text.h"
 
+#include "app/core/utf8_sequence.h"
+
 namespace {
 
 constexpr char16_t Escape_Base = 0xDC00;
-
-// The length of the valid UTF-8 sequence at the start of `bytes`, 0 when
-// the first byte does not begin one: no overlong forms, no surrogates,
-// nothing beyond U+10FFFF.
-std::size_t Sequence_Length(std::string_view bytes)
-{
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-    const unsigned char first = byte(0);
-    if (first < 0x80)
-        return 1;
-    std::size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (first >= 0xC2 && first <= 0xDF) {
-        length = 2;
-    } else if (first >= 0xE0 && first <= 0xEF) {
-        length = 3;
-        if (first == 0xE0)
-            low = 0xA0;
-        if (first == 0xED)
-            high = 0x9F;
-    } else if (first >= 0xF0 && first <= 0xF4) {
-        length = 4;
-        if (first == 0xF0)
-            low = 0x90;
-        if (first == 0xF4)
-            high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (bytes.size() < length || byte(1) < low || byte(1) > high)
-        return 0;
-    for (std::size_t i = 2; i < length; ++i)
-        if (byte(i) < 0x80 || byte(i) > 0xBF)
-            return 0;
-    return length;
-}
 
 }  // namespace
 
@@ -51,7 +16,7 @@ QString Bytes_Text(std::string_view bytes, Invalid_Byte invalid)
         // Whole runs of valid UTF-8 at once: a meter record is one run.
         std::size_t run = 0;
         while (run < bytes.size()) {
-            const std::size_t length = Sequence_Length(bytes.substr(run));
+            const std::size_t length = Utf8_Sequence_Length(bytes.substr(run));
             if (length == 0)
                 break;
             run += length;

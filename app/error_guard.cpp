@@ -4,9 +4,10 @@
 #include <QMessageBox>
 #include <exception>
 
-#include "app/conversion_error.h"
+#include "app/core/conversion_error.h"
+#include "app/core/shortened_text.h"
 #include "app/display_text.h"
-#include "app/error_text.h"
+#include "app/core/error_text.h"
 #include "app/process_end.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "app/shapes.h"
 #include "app/splash_form.h"
 #include "app/windows.h"
-#include "measure/readouts.h"
+#include "measure/core/readouts.h"
 
 namespace {
 

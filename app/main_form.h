@@ -5,10 +5,10 @@
 #include <string>
 
 #include "app/lamp_label.h"
-#include "app/meter_state.h"
-#include "measure/serial_port.h"
+#include "app/core/meter_state.h"
+#include "measure/core/serial_port.h"
 #include "output/clipboard_sink.h"
-#include "output/file_sink.h"
+#include "output/core/file_sink.h"
 
 class QComboBox;
 class QLabel;

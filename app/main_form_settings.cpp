@@ -4,12 +4,12 @@
 #include <QThread>
 
 #include "app/byte_text.h"
-#include "app/conversion_error.h"
+#include "app/core/conversion_error.h"
 #include "app/error_guard.h"
 #include "app/frame_position.h"
 #include "app/lamp.h"
 #include "app/main_form.h"
-#include "app/settings_file.h"
+#include "app/core/settings_file.h"
 #include "app/windows.h"
 #include "output/save_data_form.h"
 

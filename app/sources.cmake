@@ -1,10 +1,15 @@
-# Sources of this folder: OSCAREL_CORE_SOURCES needs no display, OSCAREL_GUI_SOURCES is the windows.
-list(APPEND OSCAREL_CORE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/exact_decimal.cpp)
-list(APPEND OSCAREL_CORE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/number_text.cpp)
-list(APPEND OSCAREL_CORE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/settings_file.cpp)
-list(APPEND OSCAREL_CORE_SOURCES ${CMAKE_CURRENT_LIST_DIR}/write_all.cpp)
+# Sources of this folder: core/ needs no display (OSCAREL_CORE_SOURCES), the
+# files at the top are the windows (OSCAREL_GUI_SOURCES).
 list(APPEND OSCAREL_CORE_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/error_text.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/core/ascii_text.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/core/error_text.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/core/exact_decimal.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/core/number_parse.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/core/number_text.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/core/settings_file.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/core/shortened_text.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/core/utf8_sequence.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/core/write_all.cpp
 )
 list(APPEND OSCAREL_GUI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/byte_text.cpp

@@ -1,5 +1,5 @@
-#include "app/number_text.h"
-#include "measure/parse_integer.h"
+#include "app/core/number_text.h"
+#include "app/core/number_parse.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,4 +1,4 @@
-#include "measure/readouts.h"
+#include "measure/core/readouts.h"
 
 #include <benchmark/benchmark.h>
 

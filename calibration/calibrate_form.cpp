@@ -13,10 +13,11 @@
 #include "app/lamp.h"
 #include "app/main_form.h"
 #include "app/make_button.h"
-#include "app/number_text.h"
+#include "app/core/number_parse.h"
+#include "app/core/number_text.h"
 #include "app/shapes.h"
 #include "app/windows.h"
-#include "calibration/calibration_line.h"
+#include "calibration/core/calibration_line.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <deque>
 
 #include "app/dialog_form.h"
-#include "app/meter_state.h"
+#include "app/core/meter_state.h"
 
 class QLabel;
 class QLineEdit;

@@ -1,8 +1,8 @@
 #include "log/calibration_source.h"
 
-#include "app/conversion_error.h"
-#include "app/number_text.h"
-#include "app/settings_file.h"
+#include "app/core/conversion_error.h"
+#include "app/core/number_text.h"
+#include "app/core/settings_file.h"
 
 namespace {
 

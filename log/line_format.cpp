@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdlib>
 
-#include "output/output_record.h"
+#include "output/core/output_record.h"
 
 namespace {
 

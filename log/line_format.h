@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "log/log_options.h"
-#include "measure/readouts.h"
-#include "output/date_time.h"
+#include "measure/core/readouts.h"
+#include "output/core/date_time.h"
 
 // One output line for a reading, line end included.
 // csv: the data file's line, built by the same function the window uses.

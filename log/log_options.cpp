@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "app/conversion_error.h"
-#include "app/number_text.h"
-#include "measure/parse_integer.h"
-#include "measure/readouts.h"
+#include "app/core/conversion_error.h"
+#include "app/core/number_text.h"
+#include "app/core/number_parse.h"
+#include "measure/core/readouts.h"
 
 const char* const Log_Usage_Text =
     "usage: oscarel-log [OPTIONS] [DEVICE]\n"

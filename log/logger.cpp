@@ -9,12 +9,12 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
-#include "app/conversion_error.h"
-#include "app/number_text.h"
-#include "app/write_all.h"
+#include "app/core/conversion_error.h"
+#include "app/core/number_text.h"
+#include "app/core/write_all.h"
 #include "log/line_format.h"
-#include "measure/meter_record.h"
-#include "output/file_sink.h"
+#include "measure/core/meter_record.h"
+#include "output/core/file_sink.h"
 #include "tools/escaped_text.h"
 
 namespace {

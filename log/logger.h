@@ -8,8 +8,8 @@
 #include "log/meter_link.h"
 #include "log/record_framer.h"
 #include "log/status_line.h"
-#include "measure/readouts.h"
-#include "output/date_time.h"
+#include "measure/core/readouts.h"
+#include "output/core/date_time.h"
 
 // Exit statuses, as the manual page lists them.
 enum Exit_Status : int {

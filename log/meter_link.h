@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "measure/serial_port.h"
+#include "measure/core/serial_port.h"
 
 // How opening the meter's port went.
 enum class Open_Outcome { Open, Missing, No_Permission, In_Use, Failed };

@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/write_all.h"
+#include "app/core/write_all.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "measure/readouts.h"
+#include "measure/core/readouts.h"
 
 // Messages on stderr, and, when stderr is a terminal, one live line there
 // (readings so far, records not understood, the last reading) that each

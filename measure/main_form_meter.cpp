@@ -8,7 +8,7 @@
 #include "app/display_text.h"
 #include "app/lamp.h"
 #include "app/main_form.h"
-#include "measure/meter_record.h"
+#include "measure/core/meter_record.h"
 
 namespace {
 

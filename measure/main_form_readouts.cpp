@@ -3,8 +3,8 @@
 #include <QLabel>
 
 #include "app/main_form.h"
-#include "measure/parse_integer.h"
-#include "measure/readouts.h"
+#include "app/core/number_parse.h"
+#include "measure/core/readouts.h"
 
 void TMain_Form::Update_Readouts()
 {

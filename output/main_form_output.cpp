@@ -9,9 +9,9 @@
 #include "app/lamp.h"
 #include "app/main_form.h"
 #include "app/windows.h"
-#include "output/output_record.h"
+#include "output/core/output_record.h"
 #include "output/save_data_form.h"
-#include "output/transfer_sink.h"
+#include "output/core/transfer_sink.h"
 
 void TMain_Form::Save_Data_ButtonClick()
 {

@@ -21,7 +21,7 @@
 #include "app/shapes.h"
 #include "app/windows.h"
 #include "output/chosen_path.h"
-#include "output/file_name_part.h"
+#include "output/core/file_name_part.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/dialog_form.h"
-#include "measure/serial_port.h"
+#include "measure/core/serial_port.h"
 
 class QCheckBox;
 class QFileDialog;

@@ -1,4 +1,4 @@
-#include "calibration/calibration_line.h"
+#include "calibration/core/calibration_line.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "output/file_name_part.h"
+#include "output/core/file_name_part.h"
 
 namespace {
 

@@ -5,8 +5,9 @@
 // a different route from the production code's significant-digit string and
 // big-number limbs.
 
-#include "app/conversion_error.h"
-#include "app/number_text.h"
+#include "app/core/conversion_error.h"
+#include "app/core/number_parse.h"
+#include "app/core/number_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "app/conversion_error.h"
-#include "app/number_text.h"
-#include "measure/parse_integer.h"
+#include "app/core/conversion_error.h"
+#include "app/core/number_text.h"
+#include "app/core/number_parse.h"
 
 #include <gtest/gtest.h>
 

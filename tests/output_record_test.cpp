@@ -7,8 +7,8 @@
 #include <ctime>
 #include <string>
 
-#include "output/date_time.h"
-#include "output/output_record.h"
+#include "output/core/date_time.h"
+#include "output/core/output_record.h"
 #include "tests/support/local_time_at.h"
 
 namespace {

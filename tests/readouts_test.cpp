@@ -1,5 +1,5 @@
-#include "measure/extended_math.h"
-#include "measure/readouts.h"
+#include "measure/core/extended_math.h"
+#include "measure/core/readouts.h"
 
 #include <gtest/gtest.h>
 

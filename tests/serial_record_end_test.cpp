@@ -9,7 +9,7 @@
 
 #include <unistd.h>
 
-#include "measure/serial_port.h"
+#include "measure/core/serial_port.h"
 #include "tools/pty_link.h"
 
 namespace {

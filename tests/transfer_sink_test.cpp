@@ -10,8 +10,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include "measure/serial_port.h"
-#include "output/transfer_sink.h"
+#include "measure/core/serial_port.h"
+#include "output/core/transfer_sink.h"
 
 namespace {
 

@@ -2,20 +2,7 @@
 
 #include <stdexcept>
 
-namespace {
-
-int Hex_Value(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-}  // namespace
+#include "app/core/ascii_text.h"
 
 std::string Escape_Text(std::string_view bytes)
 {
@@ -59,8 +46,8 @@ std::string Unescape_Text(std::string_view text)
         case 't': bytes += '\t'; break;
         case '\\': bytes += '\\'; break;
         case 'x': {
-            const int high = i + 1 < text.size() ? Hex_Value(text[i + 1]) : -1;
-            const int low = i + 2 < text.size() ? Hex_Value(text[i + 2]) : -1;
+            const int high = i + 1 < text.size() ? Hex_Digit_Value(text[i + 1]) : -1;
+            const int low = i + 2 < text.size() ? Hex_Digit_Value(text[i + 2]) : -1;
             if (high < 0 || low < 0)
                 throw std::invalid_argument("\\x needs two hex digits");
             bytes += static_cast<char>(high * 16 + low);

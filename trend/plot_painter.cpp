@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "output/date_time.h"
+#include "output/core/date_time.h"
 #include "trend/core/civil_time.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "output/date_time.h"
+#include "output/core/date_time.h"
 #include "trend/core/civil_time.h"
 
 std::string Value_Text(double value, int digits)

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/conversion_error.h"
-#include "measure/meter_record.h"
+#include "app/core/conversion_error.h"
+#include "measure/core/meter_record.h"
 #include "tests/fuzz/fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "app/conversion_error.h"
-#include "measure/meter_record.h"
+#include "app/core/conversion_error.h"
+#include "measure/core/meter_record.h"
 #include "tests/support/file_contents.h"
 
 namespace {

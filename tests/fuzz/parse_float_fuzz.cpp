@@ -8,8 +8,9 @@
 #include <limits>
 #include <string>
 
-#include "app/conversion_error.h"
-#include "app/number_text.h"
+#include "app/core/conversion_error.h"
+#include "app/core/number_parse.h"
+#include "app/core/number_text.h"
 #include "tests/fuzz/fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/conversion_error.h"
-#include "app/number_text.h"
-#include "measure/parse_integer.h"
+#include "app/core/conversion_error.h"
+#include "app/core/number_text.h"
+#include "app/core/number_parse.h"
 #include "tests/fuzz/fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

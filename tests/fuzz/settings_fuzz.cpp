@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/conversion_error.h"
-#include "app/settings_file.h"
+#include "app/core/conversion_error.h"
+#include "app/core/settings_file.h"
 #include "tests/fuzz/fuzz_check.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "app/conversion_error.h"
+#include "app/core/conversion_error.h"
 
 // The conversion error's whole message (NUL bytes and what follows them
 // included), or nothing when the call did not throw.

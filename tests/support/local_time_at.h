@@ -1,6 +1,6 @@
 #pragma once
 
-#include "output/date_time.h"
+#include "output/core/date_time.h"
 
 // A wall-clock reading as the tests write it: year, month, day and, when
 // given, the time of day.

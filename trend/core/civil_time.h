@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "output/date_time.h"
+#include "output/core/date_time.h"
 
 // Naive civil time as milliseconds since 1970-01-01 00:00: no zone, no DST,
 // so every day has 86,400,000 ms and the arithmetic is plain integers.

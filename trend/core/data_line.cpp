@@ -5,7 +5,7 @@
 #include <cstring>
 #include <limits>
 
-#include "app/number_text.h"
+#include "app/core/number_text.h"
 #include "trend/core/civil_time.h"
 
 namespace {

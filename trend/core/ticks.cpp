@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "app/number_text.h"
+#include "app/core/number_text.h"
 #include "trend/core/civil_time.h"
 
 namespace {

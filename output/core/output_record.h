@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "measure/readouts.h"
-#include "output/date_time.h"
+#include "measure/core/readouts.h"
+#include "output/core/date_time.h"
 
 // The four readout captions as the labels show them, suffixes included.
 struct Readout_Captions {

@@ -1,4 +1,4 @@
-#include "output/file_sink.h"
+#include "output/core/file_sink.h"
 
 #include <cerrno>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/write_all.h"
+#include "app/core/write_all.h"
 
 namespace {
 

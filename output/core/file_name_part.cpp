@@ -1,4 +1,4 @@
-#include "output/file_name_part.h"
+#include "output/core/file_name_part.h"
 
 std::string File_Name_Part(std::string_view path)
 {

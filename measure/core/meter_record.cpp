@@ -1,6 +1,6 @@
-#include "measure/meter_record.h"
+#include "measure/core/meter_record.h"
 
-#include "measure/parse_integer.h"
+#include "app/core/number_parse.h"
 
 void Parse_Meter_Chunk(std::string_view chunk, std::int32_t& adc_value, std::int32_t& range_value)
 {

@@ -1,8 +1,8 @@
-#include "output/output_record.h"
+#include "output/core/output_record.h"
 
 #include <cstddef>
 
-#include "app/number_text.h"
+#include "app/core/number_text.h"
 
 namespace {
 

@@ -1,14 +1,12 @@
-#include "app/number_text.h"
+#include "app/core/number_text.h"
 
-#include "app/conversion_error.h"
-#include "app/exact_decimal.h"
+#include "app/core/exact_decimal.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
-#include <locale.h>
 
 namespace {
 
@@ -130,67 +128,6 @@ std::string Format_Fixed_Of(long double x, int decimals, std::size_t precision)
     return Fixed_Text(std::signbit(x), number, decimals);
 }
 
-bool Is_Digit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-bool Equals_Any_Case(std::string_view text, std::string_view lower)
-{
-    if (text.size() != lower.size())
-        return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        if (c != lower[i])
-            return false;
-    }
-    return true;
-}
-
-// The decimal number grammar: digits, an optional "." with digits (either
-// side may be empty, not both), an optional exponent with at least one digit.
-// Checked here because strtold would also take hex floats, "infinity" and
-// "nan(...)".
-bool Is_Decimal_Number(std::string_view text)
-{
-    std::size_t i = 0;
-    std::size_t mantissa_digits = 0;
-    for (; i < text.size() && Is_Digit(text[i]); ++i)
-        ++mantissa_digits;
-    if (i < text.size() && text[i] == '.') {
-        for (++i; i < text.size() && Is_Digit(text[i]); ++i)
-            ++mantissa_digits;
-    }
-    if (mantissa_digits == 0)
-        return false;
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        ++i;
-        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-            ++i;
-        const std::size_t exponent_start = i;
-        for (; i < text.size() && Is_Digit(text[i]); ++i) {
-        }
-        if (i == exponent_start)
-            return false;
-    }
-    return i == text.size();
-}
-
-// The "C" locale as an object, so that the conversion never depends on the
-// process locale that the GUI library takes from the environment.
-locale_t C_Locale()
-{
-    static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return locale;
-}
-
-[[noreturn]] void Throw_Invalid_Float(std::string_view text)
-{
-    throw Conversion_Error("\"" + std::string(text) + "\" is an invalid float");
-}
-
 } // namespace
 
 std::string Format_General_Number(double x)
@@ -256,43 +193,4 @@ std::string Format_Integer(std::int32_t n)
     char buffer[16];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, n);
     return std::string(buffer, result.ptr);
-}
-
-long double Parse_Float(std::string_view text)
-{
-    if (text.find(',') != std::string_view::npos)
-        Throw_Invalid_Float(text);
-
-    std::string_view rest = text;
-    const auto is_blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
-    while (!rest.empty() && is_blank(rest.front()))
-        rest.remove_prefix(1);
-    while (!rest.empty() && is_blank(rest.back()))
-        rest.remove_suffix(1);
-    if (rest.size() > 255)
-        Throw_Invalid_Float(text);
-
-    bool negative = false;
-    if (!rest.empty() && (rest.front() == '+' || rest.front() == '-')) {
-        negative = rest.front() == '-';
-        rest.remove_prefix(1);
-    }
-    if (Equals_Any_Case(rest, "inf"))
-        return negative ? -std::numeric_limits<long double>::infinity() : std::numeric_limits<long double>::infinity();
-    if (Equals_Any_Case(rest, "nan"))
-        return std::numeric_limits<long double>::quiet_NaN();
-    if (!Is_Decimal_Number(rest))
-        Throw_Invalid_Float(text);
-
-    // strtold needs a terminated text; at most 255 characters fit here.
-    char buffer[260];
-    rest.copy(buffer, rest.size());
-    buffer[rest.size()] = '\0';
-    char* end = nullptr;
-    // glibc rounds correctly; a range error still gives the nearest value
-    // (infinity or a subnormal/zero), which is what is wanted.
-    const long double magnitude = strtold_l(buffer, &end, C_Locale());
-    if (end != buffer + rest.size())
-        Throw_Invalid_Float(text);
-    return negative ? -magnitude : magnitude;
 }

@@ -1,4 +1,4 @@
-#include "output/date_time.h"
+#include "output/core/date_time.h"
 
 #include <ctime>
 #include <cstdint>

@@ -1,4 +1,6 @@
-#include "measure/serial_port.h"
+#include "measure/core/serial_port.h"
+
+#include "app/core/ascii_text.h"
 
 // Port names carried over from settings written on other systems ("COM1") are
 // turned into the Linux device of the same port. Number texts are handled as
@@ -8,17 +10,8 @@ namespace {
 
 bool Starts_With_Any_Case(std::string_view text, std::string_view prefix)
 {
-    if (text.size() < prefix.size())
-        return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        const auto a = static_cast<unsigned char>(text[i]);
-        const auto b = static_cast<unsigned char>(prefix[i]);
-        // Plain ASCII folding: the user's locale must not change which names match.
-        const auto fold = [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; };
-        if (fold(a) != fold(b))
-            return false;
-    }
-    return true;
+    // Plain ASCII folding: the user's locale must not change which names match.
+    return text.size() >= prefix.size() && Equals_Any_Case(text.substr(0, prefix.size()), prefix);
 }
 
 bool Is_Number(std::string_view text)

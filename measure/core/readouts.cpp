@@ -1,7 +1,8 @@
-#include "measure/readouts.h"
+#include "measure/core/readouts.h"
 
-#include "app/number_text.h"
-#include "measure/extended_math.h"
+#include "app/core/number_parse.h"
+#include "app/core/number_text.h"
+#include "measure/core/extended_math.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,4 +1,4 @@
-#include "app/settings_file.h"
+#include "app/core/settings_file.h"
 
 #include <cerrno>
 #include <climits>
@@ -10,10 +10,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/conversion_error.h"
-#include "app/number_text.h"
-#include "app/write_all.h"
-#include "measure/parse_integer.h"
+#include "app/core/conversion_error.h"
+#include "app/core/number_text.h"
+#include "app/core/write_all.h"
+#include "app/core/number_parse.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "measure/serial_line.h"
+#include "measure/core/serial_line.h"
 
-#include "measure/serial_port.h"
+#include "measure/core/serial_port.h"
 
 namespace {
 

@@ -16,7 +16,3 @@ std::string Format_Fixed(double x, int decimals);
 std::string Format_Fixed(long double x, int decimals);
 
 std::string Format_Integer(std::int32_t n);
-
-// The extended value nearest to the text; throws Conversion_Error
-// "\"<text>\" is an invalid float" when the text is not a number.
-long double Parse_Float(std::string_view text);

@@ -1,4 +1,4 @@
-#include "app/error_text.h"
+#include "app/core/error_text.h"
 
 std::string Generic_Error_Text(const std::string& message)
 {

@@ -1,6 +1,6 @@
-#include "output/transfer_sink.h"
+#include "output/core/transfer_sink.h"
 
-#include "measure/serial_port.h"
+#include "measure/core/serial_port.h"
 
 void Offer_To_Transfer_Port(bool send_checked, bool output_enabled, TSerial_Port& port,
                             const std::string& record)

@@ -1,4 +1,4 @@
-#include "app/exact_decimal.h"
+#include "app/core/exact_decimal.h"
 
 #include <cmath>
 #include <cstdint>

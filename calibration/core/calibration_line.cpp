@@ -1,4 +1,4 @@
-#include "calibration/calibration_line.h"
+#include "calibration/core/calibration_line.h"
 
 Calibration_Line Compute_Calibration(double low_reading, double high_reading,
                                      std::int32_t low_adc, std::int32_t high_adc)

@@ -1,4 +1,4 @@
-#include "measure/extended_math.h"
+#include "measure/core/extended_math.h"
 
 #include <cmath>
 

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "output/date_time.h"
+#include "output/core/date_time.h"
 
 // Whole milliseconds between two date-times, either order.
 std::int64_t Elapsed_Milliseconds(Date_Time now, Date_Time last);

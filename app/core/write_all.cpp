@@ -1,4 +1,4 @@
-#include "app/write_all.h"
+#include "app/core/write_all.h"
 
 #include <cerrno>
 #include <unistd.h>
