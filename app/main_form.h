@@ -7,7 +7,6 @@
 #include "app/lamp_label.h"
 #include "app/core/meter_state.h"
 #include "measure/core/serial_port.h"
-#include "output/clipboard_sink.h"
 #include "output/core/file_sink.h"
 
 class QComboBox;
@@ -75,11 +74,13 @@ public:
     void Save_Data_ButtonClick();
     std::string Build_Output_Record();
     void Emit_Output_Record(const std::string& record);
+    // The transfer port as the settings file keeps it, and its closing at the end.
+    std::string Transfer_Port_Setting() const;
+    void Close_Transfer_Port();
 
     // The data file's interval; its Last_Save_Time is reset by each connection.
     File_Sink Data_File_Sink{System_Clock()};
     std::string Output_Record;
-    Clipboard_Sink Clipboard_Data_Sink;
 
 protected:
     void closeEvent(QCloseEvent* event) override;  // app/main_form.cpp

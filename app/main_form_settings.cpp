@@ -11,7 +11,6 @@
 #include "app/main_form.h"
 #include "app/core/settings_file.h"
 #include "app/windows.h"
-#include "output/save_data_form.h"
 
 namespace {
 
@@ -70,8 +69,7 @@ void TMain_Form::Load_Settings()
 
 void TMain_Form::Save_Settings()
 {
-    if (Save_Data_Form && Save_Data_Form->Data_Transfer_Serial.Active())
-        Save_Data_Form->Data_Transfer_Serial.Close();
+    Close_Transfer_Port();
     if (Meter_Serial.Active())
         Meter_Serial.Close();
 
@@ -80,8 +78,7 @@ void TMain_Form::Save_Settings()
     values.cal_b = Cal_B;
     values.cal_range = Cal_Range;
     values.meter_port = Text_Bytes(Serial_Port_Edit->text());
-    values.transfer_port =
-        Save_Data_Form ? Text_Bytes(Save_Data_Form->Data_Transfer_Serial_Port_Edit->text()) : Transfer_Port;
+    values.transfer_port = Transfer_Port_Setting();
     values.top = y();
     values.left = x();
     try {

@@ -7,8 +7,6 @@
 #include "app/error_guard.h"
 #include "app/main_form.h"
 #include "app/splash_form.h"
-#include "calibration/calibrate_form.h"
-#include "output/save_data_form.h"
 
 TSplash_Form* Splash_Form = nullptr;
 TMain_Form* Main_Form = nullptr;
@@ -28,12 +26,7 @@ void Create_Windows()
     Splash_Form->repaint();
     QCoreApplication::processEvents();
 
-    Main_Form = new TMain_Form();
-    Run_Guarded([] { Main_Form->FormCreate(); });
-
-    Calibrate_Form = new TCalibrate_Form();
-    Run_Guarded([] { Calibrate_Form->FormCreate(); });
-
-    Save_Data_Form = new TSave_Data_Form();
-    Run_Guarded([] { Save_Data_Form->FormCreate(); });
+    Create_Window(Main_Form);
+    Create_Calibrate_Form();
+    Create_Save_Data_Form();
 }

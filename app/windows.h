@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/error_guard.h"
+
 class TSplash_Form;
 class TMain_Form;
 class TCalibrate_Form;
@@ -14,3 +16,17 @@ extern TSave_Data_Form* Save_Data_Form;
 
 // Creates the four windows in their order, each running its creation handler.
 void Create_Windows();
+
+// Creates one window and runs its creation handler inside the guard.
+template <typename Form>
+void Create_Window(Form*& form)
+{
+    form = new Form();
+    Run_Guarded([&form] { form->FormCreate(); });
+}
+
+// The dialogs are created where they are defined, so that this folder needs
+// none of their headers: calibration/main_form_calibrate.cpp and
+// output/main_form_output.cpp.
+void Create_Calibrate_Form();
+void Create_Save_Data_Form();

@@ -11,3 +11,8 @@ void TMain_Form::Calibrate_ButtonClick()
     Calibrate_Form->raise();
     Calibrate_Form->activateWindow();
 }
+
+void Create_Calibrate_Form()
+{
+    Create_Window(Calibrate_Form);
+}

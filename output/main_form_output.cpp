@@ -3,15 +3,29 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSpinBox>
 
+#include "app/byte_text.h"
 #include "app/error_guard.h"
 #include "app/lamp.h"
 #include "app/main_form.h"
 #include "app/windows.h"
+#include "output/clipboard_sink.h"
 #include "output/core/output_record.h"
-#include "output/save_data_form.h"
 #include "output/core/transfer_sink.h"
+#include "output/save_data_form.h"
+
+namespace {
+
+// The process has one clipboard and one main window handing records to it.
+Clipboard_Sink& Clipboard_Data_Sink()
+{
+    static Clipboard_Sink sink;
+    return sink;
+}
+
+}  // namespace
 
 void TMain_Form::Save_Data_ButtonClick()
 {
@@ -48,5 +62,21 @@ void TMain_Form::Emit_Output_Record(const std::string& record)
                            Save_Data_Form->Data_Transfer_Serial, record);
 
     if (output.Send_Data_to_Clipboard_CheckBox->isChecked() && Output_Enabled)
-        Clipboard_Data_Sink.Offer(QString::fromStdString(record + "\r\n"));
+        Clipboard_Data_Sink().Offer(QString::fromStdString(record + "\r\n"));
+}
+
+std::string TMain_Form::Transfer_Port_Setting() const
+{
+    return Save_Data_Form ? Text_Bytes(Save_Data_Form->Data_Transfer_Serial_Port_Edit->text()) : Transfer_Port;
+}
+
+void TMain_Form::Close_Transfer_Port()
+{
+    if (Save_Data_Form && Save_Data_Form->Data_Transfer_Serial.Active())
+        Save_Data_Form->Data_Transfer_Serial.Close();
+}
+
+void Create_Save_Data_Form()
+{
+    Create_Window(Save_Data_Form);
 }
