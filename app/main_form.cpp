@@ -15,6 +15,7 @@
 #include "app/lamp.h"
 #include "app/lamp_label.h"
 #include "app/make_button.h"
+#include "app/make_label.h"
 #include "app/process_end.h"
 #include "app/shapes.h"
 #include "app/splash_form.h"
@@ -23,19 +24,11 @@
 
 namespace {
 
-QLabel* Make_Label(QWidget* parent, const QString& text, int left, int top, int width, int height,
-                   Qt::Alignment alignment)
-{
-    auto* label = new QLabel(text, parent);
-    label->setAlignment(alignment | Qt::AlignVCenter);
-    Place(label, left, top, width, height);
-    return label;
-}
-
 QLabel* Make_Readout(QWidget* parent, const QString& text, int left, int top, int width, int height,
                      int character_height)
 {
-    QLabel* label = Make_Label(parent, text, left, top, width, height, Qt::AlignHCenter);
+    QLabel* label = Make_Label(parent, text, left, top, width, height, Qt::AlignHCenter | Qt::AlignVCenter,
+                               Label_Size::Fixed);
     QFont font = Design_Font(QStringLiteral("Noto Sans Mono"), character_height);
     font.setStyleStrategy(QFont::PreferAntialias);
     label->setFont(font);
@@ -80,7 +73,8 @@ void TMain_Form::Build_Layout()
     Place(Bezel_Shape, 40, 25, 408, 88);
     Data_Received_Label = Make_Lamp(this, QStringLiteral("DATA RECEIVED"), 55, 93, 96, 19);
     Connect_Button = Make_Button(this, QStringLiteral("Connect to 8920A"), 171, 292, 129, 37);
-    Raw_Rx_Data_Label = Make_Label(this, QStringLiteral("ADC,RANGE: ----"), 323, 92, 98, 19, Qt::AlignLeft);
+    Raw_Rx_Data_Label = Make_Label(this, QStringLiteral("ADC,RANGE: ----"), 323, 92, 98, 19,
+                                   Qt::AlignLeft | Qt::AlignVCenter, Label_Size::Fixed);
     Set_Font_Colour(Raw_Rx_Data_Label, Lamp_Dim);
     // It shows the meter's bytes as they came, even those that look like markup.
     Raw_Rx_Data_Label->setTextFormat(Qt::PlainText);
@@ -105,13 +99,15 @@ void TMain_Form::Build_Layout()
     Impedance_ComboBox->setCurrentIndex(0);
     Place(Impedance_ComboBox, 75, 181, 93, 31);
     Calc_Value_Label = Make_Readout(this, QStringLiteral("-.-------V"), 39, 23, 408, 79, 58);
-    Label1 = Make_Label(this, QStringLiteral("Impedance (Ohms)"), 64, 162, 117, 19, Qt::AlignLeft);
+    Label1 = Make_Label(this, QStringLiteral("Impedance (Ohms)"), 64, 162, 117, 19, Qt::AlignLeft | Qt::AlignVCenter,
+                        Label_Size::Fixed);
     dBV_Value_Label = Make_Readout(this, QStringLiteral("---.-- dBV"), 179, 135, 224, 39, 29);
     Shape2 = new TShape(this, Shape_Kind::Triangle_Right, QColor(192, 192, 192));
     Place(Shape2, 168, 230, 20, 10);
     Shape3 = new TShape(this, Shape_Kind::Triangle_Right, QColor(192, 192, 192));
     Place(Shape3, 168, 192, 20, 10);
-    Label6 = Make_Label(this, QStringLiteral("Enter Serial Port"), 38, 276, 98, 19, Qt::AlignLeft);
+    Label6 = Make_Label(this, QStringLiteral("Enter Serial Port"), 38, 276, 98, 19, Qt::AlignLeft | Qt::AlignVCenter,
+                        Label_Size::Fixed);
 
     // Labels that are not fixed size take the size of their text.
     for (QLabel* label : std::initializer_list<QLabel*>{Data_Received_Label, Raw_Rx_Data_Label, Data_Saved_Label,

@@ -25,6 +25,7 @@ list(APPEND OSCAREL_GUI_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/lamp_label.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_form.cpp
   ${CMAKE_CURRENT_LIST_DIR}/make_button.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/make_label.cpp
   ${CMAKE_CURRENT_LIST_DIR}/main_form_settings.cpp
   ${CMAKE_CURRENT_LIST_DIR}/process_end.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shapes.cpp

@@ -13,6 +13,7 @@
 #include "app/lamp.h"
 #include "app/main_form.h"
 #include "app/make_button.h"
+#include "app/make_label.h"
 #include "app/core/number_parse.h"
 #include "app/core/number_text.h"
 #include "app/shapes.h"
@@ -30,18 +31,6 @@ QLineEdit* Make_Edit(QWidget* parent, const QColor& colour, int left, int top, i
     Place(edit, left, top, width, height);
     Set_Font_Colour(edit, colour);
     return edit;
-}
-
-// A label that is not fixed takes the size of its text, keeping its top-left.
-QLabel* Make_Label(QWidget* parent, const QString& text, int left, int top, int width, int height,
-                   Qt::Alignment alignment, bool fixed = false)
-{
-    auto* label = new QLabel(text, parent);
-    label->setAlignment(alignment | Qt::AlignTop);
-    Place(label, left, top, width, height);
-    if (!fixed)
-        label->adjustSize();
-    return label;
 }
 
 TShape* Make_Shape(QWidget* parent, Shape_Kind kind, const QColor& fill, int left, int top, int width,
@@ -76,22 +65,31 @@ void TCalibrate_Form::Build_Layout()
     Capture_Low_Button->setFont(capture_font);
     Capture_High_Button = Make_Button(this, QStringLiteral("Capture High-End ADC Value"), 276, 85, 164, 32);
     Capture_High_Button->setFont(capture_font);
-    Label1 = Make_Label(this, QStringLiteral("Enter Low-End \n8920A Reading"), 17, 26, 94, 38, Qt::AlignHCenter);
+    Label1 = Make_Label(this, QStringLiteral("Enter Low-End \n8920A Reading"), 17, 26, 94, 38,
+                        Qt::AlignHCenter | Qt::AlignTop, Label_Size::Fit_Text);
     Set_Font_Colour(Label1, Green);
-    Label2 = Make_Label(this, QStringLiteral("Enter High-End \n8920A Reading"), 17, 80, 95, 38, Qt::AlignHCenter);
+    Label2 = Make_Label(this, QStringLiteral("Enter High-End \n8920A Reading"), 17, 80, 95, 38,
+                        Qt::AlignHCenter | Qt::AlignTop, Label_Size::Fit_Text);
     Set_Font_Colour(Label2, Fuchsia);
     Apply_Button = Make_Button(this, QStringLiteral("Apply"), 168, 215, 148, 39);
     Shape1 = Make_Shape(this, Shape_Kind::Triangle_Right, Green, 115, 40, 20, 10);
     Shape2 = Make_Shape(this, Shape_Kind::Triangle_Right, Green, 247, 40, 20, 10);
     Shape3 = Make_Shape(this, Shape_Kind::Triangle_Right, Fuchsia, 247, 95, 20, 10);
     Shape4 = Make_Shape(this, Shape_Kind::Triangle_Right, Fuchsia, 115, 95, 20, 10);
-    Label3 = Make_Label(this, QStringLiteral("Current Calibration Parameters: "), 13, 136, 196, 19, Qt::AlignLeft);
-    Label4 = Make_Label(this, QStringLiteral("m :"), 237, 136, 19, 19, Qt::AlignRight);
-    Label5 = Make_Label(this, QStringLiteral("b :"), 240, 154, 15, 19, Qt::AlignRight);
-    Label6 = Make_Label(this, QStringLiteral("range :"), 217, 171, 43, 19, Qt::AlignRight);
-    m_Val_Label = Make_Label(this, QStringLiteral("-"), 270, 136, 167, 16, Qt::AlignLeft, true);
-    b_Val_Label = Make_Label(this, QStringLiteral("-"), 270, 154, 167, 16, Qt::AlignLeft, true);
-    Range_Val_Label = Make_Label(this, QStringLiteral("-"), 270, 171, 167, 16, Qt::AlignLeft, true);
+    Label3 = Make_Label(this, QStringLiteral("Current Calibration Parameters: "), 13, 136, 196, 19,
+                        Qt::AlignLeft | Qt::AlignTop, Label_Size::Fit_Text);
+    Label4 = Make_Label(this, QStringLiteral("m :"), 237, 136, 19, 19, Qt::AlignRight | Qt::AlignTop,
+                        Label_Size::Fit_Text);
+    Label5 = Make_Label(this, QStringLiteral("b :"), 240, 154, 15, 19, Qt::AlignRight | Qt::AlignTop,
+                        Label_Size::Fit_Text);
+    Label6 = Make_Label(this, QStringLiteral("range :"), 217, 171, 43, 19, Qt::AlignRight | Qt::AlignTop,
+                        Label_Size::Fit_Text);
+    m_Val_Label = Make_Label(this, QStringLiteral("-"), 270, 136, 167, 16, Qt::AlignLeft | Qt::AlignTop,
+                             Label_Size::Fixed);
+    b_Val_Label = Make_Label(this, QStringLiteral("-"), 270, 154, 167, 16, Qt::AlignLeft | Qt::AlignTop,
+                             Label_Size::Fixed);
+    Range_Val_Label = Make_Label(this, QStringLiteral("-"), 270, 171, 167, 16, Qt::AlignLeft | Qt::AlignTop,
+                                 Label_Size::Fixed);
     Low_End_Color_Rectangle = Make_Shape(this, Shape_Kind::Rounded_Rectangle, Green, 274, 27, 168, 36);
     High_End_Color_Rectangle = Make_Shape(this, Shape_Kind::Rounded_Rectangle, Fuchsia, 274, 83, 168, 36);
 

@@ -18,6 +18,7 @@
 #include "app/frame_position.h"
 #include "app/main_form.h"
 #include "app/make_button.h"
+#include "app/make_label.h"
 #include "app/shapes.h"
 #include "app/windows.h"
 #include "output/chosen_path.h"
@@ -27,17 +28,6 @@ namespace {
 
 constexpr int Label_Height = 10;
 constexpr int Title_Height = 12;
-
-// Labels take the size of their text, keeping their top-left.
-QLabel* Make_Label(QWidget* parent, const QString& text, int left, int top, int width, int height,
-                   const QFont& font)
-{
-    auto* label = new QLabel(text, parent);
-    label->setFont(font);
-    Place(label, left, top, width, height);
-    label->adjustSize();
-    return label;
-}
 
 QCheckBox* Make_Check_Box(QWidget* parent, const QString& text, int left, int top, int width, int height,
                           const QFont& font)
@@ -87,14 +77,16 @@ void TSave_Data_Form::Build_Layout()
     const QFont title_font = Design_Font(QStringLiteral("Sans"), Title_Height, true);
 
     Bevel1 = Make_Bevel(this, 13, 18, 371, 134);
-    Label3 = Make_Label(this, QStringLiteral("Data Saving to File"), 136, 24, 129, 15, title_font);
+    Label3 = Make_Label(this, QStringLiteral("Data Saving to File"), 136, 24, 129, 15, Qt::AlignLeft | Qt::AlignVCenter,
+                        Label_Size::Fit_Text, &title_font);
     File_Select_Button = Make_Button(this, QStringLiteral("Select File..."), 58, 52, 96, 32);
     FileName_Edit = new QLineEdit(QStringLiteral("File Name"), this);
     Place(FileName_Edit, 158, 52, 192, 36);
     FileName_Edit->setEnabled(false);
     FileName_Edit->setReadOnly(true);
     FileName_Edit->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-    Label1 = Make_Label(this, QStringLiteral("Saving Interval (Secs)"), 51, 92, 108, 13, text_font);
+    Label1 = Make_Label(this, QStringLiteral("Saving Interval (Secs)"), 51, 92, 108, 13,
+                        Qt::AlignLeft | Qt::AlignVCenter, Label_Size::Fit_Text, &text_font);
     Saving_Time_SpinEdit = new QSpinBox(this);
     Saving_Time_SpinEdit->setRange(1, 86400);
     Saving_Time_SpinEdit->setSingleStep(1);
@@ -104,19 +96,22 @@ void TSave_Data_Form::Build_Layout()
         Make_Check_Box(this, QStringLiteral("Enable Data Saving to File"), 172, 113, 155, 23, text_font);
 
     Bevel2 = Make_Bevel(this, 13, 158, 370, 130);
-    Label2 = Make_Label(this, QStringLiteral("Data Transfer to Serial Port"), 106, 164, 186, 15, title_font);
-    Label6 = Make_Label(this, QStringLiteral("Enter Serial Port"), 54, 192, 80, 13, text_font);
+    Label2 = Make_Label(this, QStringLiteral("Data Transfer to Serial Port"), 106, 164, 186, 15,
+                        Qt::AlignLeft | Qt::AlignVCenter, Label_Size::Fit_Text, &title_font);
+    Label6 = Make_Label(this, QStringLiteral("Enter Serial Port"), 54, 192, 80, 13, Qt::AlignLeft | Qt::AlignVCenter,
+                        Label_Size::Fit_Text, &text_font);
     Data_Transfer_Serial_Port_Edit = new QLineEdit(QStringLiteral("/home/user/dev/ttyS99"), this);
     Place(Data_Transfer_Serial_Port_Edit, 32, 211, 129, 36);
     Send_Data_CheckBox =
         Make_Check_Box(this, QStringLiteral("Enable Data Transfer to Serial Port"), 172, 215, 196, 23, text_font);
     Label4 = Make_Label(this, QStringLiteral("Send \" T \" to trigger one reading transfer"), 72, 250, 201, 13,
-                        text_font);
-    Label5 = Make_Label(this, QStringLiteral("Port Parameters: 9600 bps, 8 bits, 1 stop bit, no parity"), 72, 263,
-                        265, 13, text_font);
+                        Qt::AlignLeft | Qt::AlignVCenter, Label_Size::Fit_Text, &text_font);
+    Label5 = Make_Label(this, QStringLiteral("Port Parameters: 9600 bps, 8 bits, 1 stop bit, no parity"), 72, 263, 265,
+                        13, Qt::AlignLeft | Qt::AlignVCenter, Label_Size::Fit_Text, &text_font);
 
     Bevel3 = Make_Bevel(this, 13, 294, 370, 66);
-    Label7 = Make_Label(this, QStringLiteral("Data Transfer to Clipboard"), 106, 299, 180, 15, title_font);
+    Label7 = Make_Label(this, QStringLiteral("Data Transfer to Clipboard"), 106, 299, 180, 15,
+                        Qt::AlignLeft | Qt::AlignVCenter, Label_Size::Fit_Text, &title_font);
     Send_Data_to_Clipboard_CheckBox =
         Make_Check_Box(this, QStringLiteral("Enable Data Transfer to the Clipboard"), 84, 327, 211, 23, text_font);
     Accept_Button = Make_Button(this, QStringLiteral("Accept"), 144, 384, 94, 33);
