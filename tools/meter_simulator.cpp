@@ -9,17 +9,19 @@
 #include <ctime>
 #include <exception>
 #include <numbers>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <poll.h>
 #include <unistd.h>
 
-#include "tools/command_input.h"
+#include "tools/command_table.h"
 #include "tools/escaped_text.h"
-#include "tools/pty_link.h"
-#include "tools/stop_signal.h"
+#include "tools/port_tool.h"
+#include "tools/tool_usage.h"
 
 namespace {
 
@@ -72,17 +74,7 @@ struct Settings {
     bool quit_on_eof = false;
 };
 
-void Say(const std::string& line)
-{
-    std::fputs((line + "\n").c_str(), stdout);
-    std::fflush(stdout);
-}
-
-[[noreturn]] void Usage_Error(const std::string& message)
-{
-    std::fprintf(stderr, "oscarel-meter-sim: %s\n\n%s", message.c_str(), Usage_Text);
-    std::exit(2);
-}
+constexpr Tool_Usage Usage{"oscarel-meter-sim", Usage_Text};
 
 bool Parse_Whole(std::string_view text, long long& value)
 {
@@ -142,93 +134,72 @@ Settings Parse_Options(int argc, char** argv)
             if (has_value)
                 return value;
             if (i + 1 >= argc)
-                Usage_Error(option + " needs a value");
+                Usage_Error(Usage, option + " needs a value");
             return argv[++i];
         };
         long long number = 0;
         if (option == "--help") {
-            std::fputs(Usage_Text, stdout);
-            std::exit(0);
+            Show_Usage(Usage);
         } else if (option == "--link") {
             settings.link = take_value();
         } else if (option == "--rate") {
             if (!Parse_Rate(take_value(), settings.rate))
-                Usage_Error("--rate needs a number of records per second above 0");
+                Usage_Error(Usage, "--rate needs a number of records per second above 0");
         } else if (option == "--range") {
             if (!Parse_Whole(take_value(), settings.range))
-                Usage_Error("--range needs a whole number");
+                Usage_Error(Usage, "--range needs a whole number");
         } else if (option == "--count") {
             if (!Parse_Whole(take_value(), settings.count))
-                Usage_Error("--count needs a whole number");
+                Usage_Error(Usage, "--count needs a whole number");
         } else if (option == "--byte-gap-us") {
             if (!Parse_Whole(take_value(), number) || number < 0 || number > 10'000'000)
-                Usage_Error("--byte-gap-us needs a number of microseconds");
+                Usage_Error(Usage, "--byte-gap-us needs a number of microseconds");
             settings.byte_gap_us = static_cast<long>(number);
         } else if (option == "--noise") {
             if (!Parse_Whole(take_value(), settings.noise) || settings.noise < 0)
-                Usage_Error("--noise needs a whole number of counts");
+                Usage_Error(Usage, "--noise needs a whole number of counts");
         } else if (option == "--fixed") {
             settings.fixed = true;
         } else if (option == "--quit-on-eof") {
             settings.quit_on_eof = true;
         } else {
-            Usage_Error("unknown option " + option);
+            Usage_Error(Usage, "unknown option " + option);
         }
     }
     if (settings.link.empty())
-        Usage_Error("--link PATH is required");
+        Usage_Error(Usage, "--link PATH is required");
     return settings;
 }
 
-class Meter_Simulator {
+class Meter_Simulator : public Port_Tool {
 public:
     explicit Meter_Simulator(const Settings& settings)
-        : settings_(settings), port_(settings.link), started_(Clock::now()), next_record_(started_)
+        : Port_Tool(settings.link, settings.quit_on_eof), settings_(settings), started_(Clock::now()),
+          next_record_(started_)
     {
-    }
-
-    int Run(const sigset_t& wait_mask)
-    {
-        Say("ready " + port_.Link_Path());
-        while (!Stop_Requested() && !quit_) {
-            pollfd watch[2] = {{port_.Master(), POLLIN, 0}, {input_.Handle(), POLLIN, 0}};
-            const nfds_t count = input_.Ended() ? 1 : 2;
-            timespec timeout{};
-            const timespec* wait = nullptr;
-            if (sending_) {
-                const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(next_record_ - Clock::now());
-                const long long ns = left.count() > 0 ? left.count() : 0;
-                timeout.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
-                timeout.tv_nsec = static_cast<long>(ns % 1'000'000'000);
-                wait = &timeout;
-            }
-            if (::ppoll(watch, count, wait, &wait_mask) < 0 && errno != EINTR)
-                return 1;
-            if (Stop_Requested())
-                break;
-            if (watch[0].revents != 0)
-                Discard_Received(watch[0].revents);
-            if (count > 1 && watch[1].revents != 0) {
-                input_.Receive();
-                while (auto line = input_.Next_Line())
-                    Obey(*line);
-                if (input_.Ended() && settings_.quit_on_eof)
-                    break;
-            }
-            if (sending_ && Clock::now() >= next_record_)
-                Send_Record();
-        }
-        return 0;
     }
 
 private:
     // The meter never answers anything sent to it; reading keeps the buffer
     // from filling if a program writes to the port.
-    void Discard_Received(short events)
+    void Port_Event(short events) override
     {
         char buffer[4096];
-        if (::read(port_.Master(), buffer, sizeof buffer) <= 0 && (events & (POLLHUP | POLLERR)))
+        if (::read(Port().Master(), buffer, sizeof buffer) <= 0 && (events & (POLLHUP | POLLERR)))
             ::usleep(10'000);
+    }
+
+    std::optional<std::chrono::nanoseconds> Wait_Limit() override
+    {
+        if (!sending_)
+            return std::nullopt;
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(next_record_ - Clock::now());
+    }
+
+    void After_Wake() override
+    {
+        if (sending_ && Clock::now() >= next_record_)
+            Send_Record();
     }
 
     long long Current_Count()
@@ -247,7 +218,7 @@ private:
     {
         const std::string record = std::to_string(Current_Count()) + "," + std::to_string(settings_.range) + "\r\n";
         if (settings_.byte_gap_us <= 0) {
-            port_.Send(record);
+            Port().Send(record);
         } else {
             // Absolute deadlines, so the gaps do not grow by the time each
             // write takes.
@@ -261,7 +232,7 @@ private:
                     while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &due, nullptr) == EINTR) {
                     }
                 }
-                port_.Send(std::string_view(record).substr(i, 1));
+                Port().Send(std::string_view(record).substr(i, 1));
             }
         }
         ++records_sent_;
@@ -272,60 +243,89 @@ private:
             next_record_ = Clock::now() + period;
     }
 
-    void Obey(const std::string& line)
+    void Obey(const std::string& line) override { Obey_Command(commands_, line); }
+
+    // A whole number for a command, or nothing when the text is not one.
+    static std::optional<long long> Whole(const std::string& text)
     {
-        const auto space = line.find(' ');
-        const std::string verb = line.substr(0, space);
-        const std::string argument = space == std::string::npos ? "" : line.substr(space + 1);
         long long number = 0;
-        if (verb.empty()) {
-            return;
-        } else if (verb == "raw") {
-            try {
-                port_.Send(Unescape_Text(argument));
-            } catch (const std::exception& error) {
-                Say(std::string("error ") + error.what());
-                return;
-            }
-        } else if (verb == "count" && Parse_Whole(argument, number)) {
-            settings_.count = number;
-        } else if (verb == "range" && Parse_Whole(argument, number)) {
-            settings_.range = number;
-        } else if (verb == "rate" && Parse_Rate(argument, settings_.rate)) {
-            next_record_ = Clock::now();
-        } else if (verb == "noise" && Parse_Whole(argument, number) && number >= 0) {
-            settings_.noise = number;
-        } else if (verb == "fixed" && argument.empty()) {
-            settings_.fixed = true;
-        } else if (verb == "vary" && argument.empty()) {
-            settings_.fixed = false;
-        } else if (verb == "silent" && argument.empty()) {
-            sending_ = false;
-        } else if (verb == "resume" && argument.empty()) {
-            if (!sending_)
-                next_record_ = Clock::now();
-            sending_ = true;
-        } else if (verb == "sent" && argument.empty()) {
-            // Counted whether or not a reader took them: a logger that
-            // missed some shows fewer lines than this.
-            Say("ok sent " + std::to_string(records_sent_));
-            return;
-        } else if (verb == "quit" && argument.empty()) {
-            quit_ = true;
-        } else {
-            Say("error cannot understand: " + line);
-            return;
-        }
-        Say("ok " + verb);
+        if (!Parse_Whole(text, number))
+            return std::nullopt;
+        return number;
     }
 
+    const std::vector<Command> commands_{
+        {"raw",
+         [this](const std::string& argument) -> std::optional<std::string> {
+             try {
+                 Port().Send(Unescape_Text(argument));
+             } catch (const std::exception& error) {
+                 return std::string("error ") + error.what();
+             }
+             return "ok raw";
+         }},
+        {"count",
+         [this](const std::string& argument) -> std::optional<std::string> {
+             const auto number = Whole(argument);
+             if (!number)
+                 return std::nullopt;
+             settings_.count = *number;
+             return "ok count";
+         }},
+        {"range",
+         [this](const std::string& argument) -> std::optional<std::string> {
+             const auto number = Whole(argument);
+             if (!number)
+                 return std::nullopt;
+             settings_.range = *number;
+             return "ok range";
+         }},
+        {"rate",
+         [this](const std::string& argument) -> std::optional<std::string> {
+             if (!Parse_Rate(argument, settings_.rate))
+                 return std::nullopt;
+             next_record_ = Clock::now();
+             return "ok rate";
+         }},
+        {"noise",
+         [this](const std::string& argument) -> std::optional<std::string> {
+             const auto number = Whole(argument);
+             if (!number || *number < 0)
+                 return std::nullopt;
+             settings_.noise = *number;
+             return "ok noise";
+         }},
+        {"fixed", Without_Argument([this] {
+             settings_.fixed = true;
+             return "ok fixed";
+         })},
+        {"vary", Without_Argument([this] {
+             settings_.fixed = false;
+             return "ok vary";
+         })},
+        {"silent", Without_Argument([this] {
+             sending_ = false;
+             return "ok silent";
+         })},
+        {"resume", Without_Argument([this] {
+             if (!sending_)
+                 next_record_ = Clock::now();
+             sending_ = true;
+             return "ok resume";
+         })},
+        // Counted whether or not a reader took them: a logger that missed
+        // some shows fewer lines than this.
+        {"sent", Without_Argument([this] { return "ok sent " + std::to_string(records_sent_); })},
+        {"quit", Without_Argument([this] {
+             Quit();
+             return "ok quit";
+         })},
+    };
+
     Settings settings_;
-    Pty_Link port_;
-    Command_Input input_;
     Clock::time_point started_;
     Clock::time_point next_record_;
     bool sending_ = true;
-    bool quit_ = false;
     long long records_sent_ = 0;
     // Seeded alike every run, so runs can be compared.
     std::mt19937_64 noise_source_{8920};
@@ -336,13 +336,5 @@ private:
 int main(int argc, char** argv)
 {
     const Settings settings = Parse_Options(argc, argv);
-    Ignore_Broken_Pipes();
-    const sigset_t wait_mask = Block_Stop_Signals();
-    try {
-        Meter_Simulator simulator(settings);
-        return simulator.Run(wait_mask);
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "oscarel-meter-sim: %s\n", error.what());
-        return 1;
-    }
+    return Run_Tool(Usage, [&](const sigset_t& wait_mask) { return Meter_Simulator(settings).Run(wait_mask); });
 }
