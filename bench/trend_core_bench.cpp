@@ -14,6 +14,8 @@
 #include <random>
 #include <string>
 
+#include "app/core/padded_digits.h"
+#include "output/core/date_time.h"
 #include "trend/core/civil_time.h"
 #include "trend/core/followed_file.h"
 #include "trend/core/series.h"
@@ -36,18 +38,6 @@ double Cpu_Ms()
     return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
 }
 
-void Append_Number(std::string& text, long value, int width)
-{
-    char digits[24];
-    int n = 0;
-    do {
-        digits[n++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value > 0 || n < width);
-    while (n > 0)
-        text += digits[--n];
-}
-
 // Lines one second apart from 14-12-25 00:00:01, readings wandering about
 // 0.12346 V on range 3, as the meter program writes them.
 std::string Write_Data_File(std::size_t lines)
@@ -65,34 +55,22 @@ std::string Write_Data_File(std::size_t lines)
         const long volts = 12000 + static_cast<long>(random() % 700);  // in 10 µV
         const long dbm = 520 + static_cast<long>(random() % 100);      // in 0.01 dB, negative
         text += "0.";
-        Append_Number(text, volts, 5);
+        Append_Padded(text, volts, 5);
         text += ",-18.";
-        Append_Number(text, static_cast<long>(random() % 100), 2);
+        Append_Padded(text, static_cast<long>(random() % 100), 2);
         text += ",-";
-        Append_Number(text, dbm / 100, 1);
+        Append_Padded(text, dbm / 100, 1);
         text += '.';
-        Append_Number(text, dbm % 100, 2);
+        Append_Padded(text, dbm % 100, 2);
         text += ",-";
-        Append_Number(text, dbm / 100, 1);
+        Append_Padded(text, dbm / 100, 1);
         text += '.';
-        Append_Number(text, dbm % 100, 2);
+        Append_Padded(text, dbm % 100, 2);
         text += ',';
-        Append_Number(text, 19000 + static_cast<long>(random() % 1500), 1);
+        Append_Padded(text, 19000 + static_cast<long>(random() % 1500), 1);
         text += ",3,";
         const Local_Time t = Civil_Of_Ms(t0 + static_cast<std::int64_t>(i) * 1000);
-        Append_Number(text, t.day, 1);
-        text += '-';
-        Append_Number(text, t.month, 1);
-        text += '-';
-        Append_Number(text, t.year % 100, 2);
-        if (t.hour != 0 || t.minute != 0 || t.second != 0) {
-            text += ' ';
-            Append_Number(text, t.hour, 2);
-            text += ':';
-            Append_Number(text, t.minute, 2);
-            text += ':';
-            Append_Number(text, t.second, 2);
-        }
+        text += Format_Record_Date_Time(t);
         text += '\n';
         if (text.size() > (1 << 20)) {
             file << text;

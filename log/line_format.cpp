@@ -3,17 +3,10 @@
 #include <array>
 #include <cstdlib>
 
+#include "app/core/padded_digits.h"
 #include "output/core/output_record.h"
 
 namespace {
-
-void Append_Digits(std::string& text, int value, int width)
-{
-    std::string digits = std::to_string(value < 0 ? -value : value);
-    if (digits.size() < static_cast<std::size_t>(width))
-        digits.insert(0, static_cast<std::size_t>(width) - digits.size(), '0');
-    text += digits;
-}
 
 bool Is_Digit(char c)
 {
@@ -58,26 +51,12 @@ std::array<std::string_view, 6> Record_Fields(std::string_view record)
 
 std::string Iso_8601_Time(const Local_Time& t)
 {
-    // Built by hand: strftime and streams would follow the user's locale.
     std::string text;
-    Append_Digits(text, t.year, 4);
-    text += '-';
-    Append_Digits(text, t.month, 2);
-    text += '-';
-    Append_Digits(text, t.day, 2);
-    text += 'T';
-    Append_Digits(text, t.hour, 2);
-    text += ':';
-    Append_Digits(text, t.minute, 2);
-    text += ':';
-    Append_Digits(text, t.second, 2);
-    text += '.';
-    Append_Digits(text, t.millisecond, 3);
+    Append_Fields(text, {{'\0', t.year, 4}, {'-', t.month, 2}, {'-', t.day, 2}, {'T', t.hour, 2},
+                         {':', t.minute, 2}, {':', t.second, 2}, {'.', t.millisecond, 3}});
     const int offset_minutes = t.utc_offset_seconds / 60;
-    text += offset_minutes < 0 ? '-' : '+';
-    Append_Digits(text, std::abs(offset_minutes) / 60, 2);
-    text += ':';
-    Append_Digits(text, std::abs(offset_minutes) % 60, 2);
+    const char sign = offset_minutes < 0 ? '-' : '+';
+    Append_Fields(text, {{sign, std::abs(offset_minutes) / 60, 2}, {':', std::abs(offset_minutes) % 60, 2}});
     return text;
 }
 

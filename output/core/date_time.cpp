@@ -1,5 +1,7 @@
 #include "output/core/date_time.h"
 
+#include "app/core/padded_digits.h"
+
 #include <ctime>
 #include <cstdint>
 
@@ -36,12 +38,6 @@ public:
         return t;
     }
 };
-
-void Append_Two_Digits(std::string& text, int value)
-{
-    text += static_cast<char>('0' + value / 10 % 10);
-    text += static_cast<char>('0' + value % 10);
-}
 
 }  // namespace
 
@@ -84,15 +80,8 @@ std::string Format_Record_Date_Time(const Local_Time& t)
     std::string text = std::to_string(t.day);
     text += '-';
     text += std::to_string(t.month);
-    text += '-';
-    Append_Two_Digits(text, (t.year % 100 + 100) % 100);
-    if (t.hour != 0 || t.minute != 0 || t.second != 0) {
-        text += ' ';
-        Append_Two_Digits(text, t.hour);
-        text += ':';
-        Append_Two_Digits(text, t.minute);
-        text += ':';
-        Append_Two_Digits(text, t.second);
-    }
+    Append_Fields(text, {{'-', (t.year % 100 + 100) % 100, 2}});
+    if (t.hour != 0 || t.minute != 0 || t.second != 0)
+        Append_Fields(text, {{' ', t.hour, 2}, {':', t.minute, 2}, {':', t.second, 2}});
     return text;
 }

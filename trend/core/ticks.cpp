@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "app/core/number_text.h"
+#include "app/core/padded_digits.h"
 #include "trend/core/civil_time.h"
 
 namespace {
@@ -86,12 +87,6 @@ std::int64_t Tick_Time(const Time_Step& step, std::int64_t k)
     return Unit_Start(k * step.amount, step.unit);
 }
 
-void Append_Two_Digits(std::string& text, int value)
-{
-    text += static_cast<char>('0' + value / 10);
-    text += static_cast<char>('0' + value % 10);
-}
-
 // Day and month as the data file writes them: "14-12", "5-3".
 void Append_Day_Month(std::string& text, const Local_Time& c)
 {
@@ -114,12 +109,12 @@ std::string Time_Label(std::int64_t t, Label_Form form)
         [[fallthrough]];
     case Label_Form::Minutes:
     case Label_Form::Seconds:
-        Append_Two_Digits(text, c.hour);
+        Append_Padded(text, c.hour, 2);
         text += ':';
-        Append_Two_Digits(text, c.minute);
+        Append_Padded(text, c.minute, 2);
         if (form == Label_Form::Seconds || form == Label_Form::Day_Seconds) {
             text += ':';
-            Append_Two_Digits(text, c.second);
+            Append_Padded(text, c.second, 2);
         }
         break;
     case Label_Form::Day:
@@ -128,7 +123,7 @@ std::string Time_Label(std::int64_t t, Label_Form form)
     case Label_Form::Date:
         Append_Day_Month(text, c);
         text += '-';
-        Append_Two_Digits(text, ((c.year % 100) + 100) % 100);
+        Append_Padded(text, ((c.year % 100) + 100) % 100, 2);
         break;
     case Label_Form::Year:
         text = std::to_string(c.year);
