@@ -18,12 +18,12 @@ const std::string Settings_File_Name = "saved_settings.cfg";
 
 // Loaded values reach the state and the window one by one, so a line that
 // does not convert leaves the lines before it applied.
-class Main_Form_Settings_Target : public Settings_Target {
+class Main_Form_Settings_Target : public Calibration_Settings_Target {
 public:
-    explicit Main_Form_Settings_Target(TMain_Form& form) : form_(form) {}
-    void Set_Cal_M(double m) override { form_.Cal_M = m; }
-    void Set_Cal_B(double b) override { form_.Cal_B = b; }
-    void Set_Cal_Range(std::int32_t range) override { form_.Cal_Range = range; }
+    explicit Main_Form_Settings_Target(TMain_Form& form)
+        : Calibration_Settings_Target(form.Cal_M, form.Cal_B, form.Cal_Range), form_(form)
+    {
+    }
     void Set_Meter_Port(const std::string& path) override
     {
         form_.Serial_Port_Edit->setText(Bytes_Text(path, Invalid_Byte::As_Escape));

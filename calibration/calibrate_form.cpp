@@ -61,35 +61,31 @@ void TCalibrate_Form::Build_Layout()
     Low_Display_Point_Edit = Make_Edit(this, Green, 144, 29, 95, 36);
     High_Display_Point_Edit = Make_Edit(this, Fuchsia, 144, 84, 95, 36);
     const QFont capture_font = Design_Font(QStringLiteral("Sans"), 10);
+    // The labels hang from the top of their design box; most take the size of their text.
+    const Qt::Alignment left = Qt::AlignLeft | Qt::AlignTop;
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignTop;
+    const Qt::Alignment centre = Qt::AlignHCenter | Qt::AlignTop;
+    const Label_Size fit = Label_Size::Fit_Text;
     Capture_Low_Button = Make_Button(this, QStringLiteral("Capture Low-End ADC Value"), 276, 29, 164, 32);
     Capture_Low_Button->setFont(capture_font);
     Capture_High_Button = Make_Button(this, QStringLiteral("Capture High-End ADC Value"), 276, 85, 164, 32);
     Capture_High_Button->setFont(capture_font);
-    Label1 = Make_Label(this, QStringLiteral("Enter Low-End \n8920A Reading"), 17, 26, 94, 38,
-                        Qt::AlignHCenter | Qt::AlignTop, Label_Size::Fit_Text);
+    Label1 = Make_Label(this, QStringLiteral("Enter Low-End \n8920A Reading"), 17, 26, 94, 38, centre, fit);
     Set_Font_Colour(Label1, Green);
-    Label2 = Make_Label(this, QStringLiteral("Enter High-End \n8920A Reading"), 17, 80, 95, 38,
-                        Qt::AlignHCenter | Qt::AlignTop, Label_Size::Fit_Text);
+    Label2 = Make_Label(this, QStringLiteral("Enter High-End \n8920A Reading"), 17, 80, 95, 38, centre, fit);
     Set_Font_Colour(Label2, Fuchsia);
     Apply_Button = Make_Button(this, QStringLiteral("Apply"), 168, 215, 148, 39);
     Shape1 = Make_Shape(this, Shape_Kind::Triangle_Right, Green, 115, 40, 20, 10);
     Shape2 = Make_Shape(this, Shape_Kind::Triangle_Right, Green, 247, 40, 20, 10);
     Shape3 = Make_Shape(this, Shape_Kind::Triangle_Right, Fuchsia, 247, 95, 20, 10);
     Shape4 = Make_Shape(this, Shape_Kind::Triangle_Right, Fuchsia, 115, 95, 20, 10);
-    Label3 = Make_Label(this, QStringLiteral("Current Calibration Parameters: "), 13, 136, 196, 19,
-                        Qt::AlignLeft | Qt::AlignTop, Label_Size::Fit_Text);
-    Label4 = Make_Label(this, QStringLiteral("m :"), 237, 136, 19, 19, Qt::AlignRight | Qt::AlignTop,
-                        Label_Size::Fit_Text);
-    Label5 = Make_Label(this, QStringLiteral("b :"), 240, 154, 15, 19, Qt::AlignRight | Qt::AlignTop,
-                        Label_Size::Fit_Text);
-    Label6 = Make_Label(this, QStringLiteral("range :"), 217, 171, 43, 19, Qt::AlignRight | Qt::AlignTop,
-                        Label_Size::Fit_Text);
-    m_Val_Label = Make_Label(this, QStringLiteral("-"), 270, 136, 167, 16, Qt::AlignLeft | Qt::AlignTop,
-                             Label_Size::Fixed);
-    b_Val_Label = Make_Label(this, QStringLiteral("-"), 270, 154, 167, 16, Qt::AlignLeft | Qt::AlignTop,
-                             Label_Size::Fixed);
-    Range_Val_Label = Make_Label(this, QStringLiteral("-"), 270, 171, 167, 16, Qt::AlignLeft | Qt::AlignTop,
-                                 Label_Size::Fixed);
+    Label3 = Make_Label(this, QStringLiteral("Current Calibration Parameters: "), 13, 136, 196, 19, left, fit);
+    Label4 = Make_Label(this, QStringLiteral("m :"), 237, 136, 19, 19, right, fit);
+    Label5 = Make_Label(this, QStringLiteral("b :"), 240, 154, 15, 19, right, fit);
+    Label6 = Make_Label(this, QStringLiteral("range :"), 217, 171, 43, 19, right, fit);
+    m_Val_Label = Make_Label(this, QStringLiteral("-"), 270, 136, 167, 16, left, Label_Size::Fixed);
+    b_Val_Label = Make_Label(this, QStringLiteral("-"), 270, 154, 167, 16, left, Label_Size::Fixed);
+    Range_Val_Label = Make_Label(this, QStringLiteral("-"), 270, 171, 167, 16, left, Label_Size::Fixed);
     Low_End_Color_Rectangle = Make_Shape(this, Shape_Kind::Rounded_Rectangle, Green, 274, 27, 168, 36);
     High_End_Color_Rectangle = Make_Shape(this, Shape_Kind::Rounded_Rectangle, Fuchsia, 274, 83, 168, 36);
 

@@ -7,12 +7,12 @@
 namespace {
 
 // Keeps what the settings lines give; the window's position is not ours.
-class Calibration_Target : public Settings_Target {
+class Calibration_Target : public Calibration_Settings_Target {
 public:
-    explicit Calibration_Target(Calibration_Source& source) : source_(source) {}
-    void Set_Cal_M(double m) override { source_.cal_m = m; }
-    void Set_Cal_B(double b) override { source_.cal_b = b; }
-    void Set_Cal_Range(std::int32_t range) override { source_.cal_range = range; }
+    explicit Calibration_Target(Calibration_Source& source)
+        : Calibration_Settings_Target(source.cal_m, source.cal_b, source.cal_range), source_(source)
+    {
+    }
     void Set_Meter_Port(const std::string& path) override { source_.meter_port = path; }
     void Set_Transfer_Port(const std::string&) override {}
     void Set_Top(std::int32_t) override {}

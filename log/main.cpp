@@ -84,13 +84,9 @@ int main(int argc, char** argv)
     }
     status.Message("reading " + link.Path() + " (115200 bit/s, 8N1)");
 
-    Readout_Inputs inputs;
-    inputs.calibrated = source.calibrated;
-    inputs.cal_m = source.cal_m;
-    inputs.cal_b = source.cal_b;
-    inputs.cal_range = source.cal_range;
-    inputs.impedance = options.impedance;
-    inputs.zero_dbm = options.zero_dbm;
+    const Readout_Inputs inputs{.calibrated = source.calibrated, .cal_m = source.cal_m, .cal_b = source.cal_b,
+                                .cal_range = source.cal_range, .impedance = options.impedance,
+                                .zero_dbm = options.zero_dbm};
     Logger logger(options, inputs, link, status);
     return logger.Run();
 }

@@ -8,16 +8,10 @@
 
 void TMain_Form::Update_Readouts()
 {
-    Readout_Inputs inputs;
-    inputs.adc_value = ADC_Value;
-    inputs.range_value = Range_Value;
-    inputs.calibrated = Calibrated;
-    inputs.cal_m = Cal_M;
-    inputs.cal_b = Cal_B;
-    inputs.cal_range = Cal_Range;
-    inputs.impedance = Impedance();
-    inputs.zero_dbm = Zero_dBm;
-    const Readouts readouts = Compute_Readouts(inputs);
+    const Readouts readouts = Compute_Readouts({.adc_value = ADC_Value, .range_value = Range_Value,
+                                                .calibrated = Calibrated, .cal_m = Cal_M, .cal_b = Cal_B,
+                                                .cal_range = Cal_Range, .impedance = Impedance(),
+                                                .zero_dbm = Zero_dBm});
     Volts = readouts.volts;
     Calc_Value_Label->setText(QString::fromStdString(readouts.volts_text));
     dBV_Value_Label->setText(QString::fromStdString(readouts.dbv_text));

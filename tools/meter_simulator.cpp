@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <exception>
+#include <limits>
 #include <numbers>
 #include <optional>
 #include <random>
@@ -245,14 +246,26 @@ private:
 
     void Obey(const std::string& line) override { Obey_Command(commands_, line); }
 
-    // A whole number for a command, or nothing when the text is not one.
-    static std::optional<long long> Whole(const std::string& text)
+    // A command that sets a whole-number setting of at least `least`.
+    static Command Whole_Setting(const std::string& verb, long long& setting,
+                                 long long least = std::numeric_limits<long long>::min())
     {
-        long long number = 0;
-        if (!Parse_Whole(text, number))
-            return std::nullopt;
-        return number;
+        return {verb, [verb, &setting, least](const std::string& argument) -> std::optional<std::string> {
+                    long long number = 0;
+                    if (!Parse_Whole(argument, number) || number < least)
+                        return std::nullopt;
+                    setting = number;
+                    return "ok " + verb;
+                }};
     }
+
+    Settings settings_;
+    Clock::time_point started_;
+    Clock::time_point next_record_;
+    bool sending_ = true;
+    long long records_sent_ = 0;
+    // Seeded alike every run, so runs can be compared.
+    std::mt19937_64 noise_source_{8920};
 
     const std::vector<Command> commands_{
         {"raw",
@@ -264,22 +277,8 @@ private:
              }
              return "ok raw";
          }},
-        {"count",
-         [this](const std::string& argument) -> std::optional<std::string> {
-             const auto number = Whole(argument);
-             if (!number)
-                 return std::nullopt;
-             settings_.count = *number;
-             return "ok count";
-         }},
-        {"range",
-         [this](const std::string& argument) -> std::optional<std::string> {
-             const auto number = Whole(argument);
-             if (!number)
-                 return std::nullopt;
-             settings_.range = *number;
-             return "ok range";
-         }},
+        Whole_Setting("count", settings_.count),
+        Whole_Setting("range", settings_.range),
         {"rate",
          [this](const std::string& argument) -> std::optional<std::string> {
              if (!Parse_Rate(argument, settings_.rate))
@@ -287,14 +286,7 @@ private:
              next_record_ = Clock::now();
              return "ok rate";
          }},
-        {"noise",
-         [this](const std::string& argument) -> std::optional<std::string> {
-             const auto number = Whole(argument);
-             if (!number || *number < 0)
-                 return std::nullopt;
-             settings_.noise = *number;
-             return "ok noise";
-         }},
+        Whole_Setting("noise", settings_.noise, 0),
         {"fixed", Without_Argument([this] {
              settings_.fixed = true;
              return "ok fixed";
@@ -321,14 +313,6 @@ private:
              return "ok quit";
          })},
     };
-
-    Settings settings_;
-    Clock::time_point started_;
-    Clock::time_point next_record_;
-    bool sending_ = true;
-    long long records_sent_ = 0;
-    // Seeded alike every run, so runs can be compared.
-    std::mt19937_64 noise_source_{8920};
 };
 
 }  // namespace

@@ -30,6 +30,20 @@ public:
     virtual void Set_Left(std::int32_t left) = 0;
 };
 
+// A target that keeps the three calibration lines in the variables given.
+class Calibration_Settings_Target : public Settings_Target {
+public:
+    Calibration_Settings_Target(double& m, double& b, std::int32_t& range) : m_(m), b_(b), range_(range) {}
+    void Set_Cal_M(double m) override { m_ = m; }
+    void Set_Cal_B(double b) override { b_ = b; }
+    void Set_Cal_Range(std::int32_t range) override { range_ = range; }
+
+private:
+    double& m_;
+    double& b_;
+    std::int32_t& range_;
+};
+
 // Applies the seven lines in order; lines end at LF, CR or CR LF and missing
 // lines read as empty. A line that does not convert throws Conversion_Error
 // with the lines before it already applied.
