@@ -5,7 +5,12 @@
 
 #include "app/error_guard.h"
 
-TDialog_Form::TDialog_Form(Qt::WindowFlags flags) : QWidget(nullptr, flags) {}
+TDialog_Form::TDialog_Form(Qt::WindowFlags flags, const QString& object_name, const QString& title)
+    : QWidget(nullptr, flags)
+{
+    setObjectName(object_name);
+    setWindowTitle(title);
+}
 
 bool TDialog_Form::event(QEvent* event)
 {

@@ -7,7 +7,8 @@
 // inside the guard.
 class TDialog_Form : public QWidget {
 public:
-    explicit TDialog_Form(Qt::WindowFlags flags);
+    // `object_name` is how the tests and the window system find the window.
+    TDialog_Form(Qt::WindowFlags flags, const QString& object_name, const QString& title);
 
     virtual void FormActivate() = 0;
     virtual void FormClose() = 0;

@@ -123,12 +123,7 @@ void TMain_Form::Build_Layout()
     setTabOrder(Save_Data_Button, Zero_Button);
     setTabOrder(Zero_Button, Impedance_ComboBox);
 
-    Meter_Serial.BaudRate = 115200;
-    Meter_Serial.DataBits = 8;
-    Meter_Serial.Parity = Parity_Kind::None;
-    Meter_Serial.StopBits = 1;
-    Meter_Serial.FlowControl = Flow_Control_Kind::None;
-    Meter_Serial.Line_Mode = false;
+    Meter_Serial.Use_8N1(115200);
 }
 
 void TMain_Form::Connect_Handlers()

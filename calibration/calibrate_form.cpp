@@ -44,10 +44,9 @@ TShape* Make_Shape(QWidget* parent, Shape_Kind kind, const QColor& fill, int lef
 }  // namespace
 
 TCalibrate_Form::TCalibrate_Form()
-    : TDialog_Form(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : TDialog_Form(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint,
+                   QStringLiteral("Calibrate_Form"), QStringLiteral("Two-Point Calibration"))
 {
-    setObjectName(QStringLiteral("Calibrate_Form"));
-    setWindowTitle(QStringLiteral("Two-Point Calibration"));
     Build_Layout();
     Connect_Handlers();
     Press_Buttons_On_Enter(*this);

@@ -59,10 +59,9 @@ void End_Dialog(TSave_Data_Form& form)
 
 }  // namespace
 
-TSave_Data_Form::TSave_Data_Form() : TDialog_Form(Qt::Window)
+TSave_Data_Form::TSave_Data_Form()
+    : TDialog_Form(Qt::Window, QStringLiteral("Save_Data_Form"), QStringLiteral("Save_Data"))
 {
-    setObjectName(QStringLiteral("Save_Data_Form"));
-    setWindowTitle(QStringLiteral("Save_Data"));
     Build_Layout();
     Connect_Handlers();
     Press_Buttons_On_Enter(*this);
@@ -134,12 +133,7 @@ void TSave_Data_Form::Build_Layout()
     OpenDialog->setFileMode(QFileDialog::AnyFile);
     OpenDialog->selectFile(QStringLiteral("Results.txt"));
 
-    Data_Transfer_Serial.BaudRate = 9600;
-    Data_Transfer_Serial.DataBits = 8;
-    Data_Transfer_Serial.Parity = Parity_Kind::None;
-    Data_Transfer_Serial.StopBits = 1;
-    Data_Transfer_Serial.FlowControl = Flow_Control_Kind::None;
-    Data_Transfer_Serial.Line_Mode = false;
+    Data_Transfer_Serial.Use_8N1(9600);
 }
 
 void TSave_Data_Form::Connect_Handlers()

@@ -66,6 +66,16 @@ void Drain_Output(int fd, int baud_rate)
 
 }  // namespace
 
+void TSerial_Port::Use_8N1(int baud_rate)
+{
+    BaudRate = baud_rate;
+    DataBits = 8;
+    Parity = Parity_Kind::None;
+    StopBits = 1;
+    FlowControl = Flow_Control_Kind::None;
+    Line_Mode = false;
+}
+
 TSerial_Port::~TSerial_Port()
 {
     Close();

@@ -44,6 +44,10 @@ public:
     Flow_Control_Kind FlowControl = Flow_Control_Kind::None;
     bool Line_Mode = false;
 
+    // The line both of the program's ports use: the given speed, 8 data
+    // bits, no parity, 1 stop bit, no flow control, bytes as they come.
+    void Use_8N1(int baud_rate);
+
     bool Active() const { return fd_ >= 0; }
 
     // Does nothing when open. Throws Serial_Error "Could not open device <name>".

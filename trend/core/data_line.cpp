@@ -128,17 +128,25 @@ bool Special_Value(Cursor& cursor, const Special_Texts& texts, double& value)
     return true;
 }
 
-[[gnu::always_inline]] inline bool Signed_Volts(Cursor& cursor, bool convert, double& value, int& decimals)
+// The digits after a sign already taken; a minus zero is refused, since it
+// is written without the minus ("0", "+0.00").
+[[gnu::always_inline]] inline bool Signed_Decimal(Cursor& cursor, bool negative, int min_decimals, int max_decimals,
+                                                  bool convert, double& value, int& decimals)
 {
-    const bool negative = cursor.Take('-');
     bool zero = false;
-    if (!Unsigned_Decimal(cursor, 0, 8, convert, value, decimals, zero))
+    if (!Unsigned_Decimal(cursor, min_decimals, max_decimals, convert, value, decimals, zero))
         return false;
     if (negative && zero)
-        return false;  // minus zero is written "0"
+        return false;
     if (negative)
         value = -value;
     return true;
+}
+
+[[gnu::always_inline]] inline bool Signed_Volts(Cursor& cursor, bool convert, double& value, int& decimals)
+{
+    const bool negative = cursor.Take('-');
+    return Signed_Decimal(cursor, negative, 0, 8, convert, value, decimals);
 }
 
 // The volts text: "Nan", "+Inf", "-Inf", or an optional "-" and a decimal
@@ -160,14 +168,7 @@ bool Special_Value(Cursor& cursor, const Special_Texts& texts, double& value)
         if (!negative && !cursor.Take('+'))
             return false;
         int decimals = 0;
-        bool zero = false;
-        if (!Unsigned_Decimal(cursor, 2, 2, convert, value, decimals, zero))
-            return false;
-        if (negative && zero)
-            return false;  // minus zero is written "+0.00"
-        if (negative)
-            value = -value;
-        return true;
+        return Signed_Decimal(cursor, negative, 2, 2, convert, value, decimals);
     }
     return Special_Value(cursor, {"+Nan", "++Inf", "-Inf"}, value);
 }
