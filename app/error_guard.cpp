@@ -5,9 +5,9 @@
 #include <exception>
 
 #include "app/core/conversion_error.h"
+#include "app/core/error_text.h"
 #include "app/core/shortened_text.h"
 #include "app/display_text.h"
-#include "app/core/error_text.h"
 #include "app/process_end.h"
 
 namespace {

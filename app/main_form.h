@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "app/lamp_label.h"
 #include "app/core/meter_state.h"
+#include "app/lamp_label.h"
 #include "measure/core/serial_port.h"
 #include "output/core/file_sink.h"
 

@@ -5,11 +5,11 @@
 
 #include "app/byte_text.h"
 #include "app/core/conversion_error.h"
+#include "app/core/settings_file.h"
 #include "app/error_guard.h"
 #include "app/frame_position.h"
 #include "app/lamp.h"
 #include "app/main_form.h"
-#include "app/core/settings_file.h"
 #include "app/windows.h"
 
 namespace {

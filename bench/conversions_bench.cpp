@@ -1,5 +1,5 @@
-#include "app/core/number_text.h"
 #include "app/core/number_parse.h"
+#include "app/core/number_text.h"
 
 #include <benchmark/benchmark.h>
 

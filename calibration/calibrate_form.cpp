@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "app/core/number_parse.h"
+#include "app/core/number_text.h"
 #include "app/design_scale.h"
 #include "app/enter_presses_button.h"
 #include "app/error_guard.h"
@@ -14,8 +16,6 @@
 #include "app/main_form.h"
 #include "app/make_button.h"
 #include "app/make_label.h"
-#include "app/core/number_parse.h"
-#include "app/core/number_text.h"
 #include "app/shapes.h"
 #include "app/windows.h"
 #include "calibration/core/calibration_line.h"

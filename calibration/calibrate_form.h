@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <deque>
 
-#include "app/dialog_form.h"
 #include "app/core/meter_state.h"
+#include "app/dialog_form.h"
 
 class QLabel;
 class QLineEdit;

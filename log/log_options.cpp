@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "app/core/conversion_error.h"
-#include "app/core/number_text.h"
 #include "app/core/number_parse.h"
+#include "app/core/number_text.h"
 #include "measure/core/readouts.h"
 
 const char* const Log_Usage_Text =

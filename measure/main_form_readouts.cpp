@@ -2,8 +2,8 @@
 #include <QComboBox>
 #include <QLabel>
 
-#include "app/main_form.h"
 #include "app/core/number_parse.h"
+#include "app/main_form.h"
 #include "measure/core/readouts.h"
 
 void TMain_Form::Update_Readouts()

@@ -11,9 +11,9 @@
 #include <unistd.h>
 
 #include "app/core/conversion_error.h"
+#include "app/core/number_parse.h"
 #include "app/core/number_text.h"
 #include "app/core/write_all.h"
-#include "app/core/number_parse.h"
 
 namespace {
 
