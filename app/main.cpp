@@ -3,7 +3,7 @@
 #include <csignal>
 #include <cstdio>
 
-#include "app/float_environment.h"
+#include "app/core/float_environment.h"
 #include "app/main_form.h"
 #include "app/process_end.h"
 #include "app/windows.h"

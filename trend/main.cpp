@@ -6,8 +6,8 @@
 #include <cstring>
 #include <future>
 
+#include "app/core/float_environment.h"
 #include "app/error_guard.h"
-#include "app/float_environment.h"
 #include "trend/bench_probe.h"
 #include "trend/trend_about.h"
 #include "trend/trend_settings.h"

@@ -2,7 +2,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 
-#include "app/float_environment.h"
+#include "app/core/float_environment.h"
 
 int main(int argc, char* argv[])
 {

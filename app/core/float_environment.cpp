@@ -1,4 +1,4 @@
-#include "app/float_environment.h"
+#include "app/core/float_environment.h"
 
 #include <cfenv>
 
