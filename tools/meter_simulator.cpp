@@ -49,6 +49,8 @@ constexpr const char* Usage_Text =
     "  vary        drift again                  silent    stop sending records\n"
     "  resume      send records again           quit      end\n"
     "  noise N     random steps of at most N     sent      how many records so far\n"
+    "  quiet       stop sending records; answers once a program has read\n"
+    "              everything sent\n"
     "\n"
     "Prints \"ready PATH\" once the device can be opened, then \"ok COMMAND\" or\n"
     "\"error TEXT\" for each command. Ends on quit, SIGINT or SIGTERM and removes\n"
@@ -60,6 +62,9 @@ constexpr double Drift_Amplitude = 20.0;
 constexpr double Drift_Period_Seconds = 30.0;
 
 using Clock = std::chrono::steady_clock;
+
+constexpr int Quiet_Checks_Needed = 2;
+constexpr long Quiet_Check_Interval_Ns = 5'000'000;
 
 struct Settings {
     std::string link;
@@ -195,7 +200,10 @@ public:
             const nfds_t count = input_.Ended() ? 1 : 2;
             timespec timeout{};
             const timespec* wait = nullptr;
-            if (sending_) {
+            if (quiet_checks_ > 0) {
+                timeout.tv_nsec = Quiet_Check_Interval_Ns;
+                wait = &timeout;
+            } else if (sending_) {
                 const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(next_record_ - Clock::now());
                 const long long ns = left.count() > 0 ? left.count() : 0;
                 timeout.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
@@ -217,6 +225,8 @@ public:
             }
             if (sending_ && Clock::now() >= next_record_)
                 Send_Record();
+            if (quiet_checks_ > 0)
+                Check_Quiet();
         }
         return 0;
     }
@@ -229,6 +239,17 @@ private:
         char buffer[4096];
         if (::read(port_.Master(), buffer, sizeof buffer) <= 0 && (events & (POLLHUP | POLLERR)))
             ::usleep(10'000);
+    }
+
+    // Two empty looks in a row, a check interval apart: a program that has
+    // just taken one chunk has had time to show it wants no more.
+    void Check_Quiet()
+    {
+        if (port_.Holds_Unread()) {
+            quiet_checks_ = Quiet_Checks_Needed;
+        } else if (--quiet_checks_ == 0) {
+            Say("ok quiet");
+        }
     }
 
     long long Current_Count()
@@ -310,6 +331,10 @@ private:
             // missed some shows fewer lines than this.
             Say("ok sent " + std::to_string(records_sent_));
             return;
+        } else if (verb == "quiet" && argument.empty()) {
+            sending_ = false;
+            quiet_checks_ = Quiet_Checks_Needed;
+            return;
         } else if (verb == "quit" && argument.empty()) {
             quit_ = true;
         } else {
@@ -326,6 +351,8 @@ private:
     Clock::time_point next_record_;
     bool sending_ = true;
     bool quit_ = false;
+    // Empty looks still needed before "ok quiet"; 0 when none is awaited.
+    int quiet_checks_ = 0;
     long long records_sent_ = 0;
     // Seeded alike every run, so runs can be compared.
     std::mt19937_64 noise_source_{8920};

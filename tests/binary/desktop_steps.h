@@ -6,7 +6,7 @@
 #include <string>
 
 #include "tests/binary/oscarel_run.h"
-#include "tests/binary/stand_ins.h"
+#include "tests/support/stand_ins.h"
 #include "tests/binary/x_session.h"
 
 // Steps of a person at the desktop that the tests of the desktop's own

@@ -8,7 +8,7 @@
 
 #include "tests/binary/controls.h"
 #include "tests/binary/oscarel_run.h"
-#include "tests/binary/stand_ins.h"
+#include "tests/support/stand_ins.h"
 #include "tests/binary/x_session.h"
 
 namespace {
@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 TEST(Lamps, Data_Received_Blinks_Once_Connected)
 {
     const std::string directory = Make_Working_Directory();
-    Meter_Stand_In meter(directory, {"--rate", "10"});
+    Meter_Stand_In meter(directory + "/meter", {"--rate", "10"});
     Write_File(directory + "/saved_settings.cfg", "0\n0\n0\n" + meter.Path() + "\n\n78\n67\n");
     Oscarel_Run run(directory);
     const Window_Id main_window = run.Wait_Until_Started(false);
@@ -54,7 +54,7 @@ TEST(Lamps, Data_Received_Blinks_Once_Connected)
 TEST(Lamps, Data_Saved_Stays_Lit_Until_The_Next_Record)
 {
     const std::string directory = Make_Working_Directory();
-    Meter_Stand_In meter(directory, {"--rate", "4"});
+    Meter_Stand_In meter(directory + "/meter", {"--rate", "4"});
     Write_File(directory + "/saved_settings.cfg", "0\n0\n0\n" + meter.Path() + "\n\n78\n67\n");
     Oscarel_Run run(directory);
     const Window_Id main_window = run.Wait_Until_Started(false);

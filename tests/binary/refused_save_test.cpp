@@ -43,7 +43,7 @@ TEST(Refused_Save, A_Line_Past_The_File_Size_Limit_Gives_The_Message_And_Leaves_
         earlier += std::string(99, 'x') + "\n";
     Write_File(directory + "/Results.txt", earlier);
 
-    Meter_Stand_In meter(directory, {"--rate", "10", "--fixed", "--count", Count});
+    Meter_Stand_In meter(directory + "/meter", {"--rate", "10", "--fixed", "--count", Count});
     Oscarel_Run run(directory, {"env", "--default-signal=XFSZ", "prlimit", "--fsize=4030"});
     run.Wait_Until_Started(true);
     Connect_To_Meter(run, meter);
@@ -90,7 +90,7 @@ TEST_P(Fifo_As_Data_File, Gives_The_Message_Instead_Of_Freezing)
         }
     }
 
-    Meter_Stand_In meter(directory, {"--rate", "10", "--fixed", "--count", Count});
+    Meter_Stand_In meter(directory + "/meter", {"--rate", "10", "--fixed", "--count", Count});
     Oscarel_Run run(directory);
     run.Wait_Until_Started(true);
     Connect_To_Meter(run, meter);

@@ -10,7 +10,7 @@
 
 #include "tests/binary/controls.h"
 #include "tests/binary/oscarel_run.h"
-#include "tests/binary/stand_ins.h"
+#include "tests/support/stand_ins.h"
 #include "tests/binary/x_session.h"
 
 namespace {
@@ -100,8 +100,8 @@ bool Lamp_Becomes(Window_Id window, const Design_Rect& lamp, Lamp_Look look, std
 TEST(Session, Output_Calibration_Exit_And_The_Next_Start)
 {
     const std::string directory = Make_Working_Directory();
-    Meter_Stand_In meter(directory, {"--rate", "10", "--fixed", "--count", "16000"});
-    Peer_Stand_In peer(directory);
+    Meter_Stand_In meter(directory + "/meter", {"--rate", "10", "--fixed", "--count", "16000"});
+    Peer_Stand_In peer(directory + "/peer");
     Write_File(directory + "/saved_settings.cfg",
                "0\n0\n0\n" + meter.Path() + "\n" + peer.Path() + "\n140\n200\n");
 

@@ -54,7 +54,7 @@ TEST_F(Acquisition, A_Wrong_Port_Path_Shows_Its_Message_And_Changes_Nothing)
 
 TEST_F(Acquisition, Records_On_Several_Ranges_Become_The_Four_Readouts)
 {
-    Meter_Simulator meter({"--rate", "20", "--fixed", "--count", "19753", "--range", "3"});
+    Meter_Stand_In meter("meter", {"--rate", "20", "--fixed", "--count", "19753", "--range", "3"});
     Main_Form->Serial_Port_Edit->setText(QString::fromStdString(meter.Path()));
     bool saw_lit = false;
     bool saw_dim_after_lit = false;
@@ -109,7 +109,7 @@ TEST_F(Acquisition, Records_On_Several_Ranges_Become_The_Four_Readouts)
 
 TEST_F(Acquisition, Set_Zero_Moves_dBr_From_The_Next_Pass)
 {
-    Meter_Simulator meter({"--rate", "20", "--fixed", "--count", "19753", "--range", "3"});
+    Meter_Stand_In meter("meter", {"--rate", "20", "--fixed", "--count", "19753", "--range", "3"});
     Main_Form->Serial_Port_Edit->setText(QString::fromStdString(meter.Path()));
     Scenario scenario;
     scenario.Wait_Until("a reading", [] { return Showing(Main_Form->dBr_Value_Label, "-5.16 dBr"); })
@@ -126,11 +126,11 @@ TEST_F(Acquisition, Set_Zero_Moves_dBr_From_The_Next_Pass)
 
 TEST_F(Acquisition, A_Record_That_Does_Not_Convert_Stops_The_Loop_For_Good)
 {
-    Meter_Simulator meter({"--rate", "20", "--fixed", "--count", "100", "--range", "4"});
+    Meter_Stand_In meter("meter", {"--rate", "20", "--fixed", "--count", "100", "--range", "4"});
     Main_Form->Serial_Port_Edit->setText(QString::fromStdString(meter.Path()));
     Scenario scenario;
     scenario.Wait_Until("a reading", [] { return Main_Form->ADC_Value == 100; })
-        .Then([&] { meter.Command("silent"); })
+        .Until_Quiet(meter)
         .Then([&] { meter.Command("raw 12345,x\\r\\n"); });
     scenario.Run_By_Clicking(Main_Form->Connect_Button, &meter);
     ASSERT_FALSE(boxes.Texts.isEmpty());
@@ -153,7 +153,7 @@ TEST_F(Acquisition, A_Record_Sent_Byte_By_Byte_Is_Read_Whole)
 {
     // One character time at 115200 bit/s between bytes, as a plain UART
     // delivers them. A record cut in two would stop the loop with an error.
-    Meter_Simulator meter({"--rate", "40", "--range", "4", "--byte-gap-us", "87"});
+    Meter_Stand_In meter("meter", {"--rate", "40", "--range", "4", "--byte-gap-us", "87"});
     Main_Form->Serial_Port_Edit->setText(QString::fromStdString(meter.Path()));
     int samples = 0;
     Scenario scenario;
@@ -177,8 +177,8 @@ TEST_F(Acquisition, A_Record_Sent_Byte_By_Byte_Is_Read_Whole)
 
 TEST_F(Acquisition, A_Silent_Or_Vanished_Meter_Keeps_The_Windows_Live_And_Readings_Resume)
 {
-    auto meter = std::make_unique<Meter_Simulator>(
-        std::vector<std::string>{"--rate", "20", "--fixed", "--count", "16000", "--range", "4"});
+    auto meter = std::make_unique<Meter_Stand_In>(
+        "meter", std::vector<std::string>{"--rate", "20", "--fixed", "--count", "16000", "--range", "4"});
     Main_Form->Serial_Port_Edit->setText(QString::fromStdString(meter->Path()));
     Scenario scenario;
     scenario.Wait_Until("a reading", [] { return Main_Form->ADC_Value == 16000; })
@@ -189,13 +189,11 @@ TEST_F(Acquisition, A_Silent_Or_Vanished_Meter_Keeps_The_Windows_Live_And_Readin
         .Then([&] { meter.reset(); })
         .Pause("a while with the meter gone", 1500)
         .Then([&] {
-            meter = std::make_unique<Meter_Simulator>(
-                std::vector<std::string>{"--rate", "20", "--fixed", "--count", "8000", "--range", "4"});
+            meter = std::make_unique<Meter_Stand_In>(
+                "meter", std::vector<std::string>{"--rate", "20", "--fixed", "--count", "8000", "--range", "4"});
         })
         .Wait_Until("readings from the meter that came back", [] { return Main_Form->ADC_Value == 8000; })
-        .Then([&] { meter->Command("silent"); })
-        .Pause("the meter to fall silent", 150)
-        .Then([&] { meter->Command("raw stop,1\\r\\n"); });
+        .Stop_Loop(*meter);
     scenario.Run_By_Clicking(Main_Form->Connect_Button, nullptr);
     EXPECT_TRUE(scenario.Completed());
     ASSERT_FALSE(boxes.Texts.isEmpty());

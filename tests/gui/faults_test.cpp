@@ -164,15 +164,14 @@ protected:
 TEST_P(Bad_Meter_Data, Stops_The_Loop_With_The_Message_For_The_Field_And_Keeps_The_Chunk_Whole)
 {
     const Bad_Chunk& bad = GetParam();
-    Meter_Simulator meter({"--rate", "20", "--fixed", "--count", std::to_string(Good_Count), "--range", "4"});
+    Meter_Stand_In meter("meter", {"--rate", "20", "--fixed", "--count", std::to_string(Good_Count), "--range", "4"});
     Main_Form->Serial_Port_Edit->setText(QString::fromStdString(meter.Path()));
     bool lamp_before = false;
     Scenario scenario;
     scenario.Wait_Until("a good record", [] { return Main_Form->ADC_Value == Good_Count; })
         // A chunk holding a record and then the bad bytes would be taken as
         // the record alone: let the meter fall silent first.
-        .Then([&] { meter.Command("silent"); })
-        .Pause("the meter to fall silent", 150)
+        .Until_Quiet(meter)
         .Then([&] {
             lamp_before = Is_Lit(Main_Form->Data_Received_Label);
             meter.Command("raw " + Escape_Text(bad.chunk));
@@ -281,49 +280,51 @@ TEST_F(Faults, A_Mebibyte_Chunk_Stops_The_Loop_At_Once_And_Is_Stored_Whole)
 
 TEST_F(Faults, A_Peer_Flooding_The_Transfer_Port_Grows_Nothing_And_A_Lone_T_Is_Answered_After)
 {
-    Meter_Simulator meter({"--rate", "50", "--fixed", "--count", "19753", "--range", "3"});
-    Transfer_Peer peer;
+    Meter_Stand_In meter("meter", {"--rate", "50", "--fixed", "--count", "19753", "--range", "3"});
+    Peer_Stand_In peer("transfer");
     Main_Form->Serial_Port_Edit->setText(QString::fromStdString(meter.Path()));
     Save_Data_Form->Data_Transfer_Serial_Port_Edit->setText(QString::fromStdString(peer.Path()));
     Save_Data_Form->Send_Data_CheckBox->setChecked(true);
     Save_Data_Form->Accept_Button->click();
     ASSERT_TRUE(Save_Data_Form->Data_Transfer_Serial.Active());
 
+    // Twice the growth allowed, so a program that kept what it read could
+    // not pass. (The application reads a line a turn: a few MiB take seconds.)
+    constexpr std::size_t Flood_Bytes = 4u << 20;
+    constexpr long Growth_Allowed_KiB = Flood_Bytes / 2 / 1024;
     long resident_before = 0;
-    int floods = 0;
+    std::size_t flooded = 0;
     Scenario scenario;
     scenario.Wait_Until("a reading", [] { return Main_Form->ADC_Value == 19753; })
-        .Pause("the loop to settle", 500)
         .Then([&] { resident_before = Resident_KiB(); })
         // The peer drops what the port cannot take, so it is told again and
-        // again: three seconds of a port kept full.
-        .Wait_Until("three seconds of flood", [&, since = std::make_shared<QElapsedTimer>()] {
-            if (!since->isValid())
-                since->start();
-            peer.Command("flood 65536");
-            ++floods;
-            return since->elapsed() > 3000;
+        // again, counting the bytes the port took, until the port has taken
+        // the whole flood.
+        .Wait_Until("the transfer port to take " + std::to_string(Flood_Bytes) + " bytes of flood", [&] {
+            flooded += peer.Flood(65536);
+            return flooded >= Flood_Bytes;
         })
-        .Pause("the last of the flood to be read", 500)
+        .Wait_Until("the application to read the last of the flood", [&] { return peer.Everything_Sent_Was_Read(); })
         .Then([&] {
             EXPECT_EQ(peer.Received(), "");  // junk is never answered
             const long resident_after = Resident_KiB();
-            EXPECT_LT(resident_after - resident_before, 32 * 1024)
-                << "resident memory went from " << resident_before << " KiB to " << resident_after << " KiB";
+            EXPECT_LT(resident_after - resident_before, Growth_Allowed_KiB)
+                << "resident memory went from " << resident_before << " KiB to " << resident_after << " KiB over a flood of "
+                << flooded << " bytes";
             peer.Send("T");
         })
-        .Wait_Until("the answer", [&] { return peer.Received().find("\\r\\n") != std::string::npos; })
+        .Wait_Until("the answer", [&] { return peer.Received().find("\r\n") != std::string::npos; })
         .Pause("a second answer, if one were to come", 500)
         .Then([&] {
             const std::string answer = peer.Received();
-            ASSERT_GE(answer.size(), 4u);
-            EXPECT_EQ(answer.find("\\r\\n"), answer.size() - 4) << answer;  // one line
-            EXPECT_TRUE(Is_Record(answer.substr(0, answer.size() - 4))) << answer;
+            ASSERT_GE(answer.size(), 2u);
+            EXPECT_EQ(answer.find("\r\n"), answer.size() - 2) << Escape_Text(answer);  // one line
+            EXPECT_TRUE(Is_Record(answer.substr(0, answer.size() - 2))) << Escape_Text(answer);
         })
         .Stop_Loop(meter);
-    scenario.Run_By_Clicking(Main_Form->Connect_Button, &meter, 30000);
+    scenario.Run_By_Clicking(Main_Form->Connect_Button, &meter, 60000);
     EXPECT_TRUE(scenario.Completed());
-    EXPECT_GT(floods, 100);
+    EXPECT_GE(flooded, Flood_Bytes);
     EXPECT_EQ(boxes.Texts.size(), 1);  // the stop
 }
 
@@ -358,8 +359,8 @@ private:
 
 TEST_F(Faults, A_Full_File_System_Is_Reported_Once_Per_Interval_And_The_File_Keeps_Whole_Lines)
 {
-    Meter_Simulator meter({"--rate", "20", "--fixed", "--count", "19753", "--range", "3"});
-    Transfer_Peer peer;
+    Meter_Stand_In meter("meter", {"--rate", "20", "--fixed", "--count", "19753", "--range", "3"});
+    Peer_Stand_In peer("transfer");
     File_Size_Limit file_size;
     Main_Form->Serial_Port_Edit->setText(QString::fromStdString(meter.Path()));
     Save_Data_Form->Data_Transfer_Serial_Port_Edit->setText(QString::fromStdString(peer.Path()));
@@ -397,7 +398,7 @@ TEST_F(Faults, A_Full_File_System_Is_Reported_Once_Per_Interval_And_The_File_Kee
             EXPECT_TRUE(Is_Record(clipboard().chopped(2).toStdString())) << clipboard().toStdString();
             EXPECT_NE(clipboard(), clipboard_early);  // its time has moved on
         })
-        .Wait_Until("the peer's answer", [&] { return peer.Received().find("\\r\\n") != std::string::npos; })
+        .Wait_Until("the peer's answer", [&] { return peer.Received().find("\r\n") != std::string::npos; })
         .Then([&] {
             const std::string file = File_Bytes("Results.txt");
             EXPECT_EQ(file, file_before);  // not a byte of the cut-off lines

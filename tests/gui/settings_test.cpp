@@ -85,8 +85,8 @@ TEST_F(Settings, Special_Values_Load_Lit_And_Save_In_Their_Own_Form)
 
 TEST_F(Settings, Saving_Closes_Both_Ports_First)
 {
-    Meter_Simulator meter({"--rate", "1"});
-    Transfer_Peer peer;
+    Meter_Stand_In meter("meter", {"--rate", "1"});
+    Peer_Stand_In peer("transfer");
     Start_Application();
     Main_Form->Serial_Port_Edit->setText(QString::fromStdString(meter.Path()));
     Main_Form->Meter_Serial.Device = meter.Path();
