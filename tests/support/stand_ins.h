@@ -28,6 +28,8 @@ public:
     std::string Device() const;
     // Ends the tool; its link goes with it.
     void Stop() { process_.reset(); }
+    // For tests of the tool's own process: how it ends.
+    Child_Process& Process() { return *process_; }
 
 protected:
     // Writes the command and returns the first answer line that begins with
