@@ -4,7 +4,7 @@
 // system that is full; settings files of random bytes or with a huge line.
 #include <QClipboard>
 #include <QCheckBox>
-#include <QElapsedTimer>
+#include <chrono>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -130,19 +130,23 @@ std::vector<Bad_Chunk> Bad_Chunks()
     };
 }
 
-// The text format of every message box as it is shown, before anyone answers it.
+// The text format of every message box and the time it is shown, taken as
+// it is shown, before anyone answers it.
 class Box_Format_Recorder : public QObject {
 public:
     Box_Format_Recorder() { QCoreApplication::instance()->installEventFilter(this); }
     ~Box_Format_Recorder() override { QCoreApplication::instance()->removeEventFilter(this); }
     std::vector<Qt::TextFormat> Formats;
+    std::vector<std::chrono::steady_clock::time_point> Shown_At;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Show)
-            if (auto* box = qobject_cast<QMessageBox*>(watched))
+            if (auto* box = qobject_cast<QMessageBox*>(watched)) {
                 Formats.push_back(box->textFormat());
+                Shown_At.push_back(std::chrono::steady_clock::now());
+            }
         return false;
     }
 };
@@ -371,8 +375,8 @@ TEST_F(Faults, A_Full_File_System_Is_Reported_Once_Per_Interval_And_The_File_Kee
     Save_Data_Form->Accept_Button->click();
 
     std::string file_before;
-    QElapsedTimer full_for;
-    std::vector<qint64> message_times;
+    Box_Format_Recorder shown;
+    constexpr std::size_t Messages_Awaited = 3;
     QString clipboard_early;
     const auto clipboard = [] { return QGuiApplication::clipboard()->text(QClipboard::Clipboard); };
     Scenario scenario;
@@ -382,15 +386,11 @@ TEST_F(Faults, A_Full_File_System_Is_Reported_Once_Per_Interval_And_The_File_Kee
             // Room for part of a line: the next save gets some bytes in and
             // then finds the file system full.
             file_size.Set(file_before.size() + 20);
-            full_for.start();
         })
-        .Wait_Until("3.5 seconds of a full file system", [&] {
-            if (message_times.size() < static_cast<std::size_t>(boxes.Texts.size()))
-                message_times.push_back(full_for.elapsed());
-            if (clipboard_early.isEmpty() && full_for.elapsed() > 500)
-                clipboard_early = clipboard();
-            return full_for.elapsed() > 3500;
-        })
+        .Wait_Until("the first message of the full file system", [&] { return !boxes.Texts.isEmpty(); })
+        .Then([&] { clipboard_early = clipboard(); })
+        .Wait_Until(std::to_string(Messages_Awaited) + " messages of the full file system",
+                    [&] { return static_cast<std::size_t>(boxes.Texts.size()) >= Messages_Awaited; })
         .Then([&] {
             // The transfer port and the clipboard went on meanwhile.
             peer.Send("T");
@@ -412,11 +412,12 @@ TEST_F(Faults, A_Full_File_System_Is_Reported_Once_Per_Interval_And_The_File_Kee
     for (const QString& text : boxes.Texts.mid(0, boxes.Texts.size() - 1))
         EXPECT_EQ(text, "Error! Cannot save data to file. Check disk access...");
     // A save is attempted, and fails, about once a second: never twice
-    // within one interval.
-    EXPECT_GE(message_times.size(), 3u);
-    EXPECT_LE(message_times.size(), 4u);
-    for (std::size_t i = 1; i < message_times.size(); ++i)
-        EXPECT_GE(message_times[i] - message_times[i - 1], 950) << "messages " << i - 1 << " and " << i;
+    // within one interval, judged between the boxes' appearances (the last
+    // box is the stop's).
+    ASSERT_GE(shown.Shown_At.size(), Messages_Awaited + 1);
+    for (std::size_t i = 1; i + 1 < shown.Shown_At.size(); ++i)
+        EXPECT_GE(shown.Shown_At[i] - shown.Shown_At[i - 1], std::chrono::milliseconds(950))
+            << "messages " << i - 1 << " and " << i;
 
     const std::string file = File_Bytes("Results.txt");
     ASSERT_FALSE(file.empty());
