@@ -17,6 +17,7 @@
 #include "output/date_time.h"
 #include "output/file_sink.h"
 #include "tests/support/file_contents.h"
+#include "tests/support/temporary_directory.h"
 
 namespace {
 
@@ -58,9 +59,7 @@ class File_Sink_Test : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/file_sink_test.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory_ = pattern;
+        directory_ = Make_Fresh_Directory("file_sink_test");
         data_file_ = directory_ / "Results.txt";
     }
     void TearDown() override { fs::remove_all(directory_); }

@@ -19,6 +19,7 @@
 #include "app/conversion_error.h"
 #include "app/settings_file.h"
 #include "tests/support/file_contents.h"
+#include "tests/support/temporary_directory.h"
 
 namespace {
 
@@ -317,9 +318,7 @@ class Settings_File_Test : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/settings_file_test.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory_ = pattern;
+        directory_ = Make_Fresh_Directory("settings_file_test");
         file_ = directory_ / "saved_settings.cfg";
     }
     void TearDown() override

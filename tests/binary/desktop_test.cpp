@@ -50,7 +50,7 @@ bool Lamp_Changes(Window_Id window, const Design_Rect& lamp, Lamp_Look from, std
 
 std::vector<std::string> Saved_Settings(const std::string& directory)
 {
-    return Lines_Of(Read_File(directory + "/saved_settings.cfg").value_or(""));
+    return Lines_Of_Text(Read_File(directory + "/saved_settings.cfg").value_or(""));
 }
 
 // A wrong path, the message answered with OK, the right path and a second

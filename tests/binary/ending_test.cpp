@@ -64,7 +64,7 @@ TEST_P(Ending_While_Connected, Saves_The_Settings_And_Ends_With_Status_0)
     ASSERT_FALSE(settings->empty());
     EXPECT_EQ(settings->back(), '\n');
     // No calibration, the typed meter port, no transfer port, top then left.
-    EXPECT_EQ(Lines_Of(*settings),
+    EXPECT_EQ(Lines_Of_Text(*settings),
               (std::vector<std::string>{"0", "0", "0", meter.Path(), "", "130", "240"}));
 }
 

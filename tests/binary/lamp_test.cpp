@@ -75,7 +75,7 @@ TEST(Lamps, Data_Saved_Stays_Lit_Until_The_Next_Record)
     // A tenth leaves a wide margin below the quarter expected.
     EXPECT_GE(looks[Lamp_Look::Lit], Grabs / 10);
     EXPECT_GE(looks[Lamp_Look::Dim], Grabs / 2);
-    EXPECT_GE(Lines_Of(Read_File(directory + "/Results.txt").value_or("")).size(), 2u);
+    EXPECT_GE(Lines_Of_Text(Read_File(directory + "/Results.txt").value_or("")).size(), 2u);
 
     Click(main_window, Main_Window::Exit_Button);
     EXPECT_EQ(run.Wait_For_End(20s), std::optional<int>(0));

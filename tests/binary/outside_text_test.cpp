@@ -135,7 +135,7 @@ TEST(Path_Bytes, Port_Paths_Keep_Their_Bytes_From_The_Settings_File_To_The_Devic
     Click(run.Main_Window(), Main_Window::Exit_Button);
     ASSERT_EQ(run.Wait_For_End(30s), std::optional<int>(0));
 
-    const auto lines = Lines_Of(File_Bytes(directory + "/saved_settings.cfg"));
+    const auto lines = Lines_Of_Text(File_Bytes(directory + "/saved_settings.cfg"));
     ASSERT_EQ(lines.size(), 7u);
     EXPECT_EQ(lines[3], meter_path);
     EXPECT_EQ(lines[4], peer_path);
@@ -165,7 +165,7 @@ TEST(Path_Bytes, A_Data_File_Chosen_In_The_Dialog_Is_The_File_The_Dialog_Listed)
         ASSERT_TRUE(run.Windows(Message_Box_Title).empty()) << Message_Box_Text(run);
         std::this_thread::sleep_for(100ms);
     }
-    const auto lines = Lines_Of(File_Bytes(data_file));
+    const auto lines = Lines_Of_Text(File_Bytes(data_file));
     ASSERT_EQ(lines.size(), 2u) << "no line added to the chosen file";
     EXPECT_TRUE(Is_Record_Of_Count(lines[1] + "\r\n", "16000")) << lines[1];
     Click(run.Main_Window(), Main_Window::Exit_Button);

@@ -26,7 +26,7 @@ void Exit_And_Expect_Settings(Oscarel_Run& run, const std::string& directory, co
     ASSERT_EQ(run.Wait_For_End(30s), std::optional<int>(0));
     const auto settings = Read_File(directory + "/saved_settings.cfg");
     ASSERT_TRUE(settings) << "no settings file written";
-    const auto lines = Lines_Of(*settings);
+    const auto lines = Lines_Of_Text(*settings);
     ASSERT_EQ(lines.size(), 7u) << *settings;
     EXPECT_EQ(lines[3], meter_path);
 }

@@ -85,7 +85,7 @@ TEST_F(Bad_Record, OK_Leaves_The_Program_Stopped_And_Exit_Still_Saves)
     ASSERT_TRUE(settings);
     // Written anew, with the same values (the calibration is written back as
     // it was read).
-    EXPECT_EQ(Lines_Of(*settings),
+    EXPECT_EQ(Lines_Of_Text(*settings),
               (std::vector<std::string>{"0.002", "-0.5", "2", meter_.Path(), "/nowhere/transfer", "90", "120"}));
 }
 

@@ -13,11 +13,11 @@
 #include "app/main_form.h"
 #include "app/windows.h"
 #include "tests/gui/gui_harness.h"
+#include "tests/support/error_box_text.h"
 
 namespace {
 
-const QString Invalid_Stop_Record =
-    "\"stop\" is an invalid integer.\n\nPress OK to ignore and risk data corruption.\nPress Abort to kill the program.";
+const QString Invalid_Stop_Record = QString::fromStdString(Error_Box_Text("\"stop\" is an invalid integer."));
 
 class Acquisition : public ::testing::Test {
 protected:

@@ -11,6 +11,7 @@
 #include "app/windows.h"
 #include "calibration/calibrate_form.h"
 #include "tests/gui/gui_harness.h"
+#include "tests/support/error_box_text.h"
 
 namespace {
 
@@ -107,8 +108,7 @@ TEST_F(Calibration_Window, A_Reading_That_Is_Not_A_Number_Keeps_The_Window_Open)
             QTest::mouseClick(Calibrate_Form->Apply_Button, Qt::LeftButton);
             ASSERT_EQ(boxes.Texts.size(), 1);
             EXPECT_EQ(boxes.Texts[0],
-                      "\"1,5\" is an invalid float.\n\nPress OK to ignore and risk data corruption.\n"
-                      "Press Abort to kill the program.");
+                      QString::fromStdString(Error_Box_Text("\"1,5\" is an invalid float.")));
             EXPECT_TRUE(Calibrate_Form->isVisible());
             EXPECT_FALSE(Main_Form->isEnabled());
             EXPECT_FALSE(Main_Form->Calibrated);

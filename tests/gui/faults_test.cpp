@@ -35,6 +35,8 @@
 #include "calibration/calibrate_form.h"
 #include "output/save_data_form.h"
 #include "tests/gui/gui_harness.h"
+#include "tests/support/text_lines.h"
+#include "tests/support/error_box_text.h"
 #include "tests/support/file_contents.h"
 #include "tools/escaped_text.h"
 
@@ -42,7 +44,7 @@ using namespace std::string_literals;
 
 namespace {
 
-const QString Box_Tail = "\n\nPress OK to ignore and risk data corruption.\nPress Abort to kill the program.";
+const QString Box_Tail = QString::fromStdString(Error_Box_Tail);
 
 // Bytes as the windows show them: valid UTF-8 as its characters, every
 // other byte as one Latin-1 character, NUL included (pinned down case by
@@ -80,22 +82,6 @@ long Resident_KiB()
     return -1;
 }
 
-std::vector<std::string> Lines_Of(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-        lines.push_back(text.substr(start, end - start));
-    return lines;
-}
-
-const QRegularExpression Record_Of_19753_3(
-    R"(^0\.12346,-18\.17,-5\.16,-5\.16,19753,3,\d{1,2}-\d{1,2}-\d\d( \d\d:\d\d:\d\d)?$)");
-
-bool Is_Record(const std::string& line)
-{
-    return Record_Of_19753_3.match(QString::fromStdString(line)).hasMatch();
-}
 
 // ---------------------------------------------------------------------------
 // Bad meter data
@@ -323,7 +309,7 @@ TEST_F(Faults, A_Peer_Flooding_The_Transfer_Port_Grows_Nothing_And_A_Lone_T_Is_A
             const std::string answer = peer.Received();
             ASSERT_GE(answer.size(), 2u);
             EXPECT_EQ(answer.find("\r\n"), answer.size() - 2) << Escape_Text(answer);  // one line
-            EXPECT_TRUE(Is_Record(answer.substr(0, answer.size() - 2))) << Escape_Text(answer);
+            EXPECT_TRUE(Is_Record_Of_19753_3(answer.substr(0, answer.size() - 2))) << Escape_Text(answer);
         })
         .Stop_Loop(meter);
     scenario.Run_By_Clicking(Main_Form->Connect_Button, &meter, 60000);
@@ -395,7 +381,7 @@ TEST_F(Faults, A_Full_File_System_Is_Reported_Once_Per_Interval_And_The_File_Kee
             // The transfer port and the clipboard went on meanwhile.
             peer.Send("T");
             EXPECT_TRUE(clipboard().endsWith("\r\n"));
-            EXPECT_TRUE(Is_Record(clipboard().chopped(2).toStdString())) << clipboard().toStdString();
+            EXPECT_TRUE(Is_Record_Of_19753_3(clipboard().chopped(2).toStdString())) << clipboard().toStdString();
             EXPECT_NE(clipboard(), clipboard_early);  // its time has moved on
         })
         .Wait_Until("the peer's answer", [&] { return peer.Received().find("\r\n") != std::string::npos; })
@@ -422,10 +408,10 @@ TEST_F(Faults, A_Full_File_System_Is_Reported_Once_Per_Interval_And_The_File_Kee
     const std::string file = File_Bytes("Results.txt");
     ASSERT_FALSE(file.empty());
     EXPECT_EQ(file.back(), '\n');
-    const std::vector<std::string> lines = Lines_Of(file);
+    const std::vector<std::string> lines = Finished_Lines_Of(file);
     EXPECT_GE(lines.size(), 2u);
     for (const std::string& line : lines)
-        EXPECT_TRUE(Is_Record(line)) << line;
+        EXPECT_TRUE(Is_Record_Of_19753_3(line)) << line;
 }
 
 // ---------------------------------------------------------------------------

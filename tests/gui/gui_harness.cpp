@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
@@ -158,6 +159,13 @@ bool Process_Until(const std::function<bool()>& condition, int timeout_ms)
         QTest::qWait(5);
     }
     return true;
+}
+
+bool Is_Record_Of_19753_3(const std::string& line)
+{
+    static const QRegularExpression record(
+        R"(^0\.12346,-18\.17,-5\.16,-5\.16,19753,3,\d{1,2}-\d{1,2}-\d\d( \d\d:\d\d:\d\d)?$)");
+    return record.match(QString::fromStdString(line)).hasMatch();
 }
 
 bool Is_Lit(const QWidget* lamp)

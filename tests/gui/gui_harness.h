@@ -70,5 +70,9 @@ private:
 // Runs Qt's event processing until the condition holds or the time is up.
 bool Process_Until(const std::function<bool()>& condition, int timeout_ms = 5000);
 
+// A reading line of count 19753 on range 3 (the meter stand-in's usual
+// record, uncalibrated), without its line end, at any date and time.
+bool Is_Record_Of_19753_3(const std::string& line);
+
 // A widget's text colour.
 bool Is_Lit(const QWidget* lamp);

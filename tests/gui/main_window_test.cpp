@@ -14,6 +14,7 @@
 #include "app/windows.h"
 #include "measure/parse_integer.h"
 #include "tests/gui/gui_harness.h"
+#include "tests/support/error_box_text.h"
 
 namespace {
 
@@ -157,8 +158,7 @@ TEST_F(Main_Window, An_Escaping_Error_Shows_The_Generic_Box_And_Abandons_The_Han
     EXPECT_FALSE(finished);
     ASSERT_EQ(boxes.Texts.size(), 2);
     EXPECT_EQ(boxes.Texts[0],
-              "\"x\" is an invalid integer.\n\nPress OK to ignore and risk data corruption.\n"
-              "Press Abort to kill the program.");
+              QString::fromStdString(Error_Box_Text("\"x\" is an invalid integer.")));
     EXPECT_TRUE(boxes.Texts[1].startsWith("Already ends.\n\n"));
 }
 

@@ -26,8 +26,6 @@ QString Read_File(const QString& path)
     return QString::fromLatin1(file.readAll());
 }
 
-const QRegularExpression Record_Of_19753_3(
-    R"(^0\.12346,-18\.17,-5\.16,-5\.16,19753,3,\d{1,2}-\d{1,2}-\d\d( \d\d:\d\d:\d\d)?$)");
 
 class Output_Window : public ::testing::Test {
 protected:
@@ -132,7 +130,7 @@ TEST_F(Output_Window, Accepting_While_Connected_Feeds_The_File_The_Peer_And_The_
         .Then([&] {
             const QStringList lines = Read_File("Results.txt").split('\n');
             ASSERT_EQ(lines.size(), 2);
-            EXPECT_TRUE(Record_Of_19753_3.match(lines[0]).hasMatch()) << lines[0].toStdString();
+            EXPECT_TRUE(Is_Record_Of_19753_3(lines[0].toStdString())) << lines[0].toStdString();
             EXPECT_EQ(lines[1], "");
             peer.Send("T");
         })
@@ -142,7 +140,7 @@ TEST_F(Output_Window, Accepting_While_Connected_Feeds_The_File_The_Peer_And_The_
             ASSERT_GE(answer.size(), 2u);
             EXPECT_EQ(answer.substr(answer.size() - 2), "\r\n");
             EXPECT_EQ(answer.find("\r\n"), answer.size() - 2);  // exactly one line
-            EXPECT_TRUE(Record_Of_19753_3.match(QString::fromStdString(answer.substr(0, answer.size() - 2))).hasMatch())
+            EXPECT_TRUE(Is_Record_Of_19753_3(answer.substr(0, answer.size() - 2)))
                 << answer;
             // Another X client reads the clipboard while the loop serves it.
             clipboard_reader = std::make_unique<Child_Process>(
@@ -157,7 +155,7 @@ TEST_F(Output_Window, Accepting_While_Connected_Feeds_The_File_The_Peer_And_The_
             text += clipboard_reader->Take_Pending();
             ASSERT_GE(text.size(), 3u);
             EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
-            EXPECT_TRUE(Record_Of_19753_3.match(QString::fromStdString(text.substr(0, text.size() - 2))).hasMatch())
+            EXPECT_TRUE(Is_Record_Of_19753_3(text.substr(0, text.size() - 2)))
                 << text;
             // The interval is an hour: still one line.
             EXPECT_EQ(Read_File("Results.txt").count('\n'), 1);

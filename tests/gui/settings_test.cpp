@@ -12,6 +12,7 @@
 #include "app/windows.h"
 #include "output/save_data_form.h"
 #include "tests/gui/gui_harness.h"
+#include "tests/support/error_box_text.h"
 
 namespace {
 
@@ -62,8 +63,7 @@ TEST_F(Settings, A_Short_File_Applies_What_It_Has_And_Leaves_The_Lamp_Dim)
     Start_Application();
     ASSERT_EQ(boxes.Texts.size(), 1);
     EXPECT_EQ(boxes.Texts[0],
-              "\"\" is an invalid integer.\n\nPress OK to ignore and risk data corruption.\n"
-              "Press Abort to kill the program.");
+              QString::fromStdString(Error_Box_Text("\"\" is an invalid integer.")));
     EXPECT_EQ(Main_Form->Cal_M, 0.002);
     EXPECT_FALSE(Main_Form->Calibrated);
     EXPECT_FALSE(Is_Lit(Main_Form->Calibrated_Label));

@@ -6,9 +6,7 @@
 #include <system_error>
 #include <unistd.h>
 
-namespace {
-
-std::string Make_Directory(const std::string& prefix)
+std::string Make_Fresh_Directory(const std::string& prefix)
 {
     std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
     if (!::mkdtemp(pattern.data()))
@@ -16,9 +14,7 @@ std::string Make_Directory(const std::string& prefix)
     return pattern;
 }
 
-}  // namespace
-
-Temporary_Directory::Temporary_Directory(const std::string& prefix) : path_(Make_Directory(prefix)) {}
+Temporary_Directory::Temporary_Directory(const std::string& prefix) : path_(Make_Fresh_Directory(prefix)) {}
 
 Temporary_Directory::~Temporary_Directory()
 {
@@ -28,7 +24,7 @@ Temporary_Directory::~Temporary_Directory()
 
 std::string Enter_Fresh_Directory(const std::string& prefix)
 {
-    std::string directory = Make_Directory(prefix);
+    std::string directory = Make_Fresh_Directory(prefix);
     if (::chdir(directory.c_str()) != 0)
         throw std::runtime_error("cannot enter " + directory);
     return directory;

@@ -17,6 +17,9 @@ private:
     std::string path_;
 };
 
+// A fresh, empty directory, named so; left to the caller to remove.
+std::string Make_Fresh_Directory(const std::string& prefix);
+
 // A fresh, empty directory made the working directory for the rest of the
 // process (one test per process); the program under test reads and writes its
 // files there. Left behind for a look after a failure.
