@@ -124,6 +124,13 @@ public:
     const std::string& Slave() const { return slave_; }
     int Master() const { return master_; }
 
+    // Opens the port under test on the slave side, as it is set up.
+    void Open_Port(TSerial_Port& port) const
+    {
+        port.Device = slave_;
+        port.Open();
+    }
+
     void Send(std::string_view bytes)
     {
         while (!bytes.empty()) {
@@ -259,8 +266,7 @@ TEST(Serial_Port_Open, Opening_An_Open_Port_Keeps_It_And_Its_Bytes)
 {
     Pty_Pair pty;
     TSerial_Port port;
-    port.Device = pty.Slave();
-    port.Open();
+    pty.Open_Port(port);
     const int handle = port.Handle();
     pty.Send("12345,4\r\n");
     ASSERT_TRUE(Eventually([&] { return Bytes_Held(port) == 9; }));
@@ -285,8 +291,7 @@ TEST(Serial_Port_Open, Bytes_Received_Before_Opening_Are_Discarded)
     }));
 
     TSerial_Port port;
-    port.Device = pty.Slave();
-    port.Open();
+    pty.Open_Port(port);
     EXPECT_FALSE(port.Data_Waiting());
     EXPECT_EQ(port.Read_Data(), "");
 
@@ -428,8 +433,7 @@ TEST(Serial_Port_Read, Everything_Held_Comes_As_One_Chunk)
 {
     Pty_Pair pty;
     TSerial_Port port;
-    port.Device = pty.Slave();
-    port.Open();
+    pty.Open_Port(port);
 
     const std::string pieces[] = {"12345,4\r\n", "12346,4\r\n", "123"};
     std::string all;
@@ -446,8 +450,7 @@ TEST(Serial_Port_Read, Bytes_Come_Unchanged)
 {
     Pty_Pair pty;
     TSerial_Port port;
-    port.Device = pty.Slave();
-    port.Open();
+    pty.Open_Port(port);
 
     // CR, LF, interrupt, end-of-file, XON, XOFF, erase, NUL and a high byte:
     // each would be changed or swallowed by a line that is not raw.
@@ -461,8 +464,7 @@ TEST(Serial_Port_Read, Read_Of_A_Silent_Line_Returns_Nothing_At_Once)
 {
     Pty_Pair pty;
     TSerial_Port port;
-    port.Device = pty.Slave();
-    port.Open();
+    pty.Open_Port(port);
     const auto start = Clock::now();
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(port.Read_Data(), "");
@@ -473,8 +475,7 @@ TEST(Serial_Port_Read, Data_Waiting_Consumes_Nothing)
 {
     Pty_Pair pty;
     TSerial_Port port;
-    port.Device = pty.Slave();
-    port.Open();
+    pty.Open_Port(port);
     EXPECT_FALSE(port.Data_Waiting());
 
     pty.Send("T");
@@ -489,8 +490,7 @@ TEST(Serial_Port_Read, Quiet_Line_Waits_The_Timeout)
 {
     Pty_Pair pty;
     TSerial_Port port;
-    port.Device = pty.Slave();
-    port.Open();
+    pty.Open_Port(port);
     const auto start = Clock::now();
     EXPECT_EQ(port.Wait_For_Data(60), Line_State::Quiet);
     EXPECT_GE(Clock::now() - start, 55ms);
@@ -511,8 +511,7 @@ TEST(Serial_Port_Read, Record_Trickling_In_Is_Read_Whole)
     constexpr auto Settle_Limit = 60ms;
     Pty_Pair pty;
     TSerial_Port port;
-    port.Device = pty.Slave();
-    port.Open();
+    pty.Open_Port(port);
 
     const std::string record = "16384,4\r\n";
     int whole = 0;
@@ -557,8 +556,7 @@ TEST(Serial_Port_Read, Endless_Stream_Still_Ends_The_Wait)
 {
     Pty_Pair pty;
     TSerial_Port port;
-    port.Device = pty.Slave();
-    port.Open();
+    pty.Open_Port(port);
 
     std::atomic<bool> stop{false};
     std::thread writer([&] {
@@ -612,8 +610,7 @@ TEST(Serial_Port_Gone, Hang_Up_Is_Not_Reported_By_Reads_And_Waits_End_Promptly)
 {
     Pty_Pair pty;
     TSerial_Port port;
-    port.Device = pty.Slave();
-    port.Open();
+    pty.Open_Port(port);
     pty.Send("1,1\r\n");
     ASSERT_EQ(port.Wait_For_Data(3000), Line_State::Data);
     EXPECT_EQ(port.Read_Data(), "1,1\r\n");

@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QElapsedTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -155,22 +154,23 @@ TEST_F(Acquisition, A_Record_Sent_Byte_By_Byte_Is_Read_Whole)
     // delivers them. A record cut in two would stop the loop with an error.
     Meter_Stand_In meter("meter", {"--rate", "40", "--range", "4", "--byte-gap-us", "87"});
     Main_Form->Serial_Port_Edit->setText(QString::fromStdString(meter.Path()));
-    int samples = 0;
+    constexpr long long Records_Awaited = 200;
+    long long sent = 0;
     Scenario scenario;
     scenario.Wait_Until("a first record", [] { return Main_Form->ADC_Value != 0; })
-        .Wait_Until("five seconds of records, about two hundred",
-                    [&, since = std::make_shared<QElapsedTimer>()] {
-                        if (!since->isValid())
-                            since->start();
-                        ++samples;
+        .Wait_Until("the meter to send " + std::to_string(Records_Awaited) + " records byte by byte",
+                    [&] {
                         EXPECT_TRUE(Main_Form->Raw_Rx_Data_Label->text().endsWith(",4\r\n"));
-                        return since->elapsed() > 5000;
+                        sent = meter.Records_Sent();
+                        return sent >= Records_Awaited;
                     })
+        // Every one of them read before the boxes are counted.
+        .Until_Quiet(meter)
         .Then([&] { EXPECT_TRUE(boxes.Texts.isEmpty()) << boxes.Texts.join(" | ").toStdString(); })
         .Stop_Loop(meter);
     scenario.Run_By_Clicking(Main_Form->Connect_Button, &meter, 30000);
     EXPECT_TRUE(scenario.Completed());
-    EXPECT_GT(samples, 100);
+    EXPECT_GE(sent, Records_Awaited);
     ASSERT_EQ(boxes.Texts.size(), 1);  // only the stop
     EXPECT_EQ(boxes.Texts[0], Invalid_Stop_Record);
 }

@@ -116,6 +116,11 @@ std::string Meter_Stand_In::Command(const std::string& line)
     return Command_Answered_By(line, "ok " + Verb_Of(line));
 }
 
+long long Meter_Stand_In::Records_Sent()
+{
+    return std::stoll(Command_Answered_By("sent", "ok sent ").substr(8));
+}
+
 void Meter_Stand_In::Quiet(milliseconds limit)
 {
     Command_Answered_By("quiet", "ok quiet", limit);

@@ -58,6 +58,8 @@ public:
     explicit Meter_Stand_In(const std::string& link, const std::vector<std::string>& options = {});
     // A command of the simulator ("count 1000", "raw ..."); returns its answer.
     std::string Command(const std::string& line);
+    // How many records the simulator has sent so far, read or not.
+    long long Records_Sent();
     // Stops the records and returns once the program on the port has read
     // every byte sent.
     void Quiet(std::chrono::milliseconds limit = std::chrono::seconds(10));
