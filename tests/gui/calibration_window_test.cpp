@@ -24,11 +24,19 @@ protected:
         boxes.Texts.clear();
     }
 
-    // Presses a capture button, with the chunk it should take sent a moment
-    // after it starts waiting.
+    // Presses a capture button; the chunk it should take is sent once the
+    // capture waits for a record, which its button shows by staying down.
     static void Capture(QPushButton* button, Meter_Stand_In& meter, const std::string& chunk)
     {
-        QTimer::singleShot(200, [&meter, chunk] { meter.Command("raw " + chunk); });
+        auto* sender = new QTimer(button);
+        QObject::connect(sender, &QTimer::timeout, [sender, button, &meter, chunk] {
+            if (!button->isDown())
+                return;
+            sender->stop();
+            sender->deleteLater();
+            meter.Command("raw " + chunk);
+        });
+        sender->start(5);
         QTest::mouseClick(button, Qt::LeftButton);
     }
 
