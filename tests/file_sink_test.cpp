@@ -14,8 +14,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "output/date_time.h"
-#include "output/file_sink.h"
+#include "output/core/date_time.h"
+#include "output/core/file_sink.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/file_mode.h"
 #include "tests/support/temporary_directory.h"

@@ -21,11 +21,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "app/number_text.h"
-#include "measure/meter_record.h"
-#include "measure/readouts.h"
-#include "output/date_time.h"
-#include "output/output_record.h"
+#include "app/core/number_text.h"
+#include "measure/core/meter_record.h"
+#include "measure/core/readouts.h"
+#include "output/core/date_time.h"
+#include "output/core/output_record.h"
 #include "tests/support/child_process.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/stand_ins.h"

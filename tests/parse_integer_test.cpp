@@ -1,6 +1,6 @@
-#include "app/conversion_error.h"
-#include "measure/meter_record.h"
-#include "measure/parse_integer.h"
+#include "app/core/conversion_error.h"
+#include "measure/core/meter_record.h"
+#include "app/core/number_parse.h"
 
 #include <gtest/gtest.h>
 

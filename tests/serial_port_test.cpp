@@ -1,5 +1,5 @@
-#include "measure/serial_port.h"
-#include "measure/serial_line.h"
+#include "measure/core/serial_port.h"
+#include "measure/core/serial_line.h"
 
 #include <atomic>
 #include <cerrno>

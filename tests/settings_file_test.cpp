@@ -16,8 +16,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/conversion_error.h"
-#include "app/settings_file.h"
+#include "app/core/conversion_error.h"
+#include "app/core/settings_file.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/file_mode.h"
 #include "tests/support/temporary_directory.h"

@@ -15,7 +15,7 @@
 #include "app/main_form.h"
 #include "app/splash_form.h"
 #include "app/windows.h"
-#include "measure/parse_integer.h"
+#include "app/core/number_parse.h"
 #include "tests/gui/gui_harness.h"
 #include "tests/support/error_box_text.h"
 
