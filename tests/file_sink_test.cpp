@@ -17,6 +17,8 @@
 #include "output/core/date_time.h"
 #include "output/core/file_sink.h"
 #include "tests/support/file_contents.h"
+#include "tests/support/file_mode.h"
+#include "tests/support/temporary_directory.h"
 
 namespace {
 
@@ -58,9 +60,7 @@ class File_Sink_Test : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/file_sink_test.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory_ = pattern;
+        directory_ = Make_Fresh_Directory("file_sink_test");
         data_file_ = directory_ / "Results.txt";
     }
     void TearDown() override { fs::remove_all(directory_); }
@@ -188,21 +188,12 @@ TEST_F(File_Sink_Test, Appends_After_The_Last_Byte_Of_An_Existing_File)
 
 TEST_F(File_Sink_Test, Created_File_Gets_Read_And_Write_For_Everyone_Less_The_Umask)
 {
-    const struct {
-        mode_t mask;
-        mode_t mode;
-    } cases[] = {{022, 0644}, {0, 0666}, {077, 0600}, {027, 0640}};
-    for (const auto& c : cases) {
-        const fs::path path = directory_ / ("mask" + std::to_string(c.mask));
-        const mode_t previous = umask(c.mask);
+    Expect_Mode_Under_Each_Umask({{022, 0644}, {0, 0666}, {077, 0600}, {027, 0640}}, [&](mode_t mask) {
+        const fs::path path = directory_ / ("mask" + std::to_string(mask));
         File_Sink sink(clock_);
-        const bool saved = sink.Save(path, "x", [] {});
-        umask(previous);
-        ASSERT_TRUE(saved);
-        struct stat status {};
-        ASSERT_EQ(stat(path.c_str(), &status), 0);
-        EXPECT_EQ(status.st_mode & 07777, c.mode) << std::oct << c.mask;
-    }
+        EXPECT_TRUE(sink.Save(path, "x", [] {}));
+        return path.string();
+    });
 }
 
 TEST_F(File_Sink_Test, Existing_File_Keeps_Its_Mode)

@@ -29,67 +29,23 @@
 #include "output/core/output_record.h"
 #include "tests/support/child_process.h"
 #include "tests/support/file_contents.h"
+#include "tests/support/stand_ins.h"
+#include "tests/support/temporary_directory.h"
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 namespace {
 
-class Scratch_Folder {
-public:
-    Scratch_Folder()
-    {
-        std::string name = (std::filesystem::temp_directory_path() / "oscarel-log-XXXXXX").string();
-        if (::mkdtemp(name.data()) == nullptr)
-            throw std::runtime_error("no scratch folder");
-        path_ = name;
-    }
-    ~Scratch_Folder() { std::filesystem::remove_all(path_); }
-    std::string Path(const std::string& name) const { return (path_ / name).string(); }
-    std::string Root() const { return path_.string(); }
-
-private:
-    std::filesystem::path path_;
-};
-
-// The meter simulator, silent until told to send.
-class Meter {
-public:
-    Meter(const std::string& link, std::vector<std::string> options = {"--fixed"})
-    {
-        options.insert(options.begin(), {OSCAREL_METER_SIM, "--link", link});
-        process_ = std::make_unique<Child_Process>(options);
-        const auto ready = process_->Read_Line(10s);
-        if (ready.value_or("") != "ready " + link)
-            throw std::runtime_error("the meter simulator did not start");
-    }
-
-    // Each command waits for the simulator's answer.
-    std::string Command(const std::string& command)
-    {
-        process_->Write_Line(command);
-        return process_->Read_Line(5s).value_or("(no answer to " + command + ")");
-    }
-
-    // Sends the bytes (escaped as the simulator reads them) as one chunk.
-    void Send(const std::string& escaped) { ASSERT_EQ(Command("raw " + escaped), "ok raw"); }
-
-    void Quit()
-    {
-        process_->Write_Line("quit");
-        process_->Wait(5s);
-    }
-
-private:
-    std::unique_ptr<Child_Process> process_;
-};
+// The meter simulator; its constant count makes the lines comparable.
+const std::vector<std::string> Fixed_Count{"--fixed"};
 
 // oscarel-log with its standard error in a file, started in a folder.
 class Log_Run {
 public:
-    Log_Run(const Scratch_Folder& folder, const std::vector<std::string>& arguments, const std::string& locale = "C",
+    Log_Run(const Temporary_Directory& folder, const std::vector<std::string>& arguments, const std::string& locale = "C",
             bool as_nobody = false)
-        : stderr_path_(folder.Path("stderr-" + std::to_string(++runs_)))
+        : stderr_path_((folder / ("stderr-" + std::to_string(++runs_))))
     {
         std::vector<std::string> command = {"/bin/sh", "-c", "err=$1; shift; exec \"$@\" 2>\"$err\"", "sh",
                                             stderr_path_};
@@ -97,7 +53,7 @@ public:
             command.insert(command.end(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
         command.insert(command.end(), {"env", "LC_ALL=" + locale, OSCAREL_LOG});
         command.insert(command.end(), arguments.begin(), arguments.end());
-        process_ = std::make_unique<Child_Process>(command, folder.Root());
+        process_ = std::make_unique<Child_Process>(command, folder.Path());
     }
 
     std::string Stderr() const { return File_Bytes(stderr_path_); }
@@ -132,8 +88,8 @@ private:
 
 class Oscarel_Log : public ::testing::Test {
 protected:
-    Scratch_Folder folder_;
-    std::string link_ = folder_.Path("meter");
+    Temporary_Directory folder_{"oscarel-log"};
+    std::string link_ = folder_ / "meter";
 };
 
 // ---------------------------------------------------------------------------
@@ -243,13 +199,13 @@ bool Time_Between(const std::string& text, const Local_Time& before, const Local
 void Check_Case(const Log_Case& log_case, const std::string& locale)
 {
     SCOPED_TRACE(log_case.name + " under " + locale);
-    Scratch_Folder folder;
-    const std::string link = folder.Path("meter");
-    Meter meter(link);
+    Temporary_Directory folder{"oscarel-log"};
+    const std::string link = folder / "meter";
+    Meter_Stand_In meter(link, Fixed_Count);
     ASSERT_EQ(meter.Command("silent"), "ok silent");
     if (!log_case.settings.empty())
-        Write_File(folder.Path("saved_settings.cfg"), Replace_Link(log_case.settings, link));
-    Write_File(folder.Path("other.cfg"), "Nan\n0\n4\n\n\n0\n0\n");
+        Write_File(folder / "saved_settings.cfg", Replace_Link(log_case.settings, link));
+    Write_File(folder / "other.cfg", "Nan\n0\n4\n\n\n0\n0\n");
 
     std::vector<std::string> arguments = log_case.options;
     arguments.insert(arguments.end(), {"--count", std::to_string(log_case.records.size())});
@@ -261,7 +217,7 @@ void Check_Case(const Log_Case& log_case, const std::string& locale)
     for (const Record_Case& record : log_case.records) {
         const Local_Time before = System_Clock().Now();
         for (const std::string& chunk : record.sends)
-            meter.Send(chunk);
+            meter.Command("raw " + chunk);
         const auto line = log.Line();
         const Local_Time after = System_Clock().Now();
         ASSERT_TRUE(line) << "no line for " << record.record << "; stderr:\n" << log.Stderr();
@@ -291,18 +247,18 @@ TEST(Oscarel_Log_Csv, Lines_Do_Not_Follow_A_Decimal_Comma_Locale)
 
 TEST_F(Oscarel_Log, Says_Once_Which_Calibration_It_Uses)
 {
-    Meter meter(link_);
+    Meter_Stand_In meter(link_, Fixed_Count);
     const std::string settings = "0.0001234\n-0.5\n2\n/dev/null\n\n0\n0\n";
-    Write_File(folder_.Path("saved_settings.cfg"), settings);
+    Write_File(folder_ / "saved_settings.cfg", settings);
     Log_Run calibrated(folder_, {"--count", "1", link_});
     calibrated.Wait_Until_Reading();
     EXPECT_EQ(calibrated.Stderr().find("oscarel-log: calibration from saved_settings.cfg: m 0.0001234, b -0.5, range 2\n"),
               0u)
         << calibrated.Stderr();
     EXPECT_EQ(calibrated.Wait(), 0);
-    EXPECT_EQ(File_Bytes(folder_.Path("saved_settings.cfg")), settings) << "the settings file was written";
+    EXPECT_EQ(File_Bytes(folder_ / "saved_settings.cfg"), settings) << "the settings file was written";
 
-    std::filesystem::remove(folder_.Path("saved_settings.cfg"));
+    std::filesystem::remove(folder_ / "saved_settings.cfg");
     Log_Run none(folder_, {"--count", "1", link_});
     none.Wait_Until_Reading();
     EXPECT_EQ(none.Stderr().find("oscarel-log: uncalibrated: Cannot open saved_settings.cfg"), 0u) << none.Stderr();
@@ -314,7 +270,7 @@ TEST_F(Oscarel_Log, Says_Once_Which_Calibration_It_Uses)
 
 TEST_F(Oscarel_Log, Json_Lines_Parse_And_Carry_The_Readouts_Digits)
 {
-    Meter meter(link_);
+    Meter_Stand_In meter(link_, Fixed_Count);
     ASSERT_EQ(meter.Command("silent"), "ok silent");
     const std::vector<std::string> records = {"19753,3", "32767,4", "0,4", "-1000,4", "12345,9", "12345,0"};
     Log_Run log(folder_, {"--format", "jsonl", "--uncalibrated", "--count", std::to_string(records.size()), link_},
@@ -323,14 +279,14 @@ TEST_F(Oscarel_Log, Json_Lines_Parse_And_Carry_The_Readouts_Digits)
     std::string lines;
     std::vector<std::string> window_lines;
     for (const std::string& record : records) {
-        meter.Send(record + "\\r\\n");
+        meter.Command("raw " + record + "\\r\\n");
         const auto line = log.Line();
         ASSERT_TRUE(line) << log.Stderr();
         lines += *line + "\n";
         window_lines.push_back(Window_Line(record, Window_State(50), System_Clock().Now()));
     }
     EXPECT_EQ(log.Wait(), 0);
-    Write_File(folder_.Path("lines.jsonl"), lines);
+    Write_File(folder_ / "lines.jsonl", lines);
 
     // Python's json module reads every line; each value comes back as the
     // readout's text would read (repr of the float), or None.
@@ -342,7 +298,7 @@ TEST_F(Oscarel_Log, Json_Lines_Parse_And_Carry_The_Readouts_Digits)
         "    assert t.tzinfo is not None and t.microsecond % 1000 == 0, o['time']\n"
         "    print(' '.join(repr(o[k]) for k in ('volts', 'dBV', 'dBm', 'dBr', 'count', 'range')))\n";
     int status = -1;
-    const std::string parsed = Run_Command({"python3", "-c", script, folder_.Path("lines.jsonl")}, &status);
+    const std::string parsed = Run_Command({"python3", "-c", script, folder_ / "lines.jsonl"}, &status);
     ASSERT_EQ(status, 0) << "python3 could not read:\n" << lines;
 
     std::size_t at = 0;
@@ -386,7 +342,7 @@ std::int64_t Milliseconds_Of_Day(const std::string& json_line)
 
 TEST_F(Oscarel_Log, Interval_Keeps_Lines_At_Least_That_Far_Apart_And_No_Further_Than_A_Record_More)
 {
-    Meter meter(link_, {"--rate", "50"});
+    Meter_Stand_In meter(link_, {"--rate", "50"});
     Log_Run log(folder_, {"--format", "jsonl", "--interval", "0.3", "--count", "4", link_});
     std::vector<std::int64_t> times;
     while (auto line = log.Line())
@@ -404,7 +360,7 @@ TEST_F(Oscarel_Log, Interval_Keeps_Lines_At_Least_That_Far_Apart_And_No_Further_
 
 TEST_F(Oscarel_Log, Timeout_Gives_Up_On_A_Silent_Meter_With_Its_Own_Status)
 {
-    Meter meter(link_);
+    Meter_Stand_In meter(link_, Fixed_Count);
     ASSERT_EQ(meter.Command("silent"), "ok silent");
     Log_Run log(folder_, {"--timeout", "0.4", link_});
     EXPECT_EQ(log.Wait(10s), 3);
@@ -414,7 +370,7 @@ TEST_F(Oscarel_Log, Timeout_Gives_Up_On_A_Silent_Meter_With_Its_Own_Status)
 
 TEST_F(Oscarel_Log, Duration_Ends_It_With_Status_0)
 {
-    Meter meter(link_, {"--rate", "40"});
+    Meter_Stand_In meter(link_, {"--rate", "40"});
     Log_Run log(folder_, {"--duration", "0.5", "--timeout", "5", link_});
     EXPECT_EQ(log.Wait(10s), 0) << log.Stderr();
     int lines = 0;
@@ -425,7 +381,7 @@ TEST_F(Oscarel_Log, Duration_Ends_It_With_Status_0)
 
 TEST_F(Oscarel_Log, Sigterm_Ends_It_With_Every_Line_Whole)
 {
-    Meter meter(link_, {"--rate", "1000"});
+    Meter_Stand_In meter(link_, {"--rate", "1000"});
     Log_Run log(folder_, {link_});
     for (int i = 0; i < 50; ++i)
         ASSERT_TRUE(log.Line()) << log.Stderr();
@@ -438,8 +394,8 @@ TEST_F(Oscarel_Log, Sigterm_Ends_It_With_Every_Line_Whole)
 
 TEST_F(Oscarel_Log, Closed_Pipe_Ends_It_Quietly_With_Status_0)
 {
-    Meter meter(link_, {"--rate", "50"});
-    const std::string err = folder_.Path("err");
+    Meter_Stand_In meter(link_, {"--rate", "50"});
+    const std::string err = folder_ / "err";
     int status = -1;
     const std::string output = Run_Command(
         {"/bin/bash", "-c", "\"$0\" --uncalibrated \"$1\" 2>\"$2\" | head -1; echo \"status ${PIPESTATUS[0]}\"", OSCAREL_LOG, link_,
@@ -461,10 +417,10 @@ TEST_F(Oscarel_Log, Status_Line_On_A_Terminal_Stays_Out_Of_The_Data)
     ASSERT_EQ(::grantpt(terminal), 0);
     ASSERT_EQ(::unlockpt(terminal), 0);
     const std::string terminal_path = ::ptsname(terminal);
-    Meter meter(link_, {"--rate", "20", "--fixed", "--count", "16000"});
+    Meter_Stand_In meter(link_, {"--rate", "20", "--fixed", "--count", "16000"});
     Child_Process log({"/bin/sh", "-c", "exec \"$0\" --uncalibrated \"$1\" 2>\"$2\"", OSCAREL_LOG, link_,
                        terminal_path},
-                      folder_.Root());
+                      folder_.Path());
 
     std::string shown;
     const std::string status = " readings, 0 not understood, last 1.0000 V +0.00 dBV +13.01 dBm +13.01 dBr";
@@ -492,15 +448,15 @@ TEST_F(Oscarel_Log, Status_Line_On_A_Terminal_Stays_Out_Of_The_Data)
 
 TEST_F(Oscarel_Log, Bad_Records_Are_Quoted_Counted_And_Logging_Goes_On)
 {
-    Meter meter(link_);
+    Meter_Stand_In meter(link_, Fixed_Count);
     ASSERT_EQ(meter.Command("silent"), "ok silent");
     Log_Run log(folder_, {"--count", "1", link_});
     log.Wait_Until_Reading();
-    meter.Send("12345,x\\r\\n");
-    meter.Send("abc\\r\\n");
-    meter.Send("12345 ,4\\r\\n");
-    meter.Send(std::string(200, 'z') + "\\r\\n");
-    meter.Send("19753,3\\r\\n");
+    meter.Command("raw 12345,x\\r\\n");
+    meter.Command("raw abc\\r\\n");
+    meter.Command("raw 12345 ,4\\r\\n");
+    meter.Command("raw " + std::string(200, 'z') + "\\r\\n");
+    meter.Command("raw 19753,3\\r\\n");
     const auto line = log.Line();
     ASSERT_TRUE(line) << log.Stderr();
     EXPECT_EQ(line->substr(0, 35), "0.12346,-18.17,-5.16,-5.16,19753,3,");
@@ -521,11 +477,11 @@ TEST_F(Oscarel_Log, Bad_Records_Are_Quoted_Counted_And_Logging_Goes_On)
 
 TEST_F(Oscarel_Log, Strict_Ends_At_The_First_Bad_Record)
 {
-    Meter meter(link_);
+    Meter_Stand_In meter(link_, Fixed_Count);
     ASSERT_EQ(meter.Command("silent"), "ok silent");
     Log_Run log(folder_, {"--strict", link_});
     log.Wait_Until_Reading();
-    meter.Send("19753,3\\r\\n12345,\\r\\n32767,4\\r\\n");
+    meter.Command("raw 19753,3\\r\\n12345,\\r\\n32767,4\\r\\n");
     ASSERT_TRUE(log.Line()) << log.Stderr();
     EXPECT_EQ(log.Wait(), 7);
     EXPECT_FALSE(log.Line(0ms)) << "a line after the bad record";
@@ -539,17 +495,17 @@ TEST_F(Oscarel_Log, Strict_Ends_At_The_First_Bad_Record)
 
 TEST_F(Oscarel_Log, Meter_That_Vanishes_Is_Found_Again_And_Logging_Goes_On)
 {
-    auto first = std::make_unique<Meter>(link_, std::vector<std::string>{"--fixed", "--count", "111", "--rate", "20"});
+    auto first = std::make_unique<Meter_Stand_In>(link_, std::vector<std::string>{"--fixed", "--count", "111", "--rate", "20"});
     Log_Run log(folder_, {link_});
     auto line = log.Line();
     ASSERT_TRUE(line) << log.Stderr();
     EXPECT_NE(line->find(",111,4,"), std::string::npos) << *line;
-    first->Quit();
+    first->Stop();
     ASSERT_TRUE(log.Said("has gone; trying it again every second")) << log.Stderr();
     while (log.Line(0ms)) {
     }
 
-    Meter second(link_, {"--fixed", "--count", "222", "--rate", "20"});
+    Meter_Stand_In second(link_, {"--fixed", "--count", "222", "--rate", "20"});
     ASSERT_TRUE(log.Said(link_ + " is back; reading again", 5s)) << log.Stderr();
     line = log.Line();
     ASSERT_TRUE(line) << log.Stderr();
@@ -559,7 +515,7 @@ TEST_F(Oscarel_Log, Meter_That_Vanishes_Is_Found_Again_And_Logging_Goes_On)
 
 TEST_F(Oscarel_Log, Device_Another_Program_Has_Open_Is_Refused_Unless_Forced)
 {
-    Meter meter(link_, {"--rate", "20"});
+    Meter_Stand_In meter(link_, {"--rate", "20"});
     const int other = ::open(link_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(other, 0);
     Log_Run refused(folder_, {"--count", "1", link_});
@@ -614,7 +570,7 @@ TEST_F(Oscarel_Log, Bad_Command_Lines_And_Missing_Devices_Say_Why)
 TEST_F(Oscarel_Log, Device_Without_Permission_Points_To_The_Dialout_Group)
 {
     // Root may open anything: it runs the program as nobody instead.
-    const std::string locked = folder_.Path("locked");
+    const std::string locked = folder_ / "locked";
     Write_File(locked, "");
     std::filesystem::permissions(locked, std::filesystem::perms::none);
     Log_Run log(folder_, {locked}, "C", ::geteuid() == 0);

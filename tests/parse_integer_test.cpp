@@ -92,6 +92,19 @@ struct Chunk_Case {
 constexpr std::int32_t Old_Adc = 777;
 constexpr std::int32_t Old_Range = 9;
 
+// Each chunk parsed into fields that held Old_Adc and Old_Range.
+void Expect_Chunks(const std::vector<Chunk_Case>& cases)
+{
+    for (const Chunk_Case& c : cases) {
+        std::int32_t adc = Old_Adc;
+        std::int32_t range = Old_Range;
+        const auto error = Error_Of([&] { Parse_Meter_Chunk(c.chunk, adc, range); });
+        EXPECT_EQ(error, c.error) << "chunk \"" << c.chunk << "\"";
+        EXPECT_EQ(adc, c.adc_value) << "chunk \"" << c.chunk << "\"";
+        EXPECT_EQ(range, c.range_value) << "chunk \"" << c.chunk << "\"";
+    }
+}
+
 TEST(ParseMeterChunk, Records)
 {
     const std::vector<Chunk_Case> cases = {
@@ -109,14 +122,7 @@ TEST(ParseMeterChunk, Records)
         {"345,4\r\n", 345, 4, std::nullopt},
         {"12,3,4", 12, 3, std::nullopt},
     };
-    for (const Chunk_Case& c : cases) {
-        std::int32_t adc = Old_Adc;
-        std::int32_t range = Old_Range;
-        const auto error = Error_Of([&] { Parse_Meter_Chunk(c.chunk, adc, range); });
-        EXPECT_EQ(error, c.error) << "chunk \"" << c.chunk << "\"";
-        EXPECT_EQ(adc, c.adc_value) << "chunk \"" << c.chunk << "\"";
-        EXPECT_EQ(range, c.range_value) << "chunk \"" << c.chunk << "\"";
-    }
+    Expect_Chunks(cases);
 }
 
 TEST(ParseMeterChunk, FailuresKeepTheFieldsNotYetConverted)
@@ -136,14 +142,7 @@ TEST(ParseMeterChunk, FailuresKeepTheFieldsNotYetConverted)
         {"12345,\r\n", 12345, Old_Range, "\"\r\" is an invalid integer"},
         {"12345,-4", 12345, Old_Range, "\"-\" is an invalid integer"},
     };
-    for (const Chunk_Case& c : cases) {
-        std::int32_t adc = Old_Adc;
-        std::int32_t range = Old_Range;
-        const auto error = Error_Of([&] { Parse_Meter_Chunk(c.chunk, adc, range); });
-        EXPECT_EQ(error, c.error) << "chunk \"" << c.chunk << "\"";
-        EXPECT_EQ(adc, c.adc_value) << "chunk \"" << c.chunk << "\"";
-        EXPECT_EQ(range, c.range_value) << "chunk \"" << c.chunk << "\"";
-    }
+    Expect_Chunks(cases);
 }
 
 } // namespace

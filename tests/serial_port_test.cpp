@@ -24,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/child_process.h"
+#include "tests/support/stand_ins.h"
+#include "tests/support/temporary_directory.h"
 #include "tools/escaped_text.h"
 
 namespace {
@@ -87,6 +89,10 @@ bool Eventually(const std::function<bool()>& condition, std::chrono::millisecond
     return true;
 }
 
+// Raw input waits in the line discipline's buffer of 4096 bytes, one of
+// which always stays free.
+constexpr int Line_Discipline_Capacity = 4095;
+
 int Bytes_Held(const TSerial_Port& port)
 {
     int count = 0;
@@ -117,6 +123,13 @@ public:
 
     const std::string& Slave() const { return slave_; }
     int Master() const { return master_; }
+
+    // Opens the port under test on the slave side, as it is set up.
+    void Open_Port(TSerial_Port& port) const
+    {
+        port.Device = slave_;
+        port.Open();
+    }
 
     void Send(std::string_view bytes)
     {
@@ -162,32 +175,12 @@ private:
     std::string slave_;
 };
 
-class Temporary_Directory {
-public:
-    Temporary_Directory()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "oscarel-serial-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("no temporary directory");
-        path_ = pattern;
-    }
-    ~Temporary_Directory()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
-
 // ---------------------------------------------------------------------------
 // Opening and closing
 
 TEST(Serial_Port_Open, Unopenable_Device_Fails_With_Its_Name_And_Stays_Closed)
 {
-    Temporary_Directory directory;
+    Temporary_Directory directory{"oscarel-serial"};
     const std::string missing = directory / "no-such-device";
     const std::string folder = directory / "";
     for (const std::string& device : {missing, folder, std::string()}) {
@@ -273,8 +266,7 @@ TEST(Serial_Port_Open, Opening_An_Open_Port_Keeps_It_And_Its_Bytes)
 {
     Pty_Pair pty;
     TSerial_Port port;
-    port.Device = pty.Slave();
-    port.Open();
+    pty.Open_Port(port);
     const int handle = port.Handle();
     pty.Send("12345,4\r\n");
     ASSERT_TRUE(Eventually([&] { return Bytes_Held(port) == 9; }));
@@ -299,8 +291,7 @@ TEST(Serial_Port_Open, Bytes_Received_Before_Opening_Are_Discarded)
     }));
 
     TSerial_Port port;
-    port.Device = pty.Slave();
-    port.Open();
+    pty.Open_Port(port);
     EXPECT_FALSE(port.Data_Waiting());
     EXPECT_EQ(port.Read_Data(), "");
 
@@ -442,8 +433,7 @@ TEST(Serial_Port_Read, Everything_Held_Comes_As_One_Chunk)
 {
     Pty_Pair pty;
     TSerial_Port port;
-    port.Device = pty.Slave();
-    port.Open();
+    pty.Open_Port(port);
 
     const std::string pieces[] = {"12345,4\r\n", "12346,4\r\n", "123"};
     std::string all;
@@ -460,8 +450,7 @@ TEST(Serial_Port_Read, Bytes_Come_Unchanged)
 {
     Pty_Pair pty;
     TSerial_Port port;
-    port.Device = pty.Slave();
-    port.Open();
+    pty.Open_Port(port);
 
     // CR, LF, interrupt, end-of-file, XON, XOFF, erase, NUL and a high byte:
     // each would be changed or swallowed by a line that is not raw.
@@ -475,8 +464,7 @@ TEST(Serial_Port_Read, Read_Of_A_Silent_Line_Returns_Nothing_At_Once)
 {
     Pty_Pair pty;
     TSerial_Port port;
-    port.Device = pty.Slave();
-    port.Open();
+    pty.Open_Port(port);
     const auto start = Clock::now();
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(port.Read_Data(), "");
@@ -487,8 +475,7 @@ TEST(Serial_Port_Read, Data_Waiting_Consumes_Nothing)
 {
     Pty_Pair pty;
     TSerial_Port port;
-    port.Device = pty.Slave();
-    port.Open();
+    pty.Open_Port(port);
     EXPECT_FALSE(port.Data_Waiting());
 
     pty.Send("T");
@@ -503,75 +490,73 @@ TEST(Serial_Port_Read, Quiet_Line_Waits_The_Timeout)
 {
     Pty_Pair pty;
     TSerial_Port port;
-    port.Device = pty.Slave();
-    port.Open();
+    pty.Open_Port(port);
     const auto start = Clock::now();
     EXPECT_EQ(port.Wait_For_Data(60), Line_State::Quiet);
     EXPECT_GE(Clock::now() - start, 55ms);
     EXPECT_EQ(port.Read_Data(), "");
 }
 
-// At 115200 bit/s a record comes a character every 87 us. The writer thread
-// imitates that; when the machine is busy it may stall for longer than the
-// quiet gap the port waits for, and such a trial says nothing about the port,
-// so only trials whose gaps all stayed short are judged. Even then the
-// kernel hands received bytes on from a worker thread, which on a loaded
-// machine is now and then late by more than the gap; so three in four judged
-// trials must come whole. A port that returned on the first byte would
-// hardly ever give a whole record.
+// At 115200 bit/s a record comes a character every 87 us; the writer thread
+// imitates that. The port promises a record whole when no two of its bytes
+// come 20 ms or more apart and all come within 60 ms of the first. The port's
+// read hands over every byte whose write has returned, so a split after byte
+// k means the write of byte k + 1 ended more than 20 ms after the write of
+// byte k began (or the last ended more than 60 ms after the first began).
+// The writer times its own writes: every trial is judged, on a busy machine
+// too, and a port that returned on the first byte fails.
 TEST(Serial_Port_Read, Record_Trickling_In_Is_Read_Whole)
 {
+    constexpr auto Unfinished_Gap = 20ms;
+    constexpr auto Settle_Limit = 60ms;
     Pty_Pair pty;
     TSerial_Port port;
-    port.Device = pty.Slave();
-    port.Open();
+    pty.Open_Port(port);
 
     const std::string record = "16384,4\r\n";
-    int judged = 0;
     int whole = 0;
     for (int trial = 0; trial < 12; ++trial) {
-        std::atomic<long long> longest_gap_us{0};
+        std::vector<Clock::time_point> began(record.size());
+        std::vector<Clock::time_point> ended(record.size());
         std::thread writer([&] {
-            auto last = Clock::now();
             for (std::size_t i = 0; i < record.size(); ++i) {
                 if (i > 0)
-                    std::this_thread::sleep_until(last + 87us);
+                    std::this_thread::sleep_until(began[i - 1] + 87us);
+                began[i] = Clock::now();
                 pty.Send(record.substr(i, 1));
-                const auto now = Clock::now();
-                if (i > 0) {
-                    const long long gap = std::chrono::duration_cast<std::chrono::microseconds>(now - last).count();
-                    if (gap > longest_gap_us)
-                        longest_gap_us = gap;
-                }
-                last = now;
+                ended[i] = Clock::now();
             }
         });
         const Line_State state = port.Wait_For_Data(3000);
         const std::string chunk = port.Read_Data();
         writer.join();
         ASSERT_EQ(state, Line_State::Data);
-        if (longest_gap_us < 500) {
-            ++judged;
-            whole += chunk == record;
-            if (chunk != record)
-                std::cout << "trial " << trial << " split (writer's longest gap " << longest_gap_us
-                          << " us): " << Escape_Text(chunk) << "\n";
+        ASSERT_FALSE(chunk.empty());
+        ASSERT_EQ(record.rfind(chunk, 0), 0u) << "trial " << trial << ": " << Escape_Text(chunk);
+        if (chunk == record) {
+            ++whole;
+        } else {
+            const std::size_t next = chunk.size();
+            const bool late_byte = ended[next] - began[next - 1] > Unfinished_Gap;
+            const bool late_record = ended.back() - began.front() > Settle_Limit;
+            EXPECT_TRUE(late_byte || late_record)
+                << "trial " << trial << " split after " << Escape_Text(chunk) << " though byte " << next
+                << " was written within "
+                << std::chrono::duration_cast<std::chrono::microseconds>(ended[next] - began[next - 1]).count()
+                << " us of the one before";
         }
         // Whatever is left of a split record goes before the next trial.
-        while (port.Wait_For_Data(20) == Line_State::Data)
+        while (port.Wait_For_Data(0) == Line_State::Data)
             port.Read_Data();
     }
-    if (judged < 4)
-        GTEST_SKIP() << "the writer kept character timing in only " << judged << " trials on this machine";
-    EXPECT_GE(whole * 4, judged * 3) << whole << " whole of " << judged << " judged";
+    std::cout << whole << " of 12 trials came whole\n";
 }
 
 TEST(Serial_Port_Read, Endless_Stream_Still_Ends_The_Wait)
 {
     Pty_Pair pty;
     TSerial_Port port;
-    port.Device = pty.Slave();
-    port.Open();
+    pty.Open_Port(port);
 
     std::atomic<bool> stop{false};
     std::thread writer([&] {
@@ -625,8 +610,7 @@ TEST(Serial_Port_Gone, Hang_Up_Is_Not_Reported_By_Reads_And_Waits_End_Promptly)
 {
     Pty_Pair pty;
     TSerial_Port port;
-    port.Device = pty.Slave();
-    port.Open();
+    pty.Open_Port(port);
     pty.Send("1,1\r\n");
     ASSERT_EQ(port.Wait_For_Data(3000), Line_State::Data);
     EXPECT_EQ(port.Read_Data(), "1,1\r\n");
@@ -656,33 +640,13 @@ TEST(Serial_Port_Gone, Hang_Up_Is_Not_Reported_By_Reads_And_Waits_End_Promptly)
 
 class Stand_In : public ::testing::Test {
 protected:
-    std::unique_ptr<Child_Process> Start(const std::string& program, std::vector<std::string> arguments)
-    {
-        arguments.insert(arguments.begin(), {program, "--link", link_});
-        auto child = std::make_unique<Child_Process>(arguments);
-        const auto ready = child->Read_Line(10s);
-        EXPECT_EQ(ready.value_or("(nothing)"), "ready " + link_);
-        return child;
-    }
-
-    std::unique_ptr<Child_Process> Start_Meter(std::vector<std::string> arguments)
-    {
-        return Start(OSCAREL_METER_SIM, std::move(arguments));
-    }
-
-    // The tool's answer to the command just given.
-    static std::string Answer(Child_Process& child)
-    {
-        return child.Read_Line(5s).value_or("(nothing)");
-    }
-
-    Temporary_Directory directory_;
+    Temporary_Directory directory_{"oscarel-serial"};
     std::string link_ = directory_ / "port";
 };
 
 TEST_F(Stand_In, Meter_Records_Arrive_One_Per_Chunk)
 {
-    auto meter = Start_Meter({"--rate", "20", "--fixed", "--count", "12345", "--range", "4"});
+    auto meter = std::make_unique<Meter_Stand_In>(link_, std::vector<std::string>{"--rate", "20", "--fixed", "--count", "12345", "--range", "4"});
     TSerial_Port port;
     port.Device = link_;
     ASSERT_NO_THROW(port.Open());
@@ -694,7 +658,7 @@ TEST_F(Stand_In, Meter_Records_Arrive_One_Per_Chunk)
 
 TEST_F(Stand_In, Meter_Records_Sent_At_Character_Pace_Are_Read_Whole)
 {
-    auto meter = Start_Meter({"--rate", "25", "--fixed", "--count", "-200", "--range", "3", "--byte-gap-us", "87"});
+    auto meter = std::make_unique<Meter_Stand_In>(link_, std::vector<std::string>{"--rate", "25", "--fixed", "--count", "-200", "--range", "3", "--byte-gap-us", "87"});
     TSerial_Port port;
     port.Device = link_;
     port.Open();
@@ -731,15 +695,13 @@ TEST_F(Stand_In, Meter_Records_Sent_At_Character_Pace_Are_Read_Whole)
 
 TEST_F(Stand_In, Raw_Chunk_Of_Two_Records_Is_One_Read)
 {
-    auto meter = Start_Meter({});
-    meter->Write_Line("silent");
-    ASSERT_EQ(Answer(*meter), "ok silent");
+    auto meter = std::make_unique<Meter_Stand_In>(link_);
+    meter->Command("silent");
     TSerial_Port port;
     port.Device = link_;
     port.Open();
 
-    meter->Write_Line("raw 12345,4\\r\\n12346,4\\r\\n");
-    ASSERT_EQ(Answer(*meter), "ok raw");
+    meter->Command("raw 12345,4\\r\\n12346,4\\r\\n");
     ASSERT_EQ(port.Wait_For_Data(3000), Line_State::Data);
     EXPECT_EQ(port.Read_Data(), "12345,4\r\n12346,4\r\n");
     EXPECT_EQ(port.Wait_For_Data(300), Line_State::Quiet);
@@ -748,10 +710,20 @@ TEST_F(Stand_In, Raw_Chunk_Of_Two_Records_Is_One_Read)
 TEST_F(Stand_In, Meter_Keeps_Going_When_Nobody_Reads)
 {
     // At this rate the pseudo-terminal is full within a fraction of a second.
-    auto meter = Start_Meter({"--rate", "10000", "--fixed"});
-    std::this_thread::sleep_for(700ms);
-    meter->Write_Line("count 7");
-    EXPECT_EQ(Answer(*meter), "ok count");
+    auto meter = std::make_unique<Meter_Stand_In>(link_, std::vector<std::string>{"--rate", "10000", "--fixed"});
+    {
+        // Looks at the slave's input queue without reading it.
+        const int looker = ::open(meter->Device().c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(looker, 0);
+        int held = 0;
+        EXPECT_TRUE(Eventually([&] {
+            ::ioctl(looker, FIONREAD, &held);
+            return held >= Line_Discipline_Capacity;
+        })) << "the pseudo-terminal held only " << held << " bytes";
+        ::close(looker);
+    }
+    // Still answering, and sending the new count once there is room.
+    meter->Command("count 7");
 
     TSerial_Port port;
     port.Device = link_;
@@ -768,12 +740,12 @@ TEST_F(Stand_In, Reopen_Finds_A_Restarted_Meter)
     TSerial_Port port;
     port.Device = link_;
     {
-        auto first = Start_Meter({"--rate", "20", "--fixed", "--count", "111"});
+        auto first = std::make_unique<Meter_Stand_In>(link_, std::vector<std::string>{"--rate", "20", "--fixed", "--count", "111"});
         port.Open();
         ASSERT_EQ(port.Wait_For_Data(3000), Line_State::Data);
         EXPECT_EQ(port.Read_Data(), "111,4\r\n");
-        first->Write_Line("quit");
-        EXPECT_EQ(first->Wait(5s).value_or(-1), 0);
+        first->Command("quit");
+        EXPECT_EQ(first->Process().Wait(5s).value_or(-1), 0);
     }
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link_)));
 
@@ -783,7 +755,7 @@ TEST_F(Stand_In, Reopen_Finds_A_Restarted_Meter)
     EXPECT_FALSE(port.Reopen());
     EXPECT_FALSE(port.Active());
 
-    auto second = Start_Meter({"--rate", "20", "--fixed", "--count", "222"});
+    auto second = std::make_unique<Meter_Stand_In>(link_, std::vector<std::string>{"--rate", "20", "--fixed", "--count", "222"});
     ASSERT_TRUE(port.Reopen());
     ASSERT_EQ(port.Wait_For_Data(3000), Line_State::Data);
     EXPECT_EQ(port.Read_Data(), "222,4\r\n");
@@ -791,44 +763,36 @@ TEST_F(Stand_In, Reopen_Finds_A_Restarted_Meter)
 
 TEST_F(Stand_In, Meter_Ends_On_Terminate_And_Removes_Its_Link)
 {
-    auto meter = Start_Meter({});
+    auto meter = std::make_unique<Meter_Stand_In>(link_);
     ASSERT_TRUE(std::filesystem::is_symlink(link_));
     TSerial_Port port;
     port.Device = link_;
     port.Open();
-    meter->Terminate();
-    EXPECT_EQ(meter->Wait(0ms).value_or(-1), 0);
+    meter->Process().Terminate();
+    EXPECT_EQ(meter->Process().Wait(0ms).value_or(-1), 0);
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link_)));
     EXPECT_EQ(port.Wait_For_Data(3000), Line_State::Gone);
 }
 
 TEST_F(Stand_In, Transfer_Peer_Asks_And_Receives_A_Record)
 {
-    auto peer = Start(OSCAREL_TRANSFER_PEER, {});
+    Peer_Stand_In peer(link_);
     TSerial_Port port;
     port.Device = link_;
     port.BaudRate = 9600;
     port.Open();
 
-    peer->Write_Line("send T");
-    ASSERT_EQ(Answer(*peer), "sent 1");
+    ASSERT_EQ(peer.Send("T"), 1u);
     ASSERT_TRUE(Eventually([&] { return port.Data_Waiting(); }));
     EXPECT_EQ(port.Read_Data(), "T");
 
     const std::string record = "0.12346,-18.17,-5.16,-5.16,16000,4,2024-05-01 12:00:00\r\n";
     port.Write_Data(record);
-    std::string received;
-    while (received.size() < record.size()) {
-        const auto line = peer->Read_Line(5s);
-        ASSERT_TRUE(line.has_value()) << "received so far: " << received;
-        ASSERT_EQ(line->rfind("recv ", 0), 0u) << *line;
-        received += Unescape_Text(line->substr(5));
-    }
+    const std::string received = peer.Next_Line(5s);
     EXPECT_EQ(received, record);
 
     // A burst from the peer is still handed over whole by one read.
-    peer->Write_Line("flood 3000");
-    ASSERT_EQ(Answer(*peer), "sent 3000");
+    ASSERT_EQ(peer.Flood(3000), 3000u);
     ASSERT_TRUE(Eventually([&] { return Bytes_Held(port) == 3000; }));
     const std::string burst = port.Read_Data();
     EXPECT_EQ(burst.size(), 3000u);

@@ -19,6 +19,8 @@
 #include "app/core/conversion_error.h"
 #include "app/core/settings_file.h"
 #include "tests/support/file_contents.h"
+#include "tests/support/file_mode.h"
+#include "tests/support/temporary_directory.h"
 
 namespace {
 
@@ -72,6 +74,28 @@ std::string Replace_All(std::string text, const std::string& from, const std::st
 }
 
 // The message of the conversion error that a load raises, with what it applied.
+// The seven values a whole settings text sets, in the file's order.
+struct Seven_Values {
+    double cal_m;
+    double cal_b;
+    std::int32_t cal_range;
+    std::string meter_port;
+    std::string transfer_port;
+    std::int32_t top;
+    std::int32_t left;
+};
+
+void Expect_Applied(const Recording_Target& target, const Seven_Values& expected)
+{
+    EXPECT_EQ(target.cal_m, expected.cal_m);
+    EXPECT_EQ(target.cal_b, expected.cal_b);
+    EXPECT_EQ(target.cal_range, expected.cal_range);
+    EXPECT_EQ(target.meter_port, expected.meter_port);
+    EXPECT_EQ(target.transfer_port, expected.transfer_port);
+    EXPECT_EQ(target.top, expected.top);
+    EXPECT_EQ(target.left, expected.left);
+}
+
 std::string Load_Failure(const std::string& contents, Recording_Target& target)
 {
     try {
@@ -132,13 +156,7 @@ TEST(Apply_Settings, Restores_What_Was_Encoded)
     Recording_Target target;
     Apply_Settings(Encode_Settings(Example_Values()), target);
     EXPECT_EQ(target.order, All_Seven);
-    EXPECT_EQ(target.cal_m, 0.0001234);
-    EXPECT_EQ(target.cal_b, -0.5);
-    EXPECT_EQ(target.cal_range, 2);
-    EXPECT_EQ(target.meter_port, "/dev/ttyS0");
-    EXPECT_EQ(target.transfer_port, "/home/user/dev/ttyS99");
-    EXPECT_EQ(target.top, 78);
-    EXPECT_EQ(target.left, 67);
+    Expect_Applied(target, {0.0001234, -0.5, 2, "/dev/ttyS0", "/home/user/dev/ttyS99", 78, 67});
 }
 
 TEST(Apply_Settings, Restores_The_Value_The_Text_Represents)
@@ -224,13 +242,7 @@ TEST(Apply_Settings, Last_Line_Needs_No_End_And_Mixed_Ends_Are_Fine)
     Recording_Target target;
     Apply_Settings("0.5\r\n1\r2\n/dev/a\r\n/dev/b\r3\n4", target);
     EXPECT_EQ(target.order, All_Seven);
-    EXPECT_EQ(target.cal_m, 0.5);
-    EXPECT_EQ(target.cal_b, 1.0);
-    EXPECT_EQ(target.cal_range, 2);
-    EXPECT_EQ(target.meter_port, "/dev/a");
-    EXPECT_EQ(target.transfer_port, "/dev/b");
-    EXPECT_EQ(target.top, 3);
-    EXPECT_EQ(target.left, 4);
+    Expect_Applied(target, {0.5, 1.0, 2, "/dev/a", "/dev/b", 3, 4});
 }
 
 TEST(Apply_Settings, Ctrl_Z_Is_Ordinary_And_Lines_Have_No_Length_Limit)
@@ -255,13 +267,7 @@ TEST(Apply_Settings, Blanks_Around_A_Float_Are_Ignored)
 {
     Recording_Target target;
     Apply_Settings(" 0.002 \n\t-1\t\n 2\n\n\n 10\n 20", target);
-    EXPECT_EQ(target.cal_m, 0.002);
-    EXPECT_EQ(target.cal_b, -1.0);
-    EXPECT_EQ(target.cal_range, 2);
-    EXPECT_EQ(target.meter_port, "");
-    EXPECT_EQ(target.transfer_port, "");
-    EXPECT_EQ(target.top, 10);
-    EXPECT_EQ(target.left, 20);
+    Expect_Applied(target, {0.002, -1.0, 2, "", "", 10, 20});
 }
 
 // --- Conversion failures ----------------------------------------------------------
@@ -306,20 +312,12 @@ TEST(Apply_Settings, Five_Lines_Apply_Ports_And_Keep_The_Window)
 
 // --- Files ------------------------------------------------------------------------
 
-mode_t Mode_Of(const fs::path& path)
-{
-    struct stat status {};
-    EXPECT_EQ(stat(path.c_str(), &status), 0);
-    return status.st_mode & 07777;
-}
 
 class Settings_File_Test : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/settings_file_test.XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory_ = pattern;
+        directory_ = Make_Fresh_Directory("settings_file_test");
         file_ = directory_ / "saved_settings.cfg";
     }
     void TearDown() override
@@ -378,17 +376,11 @@ TEST_F(Settings_File_Test, Written_File_Loads_Back)
 
 TEST_F(Settings_File_Test, New_File_Gets_Read_And_Write_For_Everyone_Less_The_Umask)
 {
-    const struct {
-        mode_t mask;
-        mode_t mode;
-    } cases[] = {{022, 0644}, {0, 0666}, {077, 0600}, {002, 0664}};
-    for (const auto& c : cases) {
+    Expect_Mode_Under_Each_Umask({{022, 0644}, {0, 0666}, {077, 0600}, {002, 0664}}, [&](mode_t) {
         fs::remove(file_);
-        const mode_t previous = umask(c.mask);
         Write_Settings_File(file_, "x\n");
-        umask(previous);
-        EXPECT_EQ(Mode_Of(file_), c.mode) << std::oct << c.mask;
-    }
+        return file_.string();
+    });
 }
 
 TEST_F(Settings_File_Test, Existing_File_Is_Replaced_And_Keeps_Its_Mode)

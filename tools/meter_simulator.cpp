@@ -52,6 +52,8 @@ constexpr const char* Usage_Text =
     "  vary        drift again                  silent    stop sending records\n"
     "  resume      send records again           quit      end\n"
     "  noise N     random steps of at most N     sent      how many records so far\n"
+    "  quiet       stop sending records; answers once a program has read\n"
+    "              everything sent\n"
     "\n"
     "Prints \"ready PATH\" once the device can be opened, then \"ok COMMAND\" or\n"
     "\"error TEXT\" for each command. Ends on quit, SIGINT or SIGTERM and removes\n"
@@ -63,6 +65,9 @@ constexpr double Drift_Amplitude = 20.0;
 constexpr double Drift_Period_Seconds = 30.0;
 
 using Clock = std::chrono::steady_clock;
+
+constexpr int Quiet_Checks_Needed = 2;
+constexpr std::chrono::nanoseconds Quiet_Check_Interval = std::chrono::milliseconds(5);
 
 struct Settings {
     std::string link;
@@ -192,6 +197,8 @@ private:
 
     std::optional<std::chrono::nanoseconds> Wait_Limit() override
     {
+        if (quiet_checks_ > 0)
+            return Quiet_Check_Interval;
         if (!sending_)
             return std::nullopt;
         return std::chrono::duration_cast<std::chrono::nanoseconds>(next_record_ - Clock::now());
@@ -201,6 +208,19 @@ private:
     {
         if (sending_ && Clock::now() >= next_record_)
             Send_Record();
+        if (quiet_checks_ > 0)
+            Check_Quiet();
+    }
+
+    // Two empty looks in a row, a check interval apart: a program that has
+    // just taken one chunk has had time to show it wants no more.
+    void Check_Quiet()
+    {
+        if (Port().Holds_Unread()) {
+            quiet_checks_ = Quiet_Checks_Needed;
+        } else if (--quiet_checks_ == 0) {
+            Say("ok quiet");
+        }
     }
 
     long long Current_Count()
@@ -264,6 +284,8 @@ private:
     Clock::time_point next_record_;
     bool sending_ = true;
     long long records_sent_ = 0;
+    // Empty looks still needed before "ok quiet"; 0 when none is awaited.
+    int quiet_checks_ = 0;
     // Seeded alike every run, so runs can be compared.
     std::mt19937_64 noise_source_{8920};
 
@@ -308,6 +330,12 @@ private:
         // Counted whether or not a reader took them: a logger that missed
         // some shows fewer lines than this.
         {"sent", Without_Argument([this] { return "ok sent " + std::to_string(records_sent_); })},
+        // Answered later, once the program on the port has read everything.
+        {"quiet", Without_Argument([this] {
+             sending_ = false;
+             quiet_checks_ = Quiet_Checks_Needed;
+             return std::string();
+         })},
         {"quit", Without_Argument([this] {
              Quit();
              return "ok quit";

@@ -6,6 +6,8 @@
 #include <stdexcept>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -105,4 +107,16 @@ std::size_t Pty_Link::Send(std::string_view bytes)
         break;
     }
     return taken;
+}
+
+bool Unread_Input_On(int terminal)
+{
+    // What the master writes reaches the slave's queue later, from a kernel
+    // worker. A poll of the terminal that finds nothing to read first waits for
+    // that worker, so the count taken after it includes every byte sent.
+    pollfd slave{terminal, POLLIN, 0};
+    if (::poll(&slave, 1, 0) > 0 && (slave.revents & POLLIN))
+        return true;
+    int unread = 0;
+    return ::ioctl(terminal, FIONREAD, &unread) != 0 || unread > 0;
 }

@@ -4,6 +4,10 @@
 #include <string>
 #include <string_view>
 
+// Whether bytes wait unread in the input of the terminal open at the
+// descriptor, without taking any; a failed look counts as bytes waiting.
+bool Unread_Input_On(int terminal);
+
 // A pseudo-terminal that stands in for a serial device: programs open the
 // slave side through a symbolic link at a chosen path, as they would open
 // /dev/ttyS0, and the tool talks through the master side.
@@ -30,6 +34,9 @@ public:
     // Hands bytes to the master without ever waiting. What does not fit
     // (nobody reads the port) is dropped. Returns the number of bytes taken.
     std::size_t Send(std::string_view bytes);
+
+    // Whether bytes sent still wait on the slave side for a program to read.
+    bool Holds_Unread() const { return Unread_Input_On(slave_); }
 
 private:
     int master_ = -1;

@@ -26,7 +26,7 @@ TEST_P(Clipboard_At_Exit, The_Last_Record_Can_Be_Pasted_Once_The_Program_Has_Gon
         ASSERT_EQ(manager->Read_Line(10s), std::optional<std::string>("ready"));
     }
     const std::string directory = Make_Working_Directory();
-    Meter_Stand_In meter(directory, {"--rate", "10", "--fixed", "--count", Count});
+    Meter_Stand_In meter(directory + "/meter", {"--rate", "10", "--fixed", "--count", Count});
     Oscarel_Run run(directory);
     run.Wait_Until_Started(true);
     Connect_To_Meter(run, meter);
@@ -36,8 +36,9 @@ TEST_P(Clipboard_At_Exit, The_Last_Record_Can_Be_Pasted_Once_The_Program_Has_Gon
     const auto is_record = [](const std::string& text) { return Is_Record_Of_Count(text, Count); };
     ASSERT_TRUE(Clipboard_Once(is_record)) << "the clipboard never held a record";
 
-    // With the meter silent, the record on the clipboard is the last one.
-    meter.Command("silent");
+    // Once the program has read all the meter sent, the record on the
+    // clipboard is the last one.
+    meter.Quiet();
     const auto last = Read_Clipboard();
     ASSERT_TRUE(last && is_record(*last));
 

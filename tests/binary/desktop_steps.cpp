@@ -18,7 +18,30 @@ std::string Windows_On_Screen()
     return windows;
 }
 
+// Writes the settings file and hands on the directory, so that it is there
+// before the program starts.
+std::string With_Settings_File(const std::string& directory, const std::string& text)
+{
+    Write_File(directory + "/saved_settings.cfg", text);
+    return directory;
+}
+
 }  // namespace
+
+std::string Settings(const std::string& meter_port, const std::string& transfer_port, int top, int left)
+{
+    return "0\n0\n0\n" + meter_port + "\n" + transfer_port + "\n" + std::to_string(top) + "\n" +
+           std::to_string(left) + "\n";
+}
+
+Meter_Session::Meter_Session(const std::vector<std::string>& meter_options,
+                             const std::function<std::string(const std::string& meter_port)>& settings)
+    : directory(Make_Working_Directory()),
+      meter(directory + "/meter", meter_options),
+      run(With_Settings_File(directory, settings(meter.Path()))),
+      main_window(run.Wait_Until_Started(false))
+{
+}
 
 void Enter_Text(const std::string& text)
 {

@@ -4,9 +4,10 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/binary/oscarel_run.h"
-#include "tests/binary/stand_ins.h"
+#include "tests/support/stand_ins.h"
 #include "tests/binary/x_session.h"
 
 // Steps of a person at the desktop that the tests of the desktop's own
@@ -23,6 +24,21 @@ inline const std::string File_Dialog_Title = "Select Data File";
 void Enter_Text(const std::string& text);
 // Types into the control in place of what it held.
 void Type_Over(Window_Id window, const Design_Rect& control, const std::string& text);
+
+// A settings file's text: uncalibrated, the two ports, the main window's place.
+std::string Settings(const std::string& meter_port, const std::string& transfer_port, int top, int left);
+
+// A fresh working directory with the meter stand-in in it, a settings file
+// that names the meter's port (the text made from it), and the program
+// started there and shown.
+struct Meter_Session {
+    Meter_Session(const std::vector<std::string>& meter_options,
+                  const std::function<std::string(const std::string& meter_port)>& settings);
+    const std::string directory;
+    Meter_Stand_In meter;
+    Oscarel_Run run;
+    const Window_Id main_window;
+};
 
 // Types the meter's path and presses "Connect to 8920A".
 void Connect_To_Meter(Oscarel_Run& run, const Meter_Stand_In& meter);

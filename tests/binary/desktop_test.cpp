@@ -8,20 +8,15 @@
 #include <thread>
 
 #include "tests/binary/controls.h"
+#include "tests/binary/desktop_steps.h"
 #include "tests/binary/oscarel_run.h"
-#include "tests/binary/stand_ins.h"
+#include "tests/support/stand_ins.h"
 #include "tests/binary/window_manager.h"
 #include "tests/binary/x_session.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string Settings(const std::string& meter_port, const std::string& transfer_port, int top, int left)
-{
-    return "0\n0\n0\n" + meter_port + "\n" + transfer_port + "\n" + std::to_string(top) + "\n" +
-           std::to_string(left) + "\n";
-}
 
 void Click_Box_OK(Window_Id box)
 {
@@ -50,7 +45,7 @@ bool Lamp_Changes(Window_Id window, const Design_Rect& lamp, Lamp_Look from, std
 
 std::vector<std::string> Saved_Settings(const std::string& directory)
 {
-    return Lines_Of(Read_File(directory + "/saved_settings.cfg").value_or(""));
+    return Lines_Of_Text(Read_File(directory + "/saved_settings.cfg").value_or(""));
 }
 
 // A wrong path, the message answered with OK, the right path and a second
@@ -58,8 +53,8 @@ std::vector<std::string> Saved_Settings(const std::string& directory)
 TEST(Desktop, Transfer_Port_Opens_On_The_Second_Tick_After_A_Wrong_Path)
 {
     const std::string directory = Make_Working_Directory();
-    Meter_Stand_In meter(directory, {"--rate", "10", "--fixed", "--count", "16000"});
-    Peer_Stand_In peer(directory);
+    Meter_Stand_In meter(directory + "/meter", {"--rate", "10", "--fixed", "--count", "16000"});
+    Peer_Stand_In peer(directory + "/peer");
     Write_File(directory + "/saved_settings.cfg", Settings(meter.Path(), directory + "/no-such-port", 78, 67));
     Oscarel_Run run(directory);
     run.Wait_Until_Started(false);
@@ -128,17 +123,15 @@ INSTANTIATE_TEST_SUITE_P(Desktop, Window_Place, testing::Bool(),
 // wait is refused. The records then go to the captures in the order pressed.
 TEST(Desktop, Captures_Take_The_Records_In_The_Order_Pressed)
 {
-    const std::string directory = Make_Working_Directory();
-    Meter_Stand_In meter(directory, {"--rate", "10", "--fixed", "--count", "16000"});
-    Write_File(directory + "/saved_settings.cfg", Settings(meter.Path(), "", 78, 67));
-    Oscarel_Run run(directory);
-    const Window_Id main_window = run.Wait_Until_Started(false);
+    Meter_Session session({"--rate", "10", "--fixed", "--count", "16000"},
+                          [](const std::string& meter_port) { return Settings(meter_port, "", 78, 67); });
+    auto& [directory, meter, run, main_window] = session;
     run.Connect(meter.Device());
     const Window_Id calibration_window = run.Open_Window(Main_Window::Calibrate_Button, Calibration_Window::Title);
     Type_Into(calibration_window, Calibration_Window::Low_Display_Point_Edit, "0.1");
     Type_Into(calibration_window, Calibration_Window::High_Display_Point_Edit, "1.1");
 
-    meter.Command("silent");
+    meter.Quiet();
     Click(calibration_window, Calibration_Window::Capture_Low_Button);
     Click(calibration_window, Calibration_Window::Capture_High_Button);
     Click(calibration_window, Calibration_Window::Apply_Button);
@@ -183,12 +176,14 @@ class Error_Box : public testing::TestWithParam<Dismissal> {};
 
 TEST_P(Error_Box, Dismissed_The_Usual_Way_Leaves_The_Program_Running)
 {
-    const std::string directory = Make_Working_Directory();
-    Meter_Stand_In meter(directory, {"--rate", "10"});
-    Write_File(directory + "/saved_settings.cfg", "0.002\n-0.5\n2\n" + meter.Path() + "\n/nowhere/transfer\n90\n120\n");
-    Oscarel_Run run(directory);
-    const Window_Id main_window = run.Wait_Until_Started(false);
+    Meter_Session session({"--rate", "10"},
+                          [](const std::string& meter_port) {
+                              return "0.002\n-0.5\n2\n" + meter_port + "\n/nowhere/transfer\n90\n120\n";
+                          });
+    auto& [directory, meter, run, main_window] = session;
     run.Connect(meter.Device());
+    // A record and the stop in one chunk would be taken as the record alone.
+    meter.Quiet();
     meter.Command("raw stop,1\\r\\n");
     const Window_Id box = Wait_For_Box(run);
     if (GetParam() == Dismissal::Escape_Key)
@@ -217,7 +212,7 @@ TEST(Desktop, The_Main_Window_Closes_While_A_Message_Box_Is_Up)
     const std::string directory = Make_Working_Directory();
     const std::string folder = directory + "/data";
     std::filesystem::create_directory(folder);
-    Meter_Stand_In meter(directory, {"--rate", "10"});
+    Meter_Stand_In meter(directory + "/meter", {"--rate", "10"});
     Write_File(directory + "/saved_settings.cfg", Settings(meter.Path(), "", 78, 67));
     Oscarel_Run run(directory);
     const Window_Id main_window = run.Wait_Until_Started(false);
@@ -247,11 +242,9 @@ TEST(Desktop, The_Main_Window_Closes_While_A_Message_Box_Is_Up)
 // Enter and keypad Enter press the focused button in all three windows.
 TEST(Desktop, Enter_Presses_The_Focused_Button)
 {
-    const std::string directory = Make_Working_Directory();
-    Meter_Stand_In meter(directory, {"--rate", "10"});
-    Write_File(directory + "/saved_settings.cfg", Settings(meter.Path(), "", 78, 67));
-    Oscarel_Run run(directory);
-    const Window_Id main_window = run.Wait_Until_Started(false);
+    Meter_Session session({"--rate", "10"},
+                          [](const std::string& meter_port) { return Settings(meter_port, "", 78, 67); });
+    auto& [directory, meter, run, main_window] = session;
 
     // Back from the port box past Exit and the disabled Calibrate.
     Click(main_window, Main_Window::Serial_Port_Edit);

@@ -7,7 +7,7 @@
 
 #include "tests/binary/controls.h"
 #include "tests/binary/oscarel_run.h"
-#include "tests/binary/stand_ins.h"
+#include "tests/support/stand_ins.h"
 #include "tests/binary/x_session.h"
 
 namespace {
@@ -31,7 +31,7 @@ class Ending_While_Connected : public testing::TestWithParam<Ending> {};
 TEST_P(Ending_While_Connected, Saves_The_Settings_And_Ends_With_Status_0)
 {
     const std::string directory = Make_Working_Directory();
-    Meter_Stand_In meter(directory, {"--rate", "10"});
+    Meter_Stand_In meter(directory + "/meter", {"--rate", "10"});
     Oscarel_Run run(directory);
     const Window_Id main_window = run.Wait_Until_Started(true);
 
@@ -64,7 +64,7 @@ TEST_P(Ending_While_Connected, Saves_The_Settings_And_Ends_With_Status_0)
     ASSERT_FALSE(settings->empty());
     EXPECT_EQ(settings->back(), '\n');
     // No calibration, the typed meter port, no transfer port, top then left.
-    EXPECT_EQ(Lines_Of(*settings),
+    EXPECT_EQ(Lines_Of_Text(*settings),
               (std::vector<std::string>{"0", "0", "0", meter.Path(), "", "130", "240"}));
 }
 

@@ -7,8 +7,9 @@
 #include <thread>
 
 #include "tests/binary/controls.h"
+#include "tests/binary/desktop_steps.h"
 #include "tests/binary/oscarel_run.h"
-#include "tests/binary/stand_ins.h"
+#include "tests/support/stand_ins.h"
 #include "tests/binary/x_session.h"
 
 namespace {
@@ -17,11 +18,9 @@ using namespace std::chrono_literals;
 
 TEST(Lamps, Data_Received_Blinks_Once_Connected)
 {
-    const std::string directory = Make_Working_Directory();
-    Meter_Stand_In meter(directory, {"--rate", "10"});
-    Write_File(directory + "/saved_settings.cfg", "0\n0\n0\n" + meter.Path() + "\n\n78\n67\n");
-    Oscarel_Run run(directory);
-    const Window_Id main_window = run.Wait_Until_Started(false);
+    Meter_Session session({"--rate", "10"},
+                          [](const std::string& meter_port) { return Settings(meter_port, "", 78, 67); });
+    auto& [directory, meter, run, main_window] = session;
 
     for (int grab = 0; grab < 3; ++grab) {
         EXPECT_EQ(Look_Of_Lamp(main_window, Main_Window::Data_Received_Label), Lamp_Look::Dim);
@@ -53,11 +52,9 @@ TEST(Lamps, Data_Received_Blinks_Once_Connected)
 // screenshots at random moments see it so about that often.
 TEST(Lamps, Data_Saved_Stays_Lit_Until_The_Next_Record)
 {
-    const std::string directory = Make_Working_Directory();
-    Meter_Stand_In meter(directory, {"--rate", "4"});
-    Write_File(directory + "/saved_settings.cfg", "0\n0\n0\n" + meter.Path() + "\n\n78\n67\n");
-    Oscarel_Run run(directory);
-    const Window_Id main_window = run.Wait_Until_Started(false);
+    Meter_Session session({"--rate", "4"},
+                          [](const std::string& meter_port) { return Settings(meter_port, "", 78, 67); });
+    auto& [directory, meter, run, main_window] = session;
     run.Connect(meter.Device());
 
     Click(main_window, Main_Window::Save_Data_Button);
@@ -75,7 +72,7 @@ TEST(Lamps, Data_Saved_Stays_Lit_Until_The_Next_Record)
     // A tenth leaves a wide margin below the quarter expected.
     EXPECT_GE(looks[Lamp_Look::Lit], Grabs / 10);
     EXPECT_GE(looks[Lamp_Look::Dim], Grabs / 2);
-    EXPECT_GE(Lines_Of(Read_File(directory + "/Results.txt").value_or("")).size(), 2u);
+    EXPECT_GE(Lines_Of_Text(Read_File(directory + "/Results.txt").value_or("")).size(), 2u);
 
     Click(main_window, Main_Window::Exit_Button);
     EXPECT_EQ(run.Wait_For_End(20s), std::optional<int>(0));

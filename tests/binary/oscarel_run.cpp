@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/binary/controls.h"
+#include "tests/support/temporary_directory.h"
 
 namespace {
 
@@ -55,28 +56,9 @@ Working_Directories* const Made_Directories = [] {
 
 std::string Make_Working_Directory()
 {
-    char pattern[] = "/tmp/oscarel-binary-XXXXXX";
-    const char* directory = mkdtemp(pattern);
-    if (!directory)
-        throw std::runtime_error("cannot make a working directory");
+    const std::string directory = Make_Fresh_Directory("oscarel-binary");
     Made_Directories->Add(directory);
     return directory;
-}
-
-std::vector<std::string> Lines_Of(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const auto end = text.find('\n', start);
-        if (end == std::string::npos) {
-            lines.push_back(text.substr(start));
-            break;
-        }
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
 }
 
 Lamp_Look Look_Of_Lamp(Window_Id main_window, const Design_Rect& lamp)

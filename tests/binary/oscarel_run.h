@@ -9,12 +9,11 @@
 #include "tests/binary/x_session.h"
 #include "tests/support/child_process.h"
 #include "tests/support/file_contents.h"
+#include "tests/support/text_lines.h"
 
 // A fresh, empty working directory for one test. It is removed when the
 // test program ends, unless a test failed: then it is left for a look.
 std::string Make_Working_Directory();
-// The lines of a text, each without its LF; a last line without LF counts.
-std::vector<std::string> Lines_Of(const std::string& text);
 
 enum class Lamp_Look { Lit, Dim, Neither };
 inline void PrintTo(Lamp_Look look, std::ostream* out)

@@ -48,7 +48,7 @@ TEST_P(Error_Box_Quote, Shows_UTF_8_As_Its_Characters)
         run.emplace(directory);
         run->Wait_Until_Started(false);
     } else {
-        meter.emplace(directory, std::vector<std::string>{"--rate", "10"});
+        meter.emplace(directory + "/meter", std::vector<std::string>{"--rate", "10"});
         run.emplace(directory);
         run->Wait_Until_Started(true);
         Connect_To_Meter(*run, *meter);
@@ -117,8 +117,8 @@ bool Wait_Until_Holds_Open(const Oscarel_Run& run, const std::string& device)
 TEST(Path_Bytes, Port_Paths_Keep_Their_Bytes_From_The_Settings_File_To_The_Device_And_Back)
 {
     const std::string directory = Make_Working_Directory();
-    Meter_Stand_In meter(directory, {"--rate", "10"});
-    Peer_Stand_In peer(directory);
+    Meter_Stand_In meter(directory + "/meter", {"--rate", "10"});
+    Peer_Stand_In peer(directory + "/peer");
     const std::string meter_path = directory + "/meter\xff";
     const std::string peer_path = directory + "/peer-\xe9t\xe9";
     std::filesystem::create_symlink(meter.Path(), meter_path);
@@ -135,7 +135,7 @@ TEST(Path_Bytes, Port_Paths_Keep_Their_Bytes_From_The_Settings_File_To_The_Devic
     Click(run.Main_Window(), Main_Window::Exit_Button);
     ASSERT_EQ(run.Wait_For_End(30s), std::optional<int>(0));
 
-    const auto lines = Lines_Of(File_Bytes(directory + "/saved_settings.cfg"));
+    const auto lines = Lines_Of_Text(File_Bytes(directory + "/saved_settings.cfg"));
     ASSERT_EQ(lines.size(), 7u);
     EXPECT_EQ(lines[3], meter_path);
     EXPECT_EQ(lines[4], peer_path);
@@ -150,7 +150,7 @@ TEST(Path_Bytes, A_Data_File_Chosen_In_The_Dialog_Is_The_File_The_Dialog_Listed)
     const std::string data_file = directory + "/run-\xb5V.txt";
     const std::string earlier = "0.1,-1.00,-1.00,-1.00,1,1,14-12-25 09:00:00\n";
     Write_File(data_file, earlier);
-    Meter_Stand_In meter(directory, {"--rate", "10", "--fixed", "--count", "16000"});
+    Meter_Stand_In meter(directory + "/meter", {"--rate", "10", "--fixed", "--count", "16000"});
     Oscarel_Run run(directory);
     run.Wait_Until_Started(true);
     Connect_To_Meter(run, meter);
@@ -165,7 +165,7 @@ TEST(Path_Bytes, A_Data_File_Chosen_In_The_Dialog_Is_The_File_The_Dialog_Listed)
         ASSERT_TRUE(run.Windows(Message_Box_Title).empty()) << Message_Box_Text(run);
         std::this_thread::sleep_for(100ms);
     }
-    const auto lines = Lines_Of(File_Bytes(data_file));
+    const auto lines = Lines_Of_Text(File_Bytes(data_file));
     ASSERT_EQ(lines.size(), 2u) << "no line added to the chosen file";
     EXPECT_TRUE(Is_Record_Of_Count(lines[1] + "\r\n", "16000")) << lines[1];
     Click(run.Main_Window(), Main_Window::Exit_Button);

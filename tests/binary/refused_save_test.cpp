@@ -26,7 +26,7 @@ void Exit_And_Expect_Settings(Oscarel_Run& run, const std::string& directory, co
     ASSERT_EQ(run.Wait_For_End(30s), std::optional<int>(0));
     const auto settings = Read_File(directory + "/saved_settings.cfg");
     ASSERT_TRUE(settings) << "no settings file written";
-    const auto lines = Lines_Of(*settings);
+    const auto lines = Lines_Of_Text(*settings);
     ASSERT_EQ(lines.size(), 7u) << *settings;
     EXPECT_EQ(lines[3], meter_path);
 }
@@ -43,7 +43,7 @@ TEST(Refused_Save, A_Line_Past_The_File_Size_Limit_Gives_The_Message_And_Leaves_
         earlier += std::string(99, 'x') + "\n";
     Write_File(directory + "/Results.txt", earlier);
 
-    Meter_Stand_In meter(directory, {"--rate", "10", "--fixed", "--count", Count});
+    Meter_Stand_In meter(directory + "/meter", {"--rate", "10", "--fixed", "--count", Count});
     Oscarel_Run run(directory, {"env", "--default-signal=XFSZ", "prlimit", "--fsize=4030"});
     run.Wait_Until_Started(true);
     Connect_To_Meter(run, meter);
@@ -90,7 +90,7 @@ TEST_P(Fifo_As_Data_File, Gives_The_Message_Instead_Of_Freezing)
         }
     }
 
-    Meter_Stand_In meter(directory, {"--rate", "10", "--fixed", "--count", Count});
+    Meter_Stand_In meter(directory + "/meter", {"--rate", "10", "--fixed", "--count", Count});
     Oscarel_Run run(directory);
     run.Wait_Until_Started(true);
     Connect_To_Meter(run, meter);

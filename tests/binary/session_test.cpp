@@ -10,7 +10,7 @@
 
 #include "tests/binary/controls.h"
 #include "tests/binary/oscarel_run.h"
-#include "tests/binary/stand_ins.h"
+#include "tests/support/stand_ins.h"
 #include "tests/binary/x_session.h"
 
 namespace {
@@ -80,7 +80,7 @@ std::vector<std::string> Data_File_Lines(const std::string& directory, std::size
     const auto deadline = std::chrono::steady_clock::now() + 30s;
     std::vector<std::string> lines;
     while (std::chrono::steady_clock::now() < deadline) {
-        lines = Lines_Of(Read_File(directory + "/Results.txt").value_or(""));
+        lines = Lines_Of_Text(Read_File(directory + "/Results.txt").value_or(""));
         if (lines.size() >= at_least)
             break;
         std::this_thread::sleep_for(200ms);
@@ -100,8 +100,8 @@ bool Lamp_Becomes(Window_Id window, const Design_Rect& lamp, Lamp_Look look, std
 TEST(Session, Output_Calibration_Exit_And_The_Next_Start)
 {
     const std::string directory = Make_Working_Directory();
-    Meter_Stand_In meter(directory, {"--rate", "10", "--fixed", "--count", "16000"});
-    Peer_Stand_In peer(directory);
+    Meter_Stand_In meter(directory + "/meter", {"--rate", "10", "--fixed", "--count", "16000"});
+    Peer_Stand_In peer(directory + "/peer");
     Write_File(directory + "/saved_settings.cfg",
                "0\n0\n0\n" + meter.Path() + "\n" + peer.Path() + "\n140\n200\n");
 
@@ -187,11 +187,11 @@ TEST(Session, Output_Calibration_Exit_And_The_Next_Start)
     const auto settings = Read_File(directory + "/saved_settings.cfg");
     ASSERT_TRUE(settings);
     const std::vector<std::string> saved{"0.0001", "0", "4", meter.Path(), peer.Path(), "140", "200"};
-    EXPECT_EQ(Lines_Of(*settings), saved);
+    EXPECT_EQ(Lines_Of_Text(*settings), saved);
 
     // Every line of the data file is a record, and none came sooner than a
     // second after the one before.
-    const std::vector<std::string> lines = Lines_Of(Read_File(directory + "/Results.txt").value_or(""));
+    const std::vector<std::string> lines = Lines_Of_Text(Read_File(directory + "/Results.txt").value_or(""));
     for (std::size_t i = 0; i < lines.size(); ++i) {
         EXPECT_TRUE(std::regex_match(lines[i], Record_Shape)) << lines[i];
         if (i > 0) {
@@ -225,7 +225,7 @@ TEST(Session, Output_Calibration_Exit_And_The_Next_Start)
     }
     const auto resaved = Read_File(directory + "/saved_settings.cfg");
     ASSERT_TRUE(resaved);
-    EXPECT_EQ(Lines_Of(*resaved), saved);
+    EXPECT_EQ(Lines_Of_Text(*resaved), saved);
 }
 
 }  // namespace

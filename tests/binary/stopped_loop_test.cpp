@@ -10,7 +10,7 @@
 
 #include "tests/binary/controls.h"
 #include "tests/binary/oscarel_run.h"
-#include "tests/binary/stand_ins.h"
+#include "tests/support/stand_ins.h"
 #include "tests/binary/x_session.h"
 
 namespace {
@@ -34,6 +34,8 @@ protected:
     Window_Id Send_Bad_Record()
     {
         EXPECT_TRUE(run_->Windows(Message_Box_Title).empty()) << "a box before the bad record";
+        // A record and the stop in one chunk would be taken as the record alone.
+        meter_.Quiet();
         meter_.Command("raw stop,1\\r\\n");
         const auto box = run_->Wait_For_Window(Message_Box_Title, 20s);
         if (!box)
@@ -42,7 +44,7 @@ protected:
     }
 
     std::string directory_ = Make_Working_Directory();
-    Meter_Stand_In meter_{directory_, {"--rate", "10"}};
+    Meter_Stand_In meter_{directory_ + "/meter", {"--rate", "10"}};
     std::unique_ptr<Oscarel_Run> run_;
     std::string settings_;
     Window_Id main_window_ = 0;
@@ -83,7 +85,7 @@ TEST_F(Bad_Record, OK_Leaves_The_Program_Stopped_And_Exit_Still_Saves)
     ASSERT_TRUE(settings);
     // Written anew, with the same values (the calibration is written back as
     // it was read).
-    EXPECT_EQ(Lines_Of(*settings),
+    EXPECT_EQ(Lines_Of_Text(*settings),
               (std::vector<std::string>{"0.002", "-0.5", "2", meter_.Path(), "/nowhere/transfer", "90", "120"}));
 }
 

@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QElapsedTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -13,11 +12,11 @@
 #include "app/main_form.h"
 #include "app/windows.h"
 #include "tests/gui/gui_harness.h"
+#include "tests/support/error_box_text.h"
 
 namespace {
 
-const QString Invalid_Stop_Record =
-    "\"stop\" is an invalid integer.\n\nPress OK to ignore and risk data corruption.\nPress Abort to kill the program.";
+const QString Invalid_Stop_Record = QString::fromStdString(Error_Box_Text("\"stop\" is an invalid integer."));
 
 class Acquisition : public ::testing::Test {
 protected:
@@ -54,7 +53,7 @@ TEST_F(Acquisition, A_Wrong_Port_Path_Shows_Its_Message_And_Changes_Nothing)
 
 TEST_F(Acquisition, Records_On_Several_Ranges_Become_The_Four_Readouts)
 {
-    Meter_Simulator meter({"--rate", "20", "--fixed", "--count", "19753", "--range", "3"});
+    Meter_Stand_In meter("meter", {"--rate", "20", "--fixed", "--count", "19753", "--range", "3"});
     Main_Form->Serial_Port_Edit->setText(QString::fromStdString(meter.Path()));
     bool saw_lit = false;
     bool saw_dim_after_lit = false;
@@ -109,7 +108,7 @@ TEST_F(Acquisition, Records_On_Several_Ranges_Become_The_Four_Readouts)
 
 TEST_F(Acquisition, Set_Zero_Moves_dBr_From_The_Next_Pass)
 {
-    Meter_Simulator meter({"--rate", "20", "--fixed", "--count", "19753", "--range", "3"});
+    Meter_Stand_In meter("meter", {"--rate", "20", "--fixed", "--count", "19753", "--range", "3"});
     Main_Form->Serial_Port_Edit->setText(QString::fromStdString(meter.Path()));
     Scenario scenario;
     scenario.Wait_Until("a reading", [] { return Showing(Main_Form->dBr_Value_Label, "-5.16 dBr"); })
@@ -126,11 +125,11 @@ TEST_F(Acquisition, Set_Zero_Moves_dBr_From_The_Next_Pass)
 
 TEST_F(Acquisition, A_Record_That_Does_Not_Convert_Stops_The_Loop_For_Good)
 {
-    Meter_Simulator meter({"--rate", "20", "--fixed", "--count", "100", "--range", "4"});
+    Meter_Stand_In meter("meter", {"--rate", "20", "--fixed", "--count", "100", "--range", "4"});
     Main_Form->Serial_Port_Edit->setText(QString::fromStdString(meter.Path()));
     Scenario scenario;
     scenario.Wait_Until("a reading", [] { return Main_Form->ADC_Value == 100; })
-        .Then([&] { meter.Command("silent"); })
+        .Until_Quiet(meter)
         .Then([&] { meter.Command("raw 12345,x\\r\\n"); });
     scenario.Run_By_Clicking(Main_Form->Connect_Button, &meter);
     ASSERT_FALSE(boxes.Texts.isEmpty());
@@ -153,32 +152,33 @@ TEST_F(Acquisition, A_Record_Sent_Byte_By_Byte_Is_Read_Whole)
 {
     // One character time at 115200 bit/s between bytes, as a plain UART
     // delivers them. A record cut in two would stop the loop with an error.
-    Meter_Simulator meter({"--rate", "40", "--range", "4", "--byte-gap-us", "87"});
+    Meter_Stand_In meter("meter", {"--rate", "40", "--range", "4", "--byte-gap-us", "87"});
     Main_Form->Serial_Port_Edit->setText(QString::fromStdString(meter.Path()));
-    int samples = 0;
+    constexpr long long Records_Awaited = 200;
+    long long sent = 0;
     Scenario scenario;
     scenario.Wait_Until("a first record", [] { return Main_Form->ADC_Value != 0; })
-        .Wait_Until("five seconds of records, about two hundred",
-                    [&, since = std::make_shared<QElapsedTimer>()] {
-                        if (!since->isValid())
-                            since->start();
-                        ++samples;
+        .Wait_Until("the meter to send " + std::to_string(Records_Awaited) + " records byte by byte",
+                    [&] {
                         EXPECT_TRUE(Main_Form->Raw_Rx_Data_Label->text().endsWith(",4\r\n"));
-                        return since->elapsed() > 5000;
+                        sent = meter.Records_Sent();
+                        return sent >= Records_Awaited;
                     })
+        // Every one of them read before the boxes are counted.
+        .Until_Quiet(meter)
         .Then([&] { EXPECT_TRUE(boxes.Texts.isEmpty()) << boxes.Texts.join(" | ").toStdString(); })
         .Stop_Loop(meter);
     scenario.Run_By_Clicking(Main_Form->Connect_Button, &meter, 30000);
     EXPECT_TRUE(scenario.Completed());
-    EXPECT_GT(samples, 100);
+    EXPECT_GE(sent, Records_Awaited);
     ASSERT_EQ(boxes.Texts.size(), 1);  // only the stop
     EXPECT_EQ(boxes.Texts[0], Invalid_Stop_Record);
 }
 
 TEST_F(Acquisition, A_Silent_Or_Vanished_Meter_Keeps_The_Windows_Live_And_Readings_Resume)
 {
-    auto meter = std::make_unique<Meter_Simulator>(
-        std::vector<std::string>{"--rate", "20", "--fixed", "--count", "16000", "--range", "4"});
+    auto meter = std::make_unique<Meter_Stand_In>(
+        "meter", std::vector<std::string>{"--rate", "20", "--fixed", "--count", "16000", "--range", "4"});
     Main_Form->Serial_Port_Edit->setText(QString::fromStdString(meter->Path()));
     Scenario scenario;
     scenario.Wait_Until("a reading", [] { return Main_Form->ADC_Value == 16000; })
@@ -189,13 +189,11 @@ TEST_F(Acquisition, A_Silent_Or_Vanished_Meter_Keeps_The_Windows_Live_And_Readin
         .Then([&] { meter.reset(); })
         .Pause("a while with the meter gone", 1500)
         .Then([&] {
-            meter = std::make_unique<Meter_Simulator>(
-                std::vector<std::string>{"--rate", "20", "--fixed", "--count", "8000", "--range", "4"});
+            meter = std::make_unique<Meter_Stand_In>(
+                "meter", std::vector<std::string>{"--rate", "20", "--fixed", "--count", "8000", "--range", "4"});
         })
         .Wait_Until("readings from the meter that came back", [] { return Main_Form->ADC_Value == 8000; })
-        .Then([&] { meter->Command("silent"); })
-        .Pause("the meter to fall silent", 150)
-        .Then([&] { meter->Command("raw stop,1\\r\\n"); });
+        .Stop_Loop(*meter);
     scenario.Run_By_Clicking(Main_Form->Connect_Button, nullptr);
     EXPECT_TRUE(scenario.Completed());
     ASSERT_FALSE(boxes.Texts.isEmpty());

@@ -11,6 +11,7 @@
 #include "app/windows.h"
 #include "calibration/calibrate_form.h"
 #include "tests/gui/gui_harness.h"
+#include "tests/support/error_box_text.h"
 
 namespace {
 
@@ -23,11 +24,19 @@ protected:
         boxes.Texts.clear();
     }
 
-    // Presses a capture button, with the chunk it should take sent a moment
-    // after it starts waiting.
-    static void Capture(QPushButton* button, Meter_Simulator& meter, const std::string& chunk)
+    // Presses a capture button; the chunk it should take is sent once the
+    // capture waits for a record, which its button shows by staying down.
+    static void Capture(QPushButton* button, Meter_Stand_In& meter, const std::string& chunk)
     {
-        QTimer::singleShot(200, [&meter, chunk] { meter.Command("raw " + chunk); });
+        auto* sender = new QTimer(button);
+        QObject::connect(sender, &QTimer::timeout, [sender, button, &meter, chunk] {
+            if (!button->isDown())
+                return;
+            sender->stop();
+            sender->deleteLater();
+            meter.Command("raw " + chunk);
+        });
+        sender->start(5);
         QTest::mouseClick(button, Qt::LeftButton);
     }
 
@@ -42,11 +51,11 @@ protected:
 
 TEST_F(Calibration_Window, Two_Captures_And_Apply_Put_The_Readouts_On_The_Calibration_Line)
 {
-    Meter_Simulator meter({"--rate", "20", "--fixed", "--count", "500", "--range", "3"});
+    Meter_Stand_In meter("meter", {"--rate", "20", "--fixed", "--count", "500", "--range", "3"});
     Main_Form->Serial_Port_Edit->setText(QString::fromStdString(meter.Path()));
     Scenario scenario;
     scenario.Wait_Until("a reading", [] { return Main_Form->ADC_Value == 500; })
-        .Then([&] { meter.Command("silent"); })
+        .Until_Quiet(meter)
         .Then([] { QTest::mouseClick(Main_Form->Calibrate_Button, Qt::LeftButton); })
         .Wait_Until("the calibration window", [] { return Calibrate_Form->isVisible(); })
         .Then([&] {
@@ -95,7 +104,7 @@ TEST_F(Calibration_Window, Two_Captures_And_Apply_Put_The_Readouts_On_The_Calibr
 
 TEST_F(Calibration_Window, A_Reading_That_Is_Not_A_Number_Keeps_The_Window_Open)
 {
-    Meter_Simulator meter({"--rate", "20", "--fixed", "--count", "500", "--range", "4"});
+    Meter_Stand_In meter("meter", {"--rate", "20", "--fixed", "--count", "500", "--range", "4"});
     Main_Form->Serial_Port_Edit->setText(QString::fromStdString(meter.Path()));
     Scenario scenario;
     scenario.Wait_Until("a reading", [] { return Main_Form->ADC_Value == 500; })
@@ -107,8 +116,7 @@ TEST_F(Calibration_Window, A_Reading_That_Is_Not_A_Number_Keeps_The_Window_Open)
             QTest::mouseClick(Calibrate_Form->Apply_Button, Qt::LeftButton);
             ASSERT_EQ(boxes.Texts.size(), 1);
             EXPECT_EQ(boxes.Texts[0],
-                      "\"1,5\" is an invalid float.\n\nPress OK to ignore and risk data corruption.\n"
-                      "Press Abort to kill the program.");
+                      QString::fromStdString(Error_Box_Text("\"1,5\" is an invalid float.")));
             EXPECT_TRUE(Calibrate_Form->isVisible());
             EXPECT_FALSE(Main_Form->isEnabled());
             EXPECT_FALSE(Main_Form->Calibrated);
@@ -143,14 +151,14 @@ TEST_F(Calibration_Window, A_Reading_That_Is_Not_A_Number_Keeps_The_Window_Open)
 
 TEST_F(Calibration_Window, The_Close_Box_Applies_Nothing_And_Keeps_The_Edits)
 {
-    Meter_Simulator meter({"--rate", "20", "--fixed", "--count", "700", "--range", "2"});
+    Meter_Stand_In meter("meter", {"--rate", "20", "--fixed", "--count", "700", "--range", "2"});
     Main_Form->Serial_Port_Edit->setText(QString::fromStdString(meter.Path()));
     Scenario scenario;
     scenario.Wait_Until("a reading", [] { return Main_Form->ADC_Value == 700; })
         .Then([] { QTest::mouseClick(Main_Form->Calibrate_Button, Qt::LeftButton); })
         .Wait_Until("the calibration window", [] { return Calibrate_Form->isVisible(); })
+        .Until_Quiet(meter)
         .Then([&] {
-            meter.Command("silent");
             Capture(Calibrate_Form->Capture_Low_Button, meter, "123,2\\r\\n");
             Type(Calibrate_Form->Low_Display_Point_Edit, "0.5");
             Calibrate_Form->close();

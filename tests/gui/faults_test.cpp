@@ -4,7 +4,7 @@
 // system that is full; settings files of random bytes or with a huge line.
 #include <QClipboard>
 #include <QCheckBox>
-#include <QElapsedTimer>
+#include <chrono>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,6 +35,8 @@
 #include "calibration/calibrate_form.h"
 #include "output/save_data_form.h"
 #include "tests/gui/gui_harness.h"
+#include "tests/support/text_lines.h"
+#include "tests/support/error_box_text.h"
 #include "tests/support/file_contents.h"
 #include "tools/escaped_text.h"
 
@@ -42,7 +44,7 @@ using namespace std::string_literals;
 
 namespace {
 
-const QString Box_Tail = "\n\nPress OK to ignore and risk data corruption.\nPress Abort to kill the program.";
+const QString Box_Tail = QString::fromStdString(Error_Box_Tail);
 
 // Bytes as the windows show them: valid UTF-8 as its characters, every
 // other byte as one Latin-1 character, NUL included (pinned down case by
@@ -80,22 +82,6 @@ long Resident_KiB()
     return -1;
 }
 
-std::vector<std::string> Lines_Of(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-        lines.push_back(text.substr(start, end - start));
-    return lines;
-}
-
-const QRegularExpression Record_Of_19753_3(
-    R"(^0\.12346,-18\.17,-5\.16,-5\.16,19753,3,\d{1,2}-\d{1,2}-\d\d( \d\d:\d\d:\d\d)?$)");
-
-bool Is_Record(const std::string& line)
-{
-    return Record_Of_19753_3.match(QString::fromStdString(line)).hasMatch();
-}
 
 // ---------------------------------------------------------------------------
 // Bad meter data
@@ -130,19 +116,23 @@ std::vector<Bad_Chunk> Bad_Chunks()
     };
 }
 
-// The text format of every message box as it is shown, before anyone answers it.
+// The text format of every message box and the time it is shown, taken as
+// it is shown, before anyone answers it.
 class Box_Format_Recorder : public QObject {
 public:
     Box_Format_Recorder() { QCoreApplication::instance()->installEventFilter(this); }
     ~Box_Format_Recorder() override { QCoreApplication::instance()->removeEventFilter(this); }
     std::vector<Qt::TextFormat> Formats;
+    std::vector<std::chrono::steady_clock::time_point> Shown_At;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::Show)
-            if (auto* box = qobject_cast<QMessageBox*>(watched))
+            if (auto* box = qobject_cast<QMessageBox*>(watched)) {
                 Formats.push_back(box->textFormat());
+                Shown_At.push_back(std::chrono::steady_clock::now());
+            }
         return false;
     }
 };
@@ -164,15 +154,14 @@ protected:
 TEST_P(Bad_Meter_Data, Stops_The_Loop_With_The_Message_For_The_Field_And_Keeps_The_Chunk_Whole)
 {
     const Bad_Chunk& bad = GetParam();
-    Meter_Simulator meter({"--rate", "20", "--fixed", "--count", std::to_string(Good_Count), "--range", "4"});
+    Meter_Stand_In meter("meter", {"--rate", "20", "--fixed", "--count", std::to_string(Good_Count), "--range", "4"});
     Main_Form->Serial_Port_Edit->setText(QString::fromStdString(meter.Path()));
     bool lamp_before = false;
     Scenario scenario;
     scenario.Wait_Until("a good record", [] { return Main_Form->ADC_Value == Good_Count; })
         // A chunk holding a record and then the bad bytes would be taken as
         // the record alone: let the meter fall silent first.
-        .Then([&] { meter.Command("silent"); })
-        .Pause("the meter to fall silent", 150)
+        .Until_Quiet(meter)
         .Then([&] {
             lamp_before = Is_Lit(Main_Form->Data_Received_Label);
             meter.Command("raw " + Escape_Text(bad.chunk));
@@ -281,49 +270,51 @@ TEST_F(Faults, A_Mebibyte_Chunk_Stops_The_Loop_At_Once_And_Is_Stored_Whole)
 
 TEST_F(Faults, A_Peer_Flooding_The_Transfer_Port_Grows_Nothing_And_A_Lone_T_Is_Answered_After)
 {
-    Meter_Simulator meter({"--rate", "50", "--fixed", "--count", "19753", "--range", "3"});
-    Transfer_Peer peer;
+    Meter_Stand_In meter("meter", {"--rate", "50", "--fixed", "--count", "19753", "--range", "3"});
+    Peer_Stand_In peer("transfer");
     Main_Form->Serial_Port_Edit->setText(QString::fromStdString(meter.Path()));
     Save_Data_Form->Data_Transfer_Serial_Port_Edit->setText(QString::fromStdString(peer.Path()));
     Save_Data_Form->Send_Data_CheckBox->setChecked(true);
     Save_Data_Form->Accept_Button->click();
     ASSERT_TRUE(Save_Data_Form->Data_Transfer_Serial.Active());
 
+    // Twice the growth allowed, so a program that kept what it read could
+    // not pass. (The application reads a line a turn: a few MiB take seconds.)
+    constexpr std::size_t Flood_Bytes = 4u << 20;
+    constexpr long Growth_Allowed_KiB = Flood_Bytes / 2 / 1024;
     long resident_before = 0;
-    int floods = 0;
+    std::size_t flooded = 0;
     Scenario scenario;
     scenario.Wait_Until("a reading", [] { return Main_Form->ADC_Value == 19753; })
-        .Pause("the loop to settle", 500)
         .Then([&] { resident_before = Resident_KiB(); })
         // The peer drops what the port cannot take, so it is told again and
-        // again: three seconds of a port kept full.
-        .Wait_Until("three seconds of flood", [&, since = std::make_shared<QElapsedTimer>()] {
-            if (!since->isValid())
-                since->start();
-            peer.Command("flood 65536");
-            ++floods;
-            return since->elapsed() > 3000;
+        // again, counting the bytes the port took, until the port has taken
+        // the whole flood.
+        .Wait_Until("the transfer port to take " + std::to_string(Flood_Bytes) + " bytes of flood", [&] {
+            flooded += peer.Flood(65536);
+            return flooded >= Flood_Bytes;
         })
-        .Pause("the last of the flood to be read", 500)
+        .Wait_Until("the application to read the last of the flood", [&] { return peer.Everything_Sent_Was_Read(); })
         .Then([&] {
             EXPECT_EQ(peer.Received(), "");  // junk is never answered
             const long resident_after = Resident_KiB();
-            EXPECT_LT(resident_after - resident_before, 32 * 1024)
-                << "resident memory went from " << resident_before << " KiB to " << resident_after << " KiB";
+            EXPECT_LT(resident_after - resident_before, Growth_Allowed_KiB)
+                << "resident memory went from " << resident_before << " KiB to " << resident_after << " KiB over a flood of "
+                << flooded << " bytes";
             peer.Send("T");
         })
-        .Wait_Until("the answer", [&] { return peer.Received().find("\\r\\n") != std::string::npos; })
+        .Wait_Until("the answer", [&] { return peer.Received().find("\r\n") != std::string::npos; })
         .Pause("a second answer, if one were to come", 500)
         .Then([&] {
             const std::string answer = peer.Received();
-            ASSERT_GE(answer.size(), 4u);
-            EXPECT_EQ(answer.find("\\r\\n"), answer.size() - 4) << answer;  // one line
-            EXPECT_TRUE(Is_Record(answer.substr(0, answer.size() - 4))) << answer;
+            ASSERT_GE(answer.size(), 2u);
+            EXPECT_EQ(answer.find("\r\n"), answer.size() - 2) << Escape_Text(answer);  // one line
+            EXPECT_TRUE(Is_Record_Of_19753_3(answer.substr(0, answer.size() - 2))) << Escape_Text(answer);
         })
         .Stop_Loop(meter);
-    scenario.Run_By_Clicking(Main_Form->Connect_Button, &meter, 30000);
+    scenario.Run_By_Clicking(Main_Form->Connect_Button, &meter, 60000);
     EXPECT_TRUE(scenario.Completed());
-    EXPECT_GT(floods, 100);
+    EXPECT_GE(flooded, Flood_Bytes);
     EXPECT_EQ(boxes.Texts.size(), 1);  // the stop
 }
 
@@ -358,8 +349,8 @@ private:
 
 TEST_F(Faults, A_Full_File_System_Is_Reported_Once_Per_Interval_And_The_File_Keeps_Whole_Lines)
 {
-    Meter_Simulator meter({"--rate", "20", "--fixed", "--count", "19753", "--range", "3"});
-    Transfer_Peer peer;
+    Meter_Stand_In meter("meter", {"--rate", "20", "--fixed", "--count", "19753", "--range", "3"});
+    Peer_Stand_In peer("transfer");
     File_Size_Limit file_size;
     Main_Form->Serial_Port_Edit->setText(QString::fromStdString(meter.Path()));
     Save_Data_Form->Data_Transfer_Serial_Port_Edit->setText(QString::fromStdString(peer.Path()));
@@ -370,8 +361,8 @@ TEST_F(Faults, A_Full_File_System_Is_Reported_Once_Per_Interval_And_The_File_Kee
     Save_Data_Form->Accept_Button->click();
 
     std::string file_before;
-    QElapsedTimer full_for;
-    std::vector<qint64> message_times;
+    Box_Format_Recorder shown;
+    constexpr std::size_t Messages_Awaited = 3;
     QString clipboard_early;
     const auto clipboard = [] { return QGuiApplication::clipboard()->text(QClipboard::Clipboard); };
     Scenario scenario;
@@ -381,23 +372,19 @@ TEST_F(Faults, A_Full_File_System_Is_Reported_Once_Per_Interval_And_The_File_Kee
             // Room for part of a line: the next save gets some bytes in and
             // then finds the file system full.
             file_size.Set(file_before.size() + 20);
-            full_for.start();
         })
-        .Wait_Until("3.5 seconds of a full file system", [&] {
-            if (message_times.size() < static_cast<std::size_t>(boxes.Texts.size()))
-                message_times.push_back(full_for.elapsed());
-            if (clipboard_early.isEmpty() && full_for.elapsed() > 500)
-                clipboard_early = clipboard();
-            return full_for.elapsed() > 3500;
-        })
+        .Wait_Until("the first message of the full file system", [&] { return !boxes.Texts.isEmpty(); })
+        .Then([&] { clipboard_early = clipboard(); })
+        .Wait_Until(std::to_string(Messages_Awaited) + " messages of the full file system",
+                    [&] { return static_cast<std::size_t>(boxes.Texts.size()) >= Messages_Awaited; })
         .Then([&] {
             // The transfer port and the clipboard went on meanwhile.
             peer.Send("T");
             EXPECT_TRUE(clipboard().endsWith("\r\n"));
-            EXPECT_TRUE(Is_Record(clipboard().chopped(2).toStdString())) << clipboard().toStdString();
+            EXPECT_TRUE(Is_Record_Of_19753_3(clipboard().chopped(2).toStdString())) << clipboard().toStdString();
             EXPECT_NE(clipboard(), clipboard_early);  // its time has moved on
         })
-        .Wait_Until("the peer's answer", [&] { return peer.Received().find("\\r\\n") != std::string::npos; })
+        .Wait_Until("the peer's answer", [&] { return peer.Received().find("\r\n") != std::string::npos; })
         .Then([&] {
             const std::string file = File_Bytes("Results.txt");
             EXPECT_EQ(file, file_before);  // not a byte of the cut-off lines
@@ -411,19 +398,20 @@ TEST_F(Faults, A_Full_File_System_Is_Reported_Once_Per_Interval_And_The_File_Kee
     for (const QString& text : boxes.Texts.mid(0, boxes.Texts.size() - 1))
         EXPECT_EQ(text, "Error! Cannot save data to file. Check disk access...");
     // A save is attempted, and fails, about once a second: never twice
-    // within one interval.
-    EXPECT_GE(message_times.size(), 3u);
-    EXPECT_LE(message_times.size(), 4u);
-    for (std::size_t i = 1; i < message_times.size(); ++i)
-        EXPECT_GE(message_times[i] - message_times[i - 1], 950) << "messages " << i - 1 << " and " << i;
+    // within one interval, judged between the boxes' appearances (the last
+    // box is the stop's).
+    ASSERT_GE(shown.Shown_At.size(), Messages_Awaited + 1);
+    for (std::size_t i = 1; i + 1 < shown.Shown_At.size(); ++i)
+        EXPECT_GE(shown.Shown_At[i] - shown.Shown_At[i - 1], std::chrono::milliseconds(950))
+            << "messages " << i - 1 << " and " << i;
 
     const std::string file = File_Bytes("Results.txt");
     ASSERT_FALSE(file.empty());
     EXPECT_EQ(file.back(), '\n');
-    const std::vector<std::string> lines = Lines_Of(file);
+    const std::vector<std::string> lines = Finished_Lines_Of(file);
     EXPECT_GE(lines.size(), 2u);
     for (const std::string& line : lines)
-        EXPECT_TRUE(Is_Record(line)) << line;
+        EXPECT_TRUE(Is_Record_Of_19753_3(line)) << line;
 }
 
 // ---------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
@@ -19,58 +20,6 @@
 #include "app/windows.h"
 #include "calibration/calibrate_form.h"
 #include "output/save_data_form.h"
-
-std::string Enter_Fresh_Directory()
-{
-    char pattern[] = "/tmp/oscarel-gui-XXXXXX";
-    const char* directory = mkdtemp(pattern);
-    if (!directory || chdir(directory) != 0)
-        throw std::runtime_error("cannot make a working directory");
-    return directory;
-}
-
-namespace {
-
-std::string Wait_For_Ready(Child_Process& process, const std::string& what)
-{
-    const auto line = process.Read_Line(std::chrono::seconds(10));
-    if (!line || line->rfind("ready ", 0) != 0)
-        throw std::runtime_error(what + " did not start");
-    return line->substr(6);
-}
-
-std::string Absolute(const std::string& link)
-{
-    char here[4096];
-    if (!getcwd(here, sizeof here))
-        throw std::runtime_error("getcwd");
-    return std::string(here) + "/" + link;
-}
-
-}  // namespace
-
-Meter_Simulator::Meter_Simulator(const std::vector<std::string>& options, const std::string& link)
-    : path_(Absolute(link))
-{
-    std::vector<std::string> argv{OSCAREL_METER_SIM, "--link", path_};
-    argv.insert(argv.end(), options.begin(), options.end());
-    process_ = std::make_unique<Child_Process>(argv);
-    Wait_For_Ready(*process_, "the meter simulator");
-}
-
-Transfer_Peer::Transfer_Peer(const std::string& link) : path_(Absolute(link))
-{
-    process_ = std::make_unique<Child_Process>(std::vector<std::string>{OSCAREL_TRANSFER_PEER, "--link", path_});
-    Wait_For_Ready(*process_, "the transfer peer");
-}
-
-std::string Transfer_Peer::Received()
-{
-    while (const auto line = process_->Read_Line(std::chrono::milliseconds(0)))
-        if (line->rfind("recv ", 0) == 0)
-            received_ += line->substr(5);
-    return received_;
-}
 
 Box_Watcher::Box_Watcher() : timer_(new QTimer)
 {
@@ -128,43 +77,64 @@ Scenario& Scenario::Pause(const std::string& what, int milliseconds)
     });
 }
 
-Scenario& Scenario::Stop_Loop(Meter_Simulator& meter)
+Scenario& Scenario::Until_Quiet(Meter_Stand_In& meter)
+{
+    Then([&meter] { meter.Start_Quiet(); });
+    return Wait_Until("the application to read everything the meter sent", [&meter] { return meter.Has_Gone_Quiet(); });
+}
+
+Scenario& Scenario::Stop_Loop(Meter_Stand_In& meter)
 {
     // A chunk holding a record and then the stop would be taken as the
-    // record alone: let the meter fall silent first.
-    Then([&meter] { meter.Command("silent"); });
-    Pause("the meter to fall silent", 150);
+    // record alone.
+    Until_Quiet(meter);
     return Then([&meter] { meter.Command("raw stop,1\\r\\n"); });
 }
 
-void Scenario::Run_By_Clicking(QWidget* button, Meter_Simulator* meter, int timeout_ms)
+void Scenario::Run_By_Clicking(QWidget* button, Meter_Stand_In* meter, int timeout_ms)
 {
     QElapsedTimer clock;
     clock.start();
     bool timed_out = false;
+    auto give_up = [&](const std::string& why) {
+        timed_out = true;
+        ADD_FAILURE() << why;
+        std::fprintf(stderr, "%s\n", why.c_str());
+        next_ = steps_.size();
+    };
+    // Nothing may be thrown through Qt's event dispatch.
+    auto tell_meter = [&](const std::string& command) {
+        try {
+            if (meter)
+                meter->Command(command);
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "%s\n", error.what());
+        }
+    };
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         if (busy_)
             return;
         busy_ = true;
-        while (next_ < steps_.size()) {
-            Step& step = steps_[next_];
-            if (step.condition && !step.condition())
-                break;
-            ++next_;
-            if (step.action)
-                step.action();
+        try {
+            while (next_ < steps_.size()) {
+                Step& step = steps_[next_];
+                if (step.condition && !step.condition())
+                    break;
+                ++next_;
+                if (step.action)
+                    step.action();
+            }
+        } catch (const std::exception& error) {
+            give_up(error.what());
+            tell_meter("silent");
         }
         if (next_ < steps_.size() && !timed_out && clock.elapsed() > timeout_ms) {
-            timed_out = true;
-            ADD_FAILURE() << "timed out waiting for: " << steps_[next_].what;
-            std::fprintf(stderr, "timed out waiting for: %s\n", steps_[next_].what.c_str());
-            next_ = steps_.size();
-            if (meter)
-                meter->Command("silent");
+            give_up("timed out waiting for: " + steps_[next_].what);
+            tell_meter("silent");
         }
-        if (timed_out && meter && clock.elapsed() % 500 < 10)
-            meter->Command("raw stop,1\\r\\n");
+        if (timed_out && clock.elapsed() % 500 < 10)
+            tell_meter("raw stop,1\\r\\n");
         // The loop cannot be left any other way: give up on the whole process.
         if (timed_out && clock.elapsed() > timeout_ms + 10000) {
             std::fprintf(stderr, "the acquisition loop did not stop\n");
@@ -189,6 +159,13 @@ bool Process_Until(const std::function<bool()>& condition, int timeout_ms)
         QTest::qWait(5);
     }
     return true;
+}
+
+bool Is_Record_Of_19753_3(const std::string& line)
+{
+    static const QRegularExpression record(
+        R"(^0\.12346,-18\.17,-5\.16,-5\.16,19753,3,\d{1,2}-\d{1,2}-\d\d( \d\d:\d\d:\d\d)?$)");
+    return record.match(QString::fromStdString(line)).hasMatch();
 }
 
 bool Is_Lit(const QWidget* lamp)

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/stand_ins.h"
+#include "tests/support/temporary_directory.h"
 
 // Failure messages show texts as text.
 inline void PrintTo(const QString& text, std::ostream* out)
@@ -18,41 +20,6 @@ inline void PrintTo(const QString& text, std::ostream* out)
 
 class QTimer;
 class QWidget;
-
-// A fresh, empty working directory for one test; the application reads and
-// writes its files there.
-std::string Enter_Fresh_Directory();
-
-// The meter simulator on a pseudo-terminal linked inside the working directory.
-class Meter_Simulator {
-public:
-    explicit Meter_Simulator(const std::vector<std::string>& options = {}, const std::string& link = "meter");
-    void Command(const std::string& line) { process_->Write_Line(line); }
-    const std::string& Path() const { return path_; }
-    void Stop() { process_.reset(); }
-
-private:
-    std::string path_;
-    std::unique_ptr<Child_Process> process_;
-};
-
-// The transfer-port peer: what the application sends it comes back as lines.
-class Transfer_Peer {
-public:
-    explicit Transfer_Peer(const std::string& link = "transfer");
-    void Send(const std::string& escaped_text) { process_->Write_Line("send " + escaped_text); }
-    // Any other command line, such as "flood N".
-    void Command(const std::string& line) { process_->Write_Line(line); }
-    // Everything received so far (escaped as the peer prints it), without waiting.
-    std::string Received();
-    // The peer's answers to the other commands ("sent N") are skipped.
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
-    std::unique_ptr<Child_Process> process_;
-    std::string received_;
-};
 
 // Answers every modal message box, records its text, and presses OK.
 class Box_Watcher {
@@ -77,12 +44,16 @@ public:
     Scenario& Then(std::function<void()> action);
     // Lets the loop run on for a while, counted from when this step is reached.
     Scenario& Pause(const std::string& what, int milliseconds);
-    // Adds the final step that ends the loop with a chunk that does not convert.
-    Scenario& Stop_Loop(Meter_Simulator& meter);
+    // Stops the meter's records and waits until the application has read
+    // every byte it sent, so the next bytes sent come as a chunk of their own.
+    Scenario& Until_Quiet(Meter_Stand_In& meter);
+    // Adds the final steps that end the loop with a chunk that does not convert.
+    Scenario& Stop_Loop(Meter_Stand_In& meter);
 
     // Presses the button; returns when its handler returns. On a step that
-    // never comes true, fails the test and stops the loop through the meter.
-    void Run_By_Clicking(QWidget* button, Meter_Simulator* meter, int timeout_ms = 20000);
+    // never comes true, or a stand-in's command that is not answered, fails
+    // the test and stops the loop through the meter.
+    void Run_By_Clicking(QWidget* button, Meter_Stand_In* meter, int timeout_ms = 20000);
     bool Completed() const { return next_ == steps_.size(); }
 
 private:
@@ -98,6 +69,10 @@ private:
 
 // Runs Qt's event processing until the condition holds or the time is up.
 bool Process_Until(const std::function<bool()>& condition, int timeout_ms = 5000);
+
+// A reading line of count 19753 on range 3 (the meter stand-in's usual
+// record, uncalibrated), without its line end, at any date and time.
+bool Is_Record_Of_19753_3(const std::string& line);
 
 // A widget's text colour.
 bool Is_Lit(const QWidget* lamp);

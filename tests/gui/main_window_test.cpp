@@ -1,10 +1,13 @@
 // The main window and the splash as start-up leaves them, and the generic error box.
+#include <QApplication>
 #include <QComboBox>
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
+#include <chrono>
+#include <optional>
 #include <stdexcept>
 
 #include "app/design_scale.h"
@@ -14,6 +17,7 @@
 #include "app/windows.h"
 #include "app/core/number_parse.h"
 #include "tests/gui/gui_harness.h"
+#include "tests/support/error_box_text.h"
 
 namespace {
 
@@ -145,6 +149,38 @@ TEST_F(Main_Window, Splash_Is_Hidden_After_Start_Up_With_Its_Credits)
     EXPECT_EQ(Splash_Form->size(), QSize(Scaled(287), Scaled(159)));
 }
 
+// When, inside the program, the main window was shown and the splash hidden:
+// the times at which the events happen, whatever the X server and a window
+// manager then make of them.
+class Show_And_Hide_Times : public QObject {
+public:
+    std::optional<std::chrono::steady_clock::time_point> main_shown, splash_hidden;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (event->type() == QEvent::Show && watched->objectName() == "Main_Form" && !main_shown)
+            main_shown = now;
+        if (event->type() == QEvent::Hide && watched->objectName() == "Splash_Form" && !splash_hidden)
+            splash_hidden = now;
+        return false;
+    }
+};
+
+TEST(Start_Up, The_Splash_Stays_Two_Seconds_After_The_Main_Window_Is_Shown)
+{
+    Enter_Fresh_Directory();
+    Box_Watcher boxes;
+    Show_And_Hide_Times times;
+    qApp->installEventFilter(&times);
+    Start_Application();
+    qApp->removeEventFilter(&times);
+    ASSERT_TRUE(times.main_shown) << "the main window was never shown";
+    ASSERT_TRUE(times.splash_hidden) << "the splash was never hidden";
+    EXPECT_GE(*times.splash_hidden - *times.main_shown, std::chrono::milliseconds(2000));
+}
+
 TEST_F(Main_Window, An_Escaping_Error_Shows_The_Generic_Box_And_Abandons_The_Handler)
 {
     boxes.Texts.clear();
@@ -157,8 +193,7 @@ TEST_F(Main_Window, An_Escaping_Error_Shows_The_Generic_Box_And_Abandons_The_Han
     EXPECT_FALSE(finished);
     ASSERT_EQ(boxes.Texts.size(), 2);
     EXPECT_EQ(boxes.Texts[0],
-              "\"x\" is an invalid integer.\n\nPress OK to ignore and risk data corruption.\n"
-              "Press Abort to kill the program.");
+              QString::fromStdString(Error_Box_Text("\"x\" is an invalid integer.")));
     EXPECT_TRUE(boxes.Texts[1].startsWith("Already ends.\n\n"));
 }
 

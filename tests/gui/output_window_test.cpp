@@ -26,8 +26,6 @@ QString Read_File(const QString& path)
     return QString::fromLatin1(file.readAll());
 }
 
-const QRegularExpression Record_Of_19753_3(
-    R"(^0\.12346,-18\.17,-5\.16,-5\.16,19753,3,\d{1,2}-\d{1,2}-\d\d( \d\d:\d\d:\d\d)?$)");
 
 class Output_Window : public ::testing::Test {
 protected:
@@ -75,7 +73,7 @@ TEST_F(Output_Window, Opens_Below_The_Main_Window_With_Every_Sink_Off)
 
 TEST_F(Output_Window, The_Transfer_Box_Opens_And_Closes_The_Port)
 {
-    Transfer_Peer peer;
+    Peer_Stand_In peer("transfer");
     Open_Output_Window();
     QCheckBox* transfer = Save_Data_Form->Send_Data_CheckBox;
     QLineEdit* port_edit = Save_Data_Form->Data_Transfer_Serial_Port_Edit;
@@ -109,8 +107,8 @@ TEST_F(Output_Window, The_Transfer_Box_Opens_And_Closes_The_Port)
 
 TEST_F(Output_Window, Accepting_While_Connected_Feeds_The_File_The_Peer_And_The_Clipboard)
 {
-    Meter_Simulator meter({"--rate", "20", "--fixed", "--count", "19753", "--range", "3"});
-    Transfer_Peer peer;
+    Meter_Stand_In meter("meter", {"--rate", "20", "--fixed", "--count", "19753", "--range", "3"});
+    Peer_Stand_In peer("transfer");
     Main_Form->Serial_Port_Edit->setText(QString::fromStdString(meter.Path()));
     std::unique_ptr<Child_Process> clipboard_reader;
     Scenario scenario;
@@ -132,17 +130,17 @@ TEST_F(Output_Window, Accepting_While_Connected_Feeds_The_File_The_Peer_And_The_
         .Then([&] {
             const QStringList lines = Read_File("Results.txt").split('\n');
             ASSERT_EQ(lines.size(), 2);
-            EXPECT_TRUE(Record_Of_19753_3.match(lines[0]).hasMatch()) << lines[0].toStdString();
+            EXPECT_TRUE(Is_Record_Of_19753_3(lines[0].toStdString())) << lines[0].toStdString();
             EXPECT_EQ(lines[1], "");
             peer.Send("T");
         })
-        .Wait_Until("the peer's answer", [&] { return peer.Received().find("\\r\\n") != std::string::npos; })
+        .Wait_Until("the peer's answer", [&] { return peer.Received().find("\r\n") != std::string::npos; })
         .Then([&] {
             const std::string answer = peer.Received();
-            ASSERT_GE(answer.size(), 4u);
-            EXPECT_EQ(answer.substr(answer.size() - 4), "\\r\\n");
-            EXPECT_EQ(answer.find("\\r\\n"), answer.size() - 4);  // exactly one line
-            EXPECT_TRUE(Record_Of_19753_3.match(QString::fromStdString(answer.substr(0, answer.size() - 4))).hasMatch())
+            ASSERT_GE(answer.size(), 2u);
+            EXPECT_EQ(answer.substr(answer.size() - 2), "\r\n");
+            EXPECT_EQ(answer.find("\r\n"), answer.size() - 2);  // exactly one line
+            EXPECT_TRUE(Is_Record_Of_19753_3(answer.substr(0, answer.size() - 2)))
                 << answer;
             // Another X client reads the clipboard while the loop serves it.
             clipboard_reader = std::make_unique<Child_Process>(
@@ -157,7 +155,7 @@ TEST_F(Output_Window, Accepting_While_Connected_Feeds_The_File_The_Peer_And_The_
             text += clipboard_reader->Take_Pending();
             ASSERT_GE(text.size(), 3u);
             EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
-            EXPECT_TRUE(Record_Of_19753_3.match(QString::fromStdString(text.substr(0, text.size() - 2))).hasMatch())
+            EXPECT_TRUE(Is_Record_Of_19753_3(text.substr(0, text.size() - 2)))
                 << text;
             // The interval is an hour: still one line.
             EXPECT_EQ(Read_File("Results.txt").count('\n'), 1);
@@ -170,8 +168,8 @@ TEST_F(Output_Window, Accepting_While_Connected_Feeds_The_File_The_Peer_And_The_
 
 TEST_F(Output_Window, An_Unwritable_Data_File_Is_Reported_And_The_Other_Sinks_Go_On)
 {
-    Meter_Simulator meter({"--rate", "20", "--fixed", "--count", "19753", "--range", "3"});
-    Transfer_Peer peer;
+    Meter_Stand_In meter("meter", {"--rate", "20", "--fixed", "--count", "19753", "--range", "3"});
+    Peer_Stand_In peer("transfer");
     Main_Form->Serial_Port_Edit->setText(QString::fromStdString(meter.Path()));
     Main_Form->Data_File_Name = "./missing/Results.txt";
     Save_Data_Form->Data_Transfer_Serial_Port_Edit->setText(QString::fromStdString(peer.Path()));
@@ -185,7 +183,7 @@ TEST_F(Output_Window, An_Unwritable_Data_File_Is_Reported_And_The_Other_Sinks_Go
             EXPECT_EQ(boxes.Texts[0], "Error! Cannot save data to file. Check disk access...");
             peer.Send("T");
         })
-        .Wait_Until("the peer's answer", [&] { return peer.Received().find("\\r\\n") != std::string::npos; })
+        .Wait_Until("the peer's answer", [&] { return peer.Received().find("\r\n") != std::string::npos; })
         .Then([&] { EXPECT_EQ(boxes.Texts.size(), 1); })  // once per interval
         .Stop_Loop(meter);
     scenario.Run_By_Clicking(Main_Form->Connect_Button, &meter);

@@ -12,6 +12,7 @@
 #include "app/windows.h"
 #include "output/save_data_form.h"
 #include "tests/gui/gui_harness.h"
+#include "tests/support/error_box_text.h"
 
 namespace {
 
@@ -62,8 +63,7 @@ TEST_F(Settings, A_Short_File_Applies_What_It_Has_And_Leaves_The_Lamp_Dim)
     Start_Application();
     ASSERT_EQ(boxes.Texts.size(), 1);
     EXPECT_EQ(boxes.Texts[0],
-              "\"\" is an invalid integer.\n\nPress OK to ignore and risk data corruption.\n"
-              "Press Abort to kill the program.");
+              QString::fromStdString(Error_Box_Text("\"\" is an invalid integer.")));
     EXPECT_EQ(Main_Form->Cal_M, 0.002);
     EXPECT_FALSE(Main_Form->Calibrated);
     EXPECT_FALSE(Is_Lit(Main_Form->Calibrated_Label));
@@ -85,8 +85,8 @@ TEST_F(Settings, Special_Values_Load_Lit_And_Save_In_Their_Own_Form)
 
 TEST_F(Settings, Saving_Closes_Both_Ports_First)
 {
-    Meter_Simulator meter({"--rate", "1"});
-    Transfer_Peer peer;
+    Meter_Stand_In meter("meter", {"--rate", "1"});
+    Peer_Stand_In peer("transfer");
     Start_Application();
     Main_Form->Serial_Port_Edit->setText(QString::fromStdString(meter.Path()));
     Main_Form->Meter_Serial.Device = meter.Path();
