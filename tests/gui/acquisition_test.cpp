@@ -193,7 +193,7 @@ TEST_F(Acquisition, A_Silent_Or_Vanished_Meter_Keeps_The_Windows_Live_And_Readin
                 "meter", std::vector<std::string>{"--rate", "20", "--fixed", "--count", "8000", "--range", "4"});
         })
         .Wait_Until("readings from the meter that came back", [] { return Main_Form->ADC_Value == 8000; })
-        .Stop_Loop(*meter);
+        .Stop_Loop([&]() -> Meter_Stand_In& { return *meter; });
     scenario.Run_By_Clicking(Main_Form->Connect_Button, nullptr);
     EXPECT_TRUE(scenario.Completed());
     ASSERT_FALSE(boxes.Texts.isEmpty());

@@ -79,16 +79,26 @@ Scenario& Scenario::Pause(const std::string& what, int milliseconds)
 
 Scenario& Scenario::Until_Quiet(Meter_Stand_In& meter)
 {
-    Then([&meter] { meter.Start_Quiet(); });
-    return Wait_Until("the application to read everything the meter sent", [&meter] { return meter.Has_Gone_Quiet(); });
+    return Until_Quiet([&meter]() -> Meter_Stand_In& { return meter; });
+}
+
+Scenario& Scenario::Until_Quiet(Current_Meter meter)
+{
+    Then([meter] { meter().Start_Quiet(); });
+    return Wait_Until("the application to read everything the meter sent", [meter] { return meter().Has_Gone_Quiet(); });
 }
 
 Scenario& Scenario::Stop_Loop(Meter_Stand_In& meter)
 {
+    return Stop_Loop([&meter]() -> Meter_Stand_In& { return meter; });
+}
+
+Scenario& Scenario::Stop_Loop(Current_Meter meter)
+{
     // A chunk holding a record and then the stop would be taken as the
     // record alone.
     Until_Quiet(meter);
-    return Then([&meter] { meter.Command("raw stop,1\\r\\n"); });
+    return Then([meter] { meter().Command("raw stop,1\\r\\n"); });
 }
 
 void Scenario::Run_By_Clicking(QWidget* button, Meter_Stand_In* meter, int timeout_ms)

@@ -49,6 +49,11 @@ public:
     Scenario& Until_Quiet(Meter_Stand_In& meter);
     // Adds the final steps that end the loop with a chunk that does not convert.
     Scenario& Stop_Loop(Meter_Stand_In& meter);
+    // The same for a meter that a step replaces: the steps ask for the meter
+    // of the moment when they run.
+    using Current_Meter = std::function<Meter_Stand_In&()>;
+    Scenario& Until_Quiet(Current_Meter meter);
+    Scenario& Stop_Loop(Current_Meter meter);
 
     // Presses the button; returns when its handler returns. On a step that
     // never comes true, or a stand-in's command that is not answered, fails
