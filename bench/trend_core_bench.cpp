@@ -42,7 +42,7 @@ double Cpu_Ms()
 // 0.12346 V on range 3, as the meter program writes them.
 std::string Write_Data_File(std::size_t lines)
 {
-    const std::string path = "/tmp/oscarel-trend-bench-" + std::to_string(::getpid()) + ".txt";
+    std::string path = "/tmp/oscarel-trend-bench-" + std::to_string(::getpid()) + ".txt";
     std::ofstream file(path, std::ios::binary);
     std::mt19937 random(1);
     Local_Time start;

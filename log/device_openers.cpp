@@ -19,7 +19,7 @@ bool Pty_Index(dev_t device, long& index)
     const unsigned int major_number = major(device);
     if (major_number < 136 || major_number > 143)
         return false;
-    index = static_cast<long>((major_number - 136) * 256 + minor(device));
+    index = (static_cast<long>(major_number) - 136) * 256 + static_cast<long>(minor(device));
     return true;
 }
 

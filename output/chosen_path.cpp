@@ -40,7 +40,7 @@ std::optional<std::string> Entry_Shown_As(const std::string& directory, const QS
 
 std::string Chosen_Path_Bytes(const QString& chosen)
 {
-    const std::string written = Text_Bytes(chosen);
+    std::string written = Text_Bytes(chosen);
     if (Exists(written) || !chosen.contains(QChar::ReplacementCharacter))
         return written;
 

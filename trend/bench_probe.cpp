@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -90,7 +91,7 @@ void Run_Repaints(Trend_Window& window)
     const double width = static_cast<double>(all.t1 - all.t0);
     std::fprintf(stderr, "bench plot area %d x %d pixels\n", plot.width(), plot.height());
     for (const double share : {1.0, 0.1, 0.01, 1e-3, 1e-4, 1e-5}) {
-        const std::string what = "zoom 1/" + std::to_string(static_cast<long>(1 / share + 0.5));
+        const std::string what = "zoom 1/" + std::to_string(std::lround(1 / share));
         Time_Repaints(plot, what.c_str(), 30, [&](int n) {
             Plot_Span span = all;
             // Each repaint somewhere else in the file, so nothing is reused.

@@ -12,7 +12,7 @@
 class Line_Splitter {
 public:
     // No data line comes near this; longer ones are skipped without being kept.
-    static constexpr std::size_t Max_Line = 64 * 1024;
+    static constexpr std::size_t Max_Line = std::size_t{64} * 1024;
 
     template <typename On_Line>  // bool on_line(std::string_view line)
     void Feed(std::string_view bytes, On_Line&& on_line)
