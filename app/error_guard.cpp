@@ -52,8 +52,8 @@ void Run_Guarded(const std::function<void()>& handler)
 
 void Show_Error_Message(const std::string& text)
 {
-    QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(),
-                    QString::fromStdString(text), QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(), QString::fromStdString(text),
+                    QMessageBox::Ok);
     Let_Text_Be_Copied(box);
     box.exec();
 }

@@ -53,7 +53,8 @@ void TLamp_Label::paintEvent(QPaintEvent* event)
     // widgets draws into the window whatever device it was meant for.
     if (!picture_asked_) {
         picture_asked_ = true;
-        QMetaObject::invokeMethod(this, [this] { Take_Picture(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { Take_Picture(); }, Qt::QueuedConnection);
     }
 }
 

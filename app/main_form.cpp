@@ -27,8 +27,8 @@ namespace {
 QLabel* Make_Readout(QWidget* parent, const QString& text, int left, int top, int width, int height,
                      int character_height)
 {
-    QLabel* label = Make_Label(parent, text, left, top, width, height, Qt::AlignHCenter | Qt::AlignVCenter,
-                               Label_Size::Fixed);
+    QLabel* label =
+        Make_Label(parent, text, left, top, width, height, Qt::AlignHCenter | Qt::AlignVCenter, Label_Size::Fixed);
     QFont font = Design_Font(QStringLiteral("Noto Sans Mono"), character_height);
     font.setStyleStrategy(QFont::PreferAntialias);
     label->setFont(font);
@@ -48,9 +48,9 @@ TLamp_Label* Make_Lamp(QWidget* parent, const QString& text, int left, int top, 
 }  // namespace
 
 TMain_Form::TMain_Form()
-    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                           Qt::WindowCloseButtonHint)
+    : QWidget(nullptr,
+              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                  Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("Main_Form"));
     setWindowTitle(QStringLiteral("Oscarel"));

@@ -21,7 +21,8 @@ const std::string Settings_File_Name = "saved_settings.cfg";
 class Main_Form_Settings_Target : public Calibration_Settings_Target {
 public:
     explicit Main_Form_Settings_Target(TMain_Form& form)
-        : Calibration_Settings_Target(form.Cal_M, form.Cal_B, form.Cal_Range), form_(form)
+        : Calibration_Settings_Target(form.Cal_M, form.Cal_B, form.Cal_Range),
+          form_(form)
     {
     }
     void Set_Meter_Port(const std::string& path) override

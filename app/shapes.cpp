@@ -4,7 +4,10 @@
 #include <QPolygonF>
 
 TShape::TShape(QWidget* parent, Shape_Kind kind, const QColor& fill, const QColor& outline)
-    : QWidget(parent), kind_(kind), fill_(fill), outline_(outline)
+    : QWidget(parent),
+      kind_(kind),
+      fill_(fill),
+      outline_(outline)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
@@ -27,8 +30,7 @@ void TShape::paintEvent(QPaintEvent*)
     }
     case Shape_Kind::Triangle_Right: {
         painter.setRenderHint(QPainter::Antialiasing);
-        const QPolygonF triangle{QPointF(area.left(), area.top()),
-                                 QPointF(area.right(), area.center().y()),
+        const QPolygonF triangle{QPointF(area.left(), area.top()), QPointF(area.right(), area.center().y()),
                                  QPointF(area.left(), area.bottom())};
         painter.drawPolygon(triangle);
         break;

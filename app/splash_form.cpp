@@ -20,8 +20,7 @@ QLabel* Make_Centred_Label(QWidget* parent, const QString& text, int top, int wi
 
 }  // namespace
 
-TSplash_Form::TSplash_Form()
-    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint)
+TSplash_Form::TSplash_Form() : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("Splash_Form"));
     setWindowTitle(QStringLiteral("Splash_Form"));
@@ -38,12 +37,12 @@ void TSplash_Form::Build_Layout()
     QPalette teal = Label1->palette();
     teal.setColor(QPalette::WindowText, QColor(0, 128, 128));
     Label1->setPalette(teal);
-    Label2 = Make_Centred_Label(this, QStringLiteral("Version " OSCAREL_VERSION), 56, 57, 16, Qt::AlignLeft | Qt::AlignVCenter);
+    Label2 = Make_Centred_Label(this, QStringLiteral("Version " OSCAREL_VERSION), 56, 57, 16,
+                                Qt::AlignLeft | Qt::AlignVCenter);
     Label2->adjustSize();
     Label2->move((width() - Label2->width()) / 2, Label2->y());
-    Label3 = Make_Centred_Label(this,
-                                QStringLiteral("By Quillon\nFévrier 2020\nhttps://oscarel.example.org"),
-                                88, 112, 48, Qt::AlignHCenter | Qt::AlignTop);
+    Label3 = Make_Centred_Label(this, QStringLiteral("By Quillon\nFévrier 2020\nhttps://oscarel.example.org"), 88, 112,
+                                48, Qt::AlignHCenter | Qt::AlignTop);
     Label3->adjustSize();
     Label3->move((width() - Label3->width()) / 2, Label3->y());
 

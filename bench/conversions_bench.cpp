@@ -106,6 +106,6 @@ void Bench_Format_Fixed_Smallest_Extended(benchmark::State& state)
 }
 BENCHMARK(Bench_Format_Fixed_Smallest_Extended);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

@@ -33,8 +33,7 @@ QLineEdit* Make_Edit(QWidget* parent, const QColor& colour, int left, int top, i
     return edit;
 }
 
-TShape* Make_Shape(QWidget* parent, Shape_Kind kind, const QColor& fill, int left, int top, int width,
-                   int height)
+TShape* Make_Shape(QWidget* parent, Shape_Kind kind, const QColor& fill, int left, int top, int width, int height)
 {
     auto* shape = new TShape(parent, kind, fill);
     Place(shape, left, top, width, height);
@@ -92,7 +91,7 @@ void TCalibrate_Form::Build_Layout()
     // or presses always lie above them: the rounded rectangles, created
     // last, must show only as a rim around the capture buttons.
     for (QWidget* control : std::initializer_list<QWidget*>{Low_Display_Point_Edit, High_Display_Point_Edit,
-                                                           Capture_Low_Button, Capture_High_Button, Apply_Button})
+                                                            Capture_Low_Button, Capture_High_Button, Apply_Button})
         control->raise();
 
     setTabOrder(Low_Display_Point_Edit, High_Display_Point_Edit);
@@ -108,9 +107,7 @@ void TCalibrate_Form::Connect_Handlers()
     Connect_Guarded(Apply_Button, &QPushButton::clicked, this, [this] { Apply_ButtonClick(); });
 }
 
-void TCalibrate_Form::FormCreate()
-{
-}
+void TCalibrate_Form::FormCreate() {}
 
 void TCalibrate_Form::FormActivate()
 {

@@ -10,7 +10,8 @@ namespace {
 class Calibration_Target : public Calibration_Settings_Target {
 public:
     explicit Calibration_Target(Calibration_Source& source)
-        : Calibration_Settings_Target(source.cal_m, source.cal_b, source.cal_range), source_(source)
+        : Calibration_Settings_Target(source.cal_m, source.cal_b, source.cal_range),
+          source_(source)
     {
     }
     void Set_Meter_Port(const std::string& path) override { source_.meter_port = path; }
@@ -51,7 +52,7 @@ Calibration_Source Load_Calibration(const Log_Options& options)
         source.description = "uncalibrated (--uncalibrated)";
     } else if (source.calibrated) {
         source.description = "calibration from " + path + ": m " + Format_General_Number(source.cal_m) + ", b " +
-                             Format_General_Number(source.cal_b) + ", range " + Format_Integer(source.cal_range);
+            Format_General_Number(source.cal_b) + ", range " + Format_Integer(source.cal_range);
     } else {
         source.description = "uncalibrated: " + unused_because;
     }

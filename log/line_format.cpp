@@ -52,8 +52,14 @@ std::array<std::string_view, 6> Record_Fields(std::string_view record)
 std::string Iso_8601_Time(const Local_Time& t)
 {
     std::string text;
-    Append_Fields(text, {{'\0', t.year, 4}, {'-', t.month, 2}, {'-', t.day, 2}, {'T', t.hour, 2},
-                         {':', t.minute, 2}, {':', t.second, 2}, {'.', t.millisecond, 3}});
+    Append_Fields(text,
+                  {{'\0', t.year, 4},
+                   {'-', t.month, 2},
+                   {'-', t.day, 2},
+                   {'T', t.hour, 2},
+                   {':', t.minute, 2},
+                   {':', t.second, 2},
+                   {'.', t.millisecond, 3}});
     const int offset_minutes = t.utc_offset_seconds / 60;
     const char sign = offset_minutes < 0 ? '-' : '+';
     Append_Fields(text, {{sign, std::abs(offset_minutes) / 60, 2}, {':', std::abs(offset_minutes) % 60, 2}});

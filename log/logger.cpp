@@ -35,7 +35,7 @@ std::string Quoted(const std::string& bytes)
     if (bytes.size() <= Quoted_Bytes)
         return "\"" + Escape_Text(bytes) + "\"";
     return "\"" + Escape_Text(std::string_view(bytes).substr(0, Quoted_Bytes)) + "\"... (" +
-           std::to_string(bytes.size()) + " bytes)";
+        std::to_string(bytes.size()) + " bytes)";
 }
 
 // The stop signals arrive as data on a descriptor, so the one wait covers
@@ -53,9 +53,11 @@ int Stop_Signal_Descriptor()
 
 }  // namespace
 
-Logger::Logger(const Log_Options& options, const Readout_Inputs& calibration, Meter_Link& link,
-               Status_Line& status)
-    : options_(options), inputs_(calibration), link_(link), status_line_(status)
+Logger::Logger(const Log_Options& options, const Readout_Inputs& calibration, Meter_Link& link, Status_Line& status)
+    : options_(options),
+      inputs_(calibration),
+      link_(link),
+      status_line_(status)
 {
 }
 
@@ -121,7 +123,7 @@ int Logger::Run()
     // terminal, or anyone whose records did not all convert, gets the sums.
     if (status_line_.Live() || not_understood_ > 0)
         status_line_.Message(std::to_string(readings_) + " readings, " + std::to_string(lines_) + " lines written, " +
-                         std::to_string(not_understood_) + " records not understood");
+                             std::to_string(not_understood_) + " records not understood");
     if (stop_fd >= 0)
         ::close(stop_fd);
     return exit_status_;

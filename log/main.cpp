@@ -84,8 +84,11 @@ int main(int argc, char** argv)
     }
     status.Message("reading " + link.Path() + " (115200 bit/s, 8N1)");
 
-    const Readout_Inputs inputs{.calibrated = source.calibrated, .cal_m = source.cal_m, .cal_b = source.cal_b,
-                                .cal_range = source.cal_range, .impedance = options.impedance,
+    const Readout_Inputs inputs{.calibrated = source.calibrated,
+                                .cal_m = source.cal_m,
+                                .cal_b = source.cal_b,
+                                .cal_range = source.cal_range,
+                                .impedance = options.impedance,
                                 .zero_dbm = options.zero_dbm};
     Logger logger(options, inputs, link, status);
     return logger.Run();

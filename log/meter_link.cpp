@@ -33,7 +33,7 @@ Open_Outcome Meter_Link::Open(std::string& message)
 {
     const auto in_use = [&](const std::vector<std::string>& openers) {
         message = path_ + " is already open in another program (" + Listed(openers) +
-                  "); two readers would each get only some of the records. End it, or use --force.";
+            "); two readers would each get only some of the records. End it, or use --force.";
         return Open_Outcome::In_Use;
     };
     // Looked at before opening, since opening flushes what the other

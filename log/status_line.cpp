@@ -14,7 +14,7 @@ bool Same_File(int a, int b)
     struct stat first {};
     struct stat second {};
     return ::fstat(a, &first) == 0 && ::fstat(b, &second) == 0 && first.st_dev == second.st_dev &&
-           first.st_ino == second.st_ino && first.st_rdev == second.st_rdev;
+        first.st_ino == second.st_ino && first.st_rdev == second.st_rdev;
 }
 
 }  // namespace
@@ -64,9 +64,9 @@ void Status_Line::Show(std::int64_t readings, std::int64_t not_understood, const
         return;
     drawn_ = now;
     text_ = std::to_string(readings) + " readings, " + std::to_string(not_understood) + " not understood" +
-            (last == nullptr ? std::string()
-                             : ", last " + last->volts_text + " " + last->dbv_text + " " + last->dbm_text + " " +
-                                   last->dbr_text);
+        (last == nullptr
+             ? std::string()
+             : ", last " + last->volts_text + " " + last->dbv_text + " " + last->dbm_text + " " + last->dbr_text);
     Write("\r\033[K" + text_);
     shown_ = true;
 }

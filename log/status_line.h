@@ -33,7 +33,7 @@ private:
     void Write(const std::string& text);
     void Wipe();
 
-    bool live_ = false;       // stderr is a terminal
+    bool live_ = false;           // stderr is a terminal
     bool same_terminal_ = false;  // stdout is that terminal too
     bool shown_ = false;
     std::string text_;

@@ -46,10 +46,9 @@ std::string TMain_Form::Wait_For_Chunk()
         bool gone = !Meter_Serial.Active();
         if (!gone) {
             const auto waited = steady_clock::now() - started;
-            const auto meter_only =
-                waited < Meter_Only_For
-                    ? std::chrono::duration_cast<std::chrono::milliseconds>(Meter_Only_For - waited).count()
-                    : 0;
+            const auto meter_only = waited < Meter_Only_For
+                ? std::chrono::duration_cast<std::chrono::milliseconds>(Meter_Only_For - waited).count()
+                : 0;
             const Line_State state = Meter_Serial.Wait_For_Data(static_cast<int>(meter_only));
             if (state == Line_State::Data) {
                 std::string chunk = Meter_Serial.Read_Data();
@@ -84,8 +83,7 @@ void TMain_Form::Wait_For_Meter_Or_Events(bool meter_gone)
             meter_notifier_ = new QSocketNotifier(Meter_Serial.Handle(), QSocketNotifier::Read, this);
             // One wake per arm: a notifier left armed would fire again and
             // again inside any modal box while bytes wait unread.
-            connect(meter_notifier_, &QSocketNotifier::activated, this,
-                    [this] { meter_notifier_->setEnabled(false); });
+            connect(meter_notifier_, &QSocketNotifier::activated, this, [this] { meter_notifier_->setEnabled(false); });
         }
         meter_notifier_->setEnabled(true);
     }

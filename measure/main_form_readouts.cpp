@@ -8,9 +8,13 @@
 
 void TMain_Form::Update_Readouts()
 {
-    const Readouts readouts = Compute_Readouts({.adc_value = ADC_Value, .range_value = Range_Value,
-                                                .calibrated = Calibrated, .cal_m = Cal_M, .cal_b = Cal_B,
-                                                .cal_range = Cal_Range, .impedance = Impedance(),
+    const Readouts readouts = Compute_Readouts({.adc_value = ADC_Value,
+                                                .range_value = Range_Value,
+                                                .calibrated = Calibrated,
+                                                .cal_m = Cal_M,
+                                                .cal_b = Cal_B,
+                                                .cal_range = Cal_Range,
+                                                .impedance = Impedance(),
                                                 .zero_dbm = Zero_dBm});
     Volts = readouts.volts;
     Calc_Value_Label->setText(QString::fromStdString(readouts.volts_text));

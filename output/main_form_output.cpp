@@ -58,8 +58,8 @@ void TMain_Form::Emit_Output_Record(const std::string& record)
             Show_Error_Message("Error! Cannot save data to file. Check disk access...");
     }
 
-    Offer_To_Transfer_Port(output.Send_Data_CheckBox->isChecked(), Output_Enabled,
-                           Save_Data_Form->Data_Transfer_Serial, record);
+    Offer_To_Transfer_Port(output.Send_Data_CheckBox->isChecked(), Output_Enabled, Save_Data_Form->Data_Transfer_Serial,
+                           record);
 
     if (output.Send_Data_to_Clipboard_CheckBox->isChecked() && Output_Enabled)
         Clipboard_Data_Sink().Offer(QString::fromStdString(record + "\r\n"));

@@ -125,8 +125,8 @@ void TSave_Data_Form::Build_Layout()
 
     // Qt's own dialog rather than the desktop's: it behaves the same on every
     // desktop and keeps the last choice between runs of the dialog.
-    OpenDialog = new QFileDialog(this, QStringLiteral("Select Data File"), QDir::currentPath(),
-                                 QStringLiteral("*.txt"));
+    OpenDialog =
+        new QFileDialog(this, QStringLiteral("Select Data File"), QDir::currentPath(), QStringLiteral("*.txt"));
     OpenDialog->setObjectName(QStringLiteral("OpenDialog"));
     OpenDialog->setOption(QFileDialog::DontUseNativeDialog);
     OpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
@@ -147,8 +147,7 @@ void TSave_Data_Form::Connect_Handlers()
     // nothing through stateChanged, and from then on takes the next tick by
     // the user for no change at all.
     Connect_Guarded(Send_Data_CheckBox, &QCheckBox::toggled, this, [this] { Send_Data_CheckBoxChange(); });
-    Connect_Guarded(Send_Data_to_Clipboard_CheckBox, &QCheckBox::toggled, this,
-                    [this] { Send_Data_CheckBoxChange(); });
+    Connect_Guarded(Send_Data_to_Clipboard_CheckBox, &QCheckBox::toggled, this, [this] { Send_Data_CheckBoxChange(); });
 }
 
 void TSave_Data_Form::FormCreate()

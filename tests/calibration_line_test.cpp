@@ -48,13 +48,11 @@ TEST(Compute_Calibration, Count_Difference_Is_Exact_Across_The_Whole_Range)
 
     // The widest span, 2^32 - 1, in both directions: a 32-bit difference
     // would wrap to -1 or 1.
-    const Calibration_Line widest =
-        Compute_Calibration(0.0, 4294967295.0, INT32_MIN, INT32_MAX);
+    const Calibration_Line widest = Compute_Calibration(0.0, 4294967295.0, INT32_MIN, INT32_MAX);
     EXPECT_EQ(widest.m, 1.0);
     EXPECT_EQ(widest.b, 2147483648.0);
 
-    const Calibration_Line widest_down =
-        Compute_Calibration(0.0, -4294967295.0, INT32_MAX, INT32_MIN);
+    const Calibration_Line widest_down = Compute_Calibration(0.0, -4294967295.0, INT32_MAX, INT32_MIN);
     EXPECT_EQ(widest_down.m, 1.0);
     EXPECT_EQ(widest_down.b, -2147483647.0);
 }
@@ -84,21 +82,14 @@ TEST(Compute_Calibration, Equal_Counts_Give_Infinities_Or_Not_A_Number)
     // of the sign opposite to count * m.
     const Equal_Counts_Case cases[] = {
         {0.1, 1.1, 0, "+inf", "nan"},  // Apply before any capture
-        {1.1, 0.1, 0, "-inf", "nan"},
-        {0.5, 0.5, 0, "nan", "nan"},
-        {0.5, 0.5, 7, "nan", "nan"},
-        {0.1, 1.1, 7, "+inf", "-inf"},
-        {0.1, 1.1, -7, "+inf", "+inf"},
-        {1.1, 0.1, 7, "-inf", "+inf"},
-        {1.1, 0.1, -7, "-inf", "-inf"},
-        {0.1, 1.1, INT32_MIN, "+inf", "+inf"},
-        {1.1, 0.1, INT32_MAX, "-inf", "+inf"},
+        {1.1, 0.1, 0, "-inf", "nan"},   {0.5, 0.5, 0, "nan", "nan"},           {0.5, 0.5, 7, "nan", "nan"},
+        {0.1, 1.1, 7, "+inf", "-inf"},  {0.1, 1.1, -7, "+inf", "+inf"},        {1.1, 0.1, 7, "-inf", "+inf"},
+        {1.1, 0.1, -7, "-inf", "-inf"}, {0.1, 1.1, INT32_MIN, "+inf", "+inf"}, {1.1, 0.1, INT32_MAX, "-inf", "+inf"},
     };
     for (const Equal_Counts_Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.low_reading) + " -> " + std::to_string(c.high_reading) +
-                     " at count " + std::to_string(c.count));
-        const Calibration_Line line =
-            Compute_Calibration(c.low_reading, c.high_reading, c.count, c.count);
+        SCOPED_TRACE(std::to_string(c.low_reading) + " -> " + std::to_string(c.high_reading) + " at count " +
+                     std::to_string(c.count));
+        const Calibration_Line line = Compute_Calibration(c.low_reading, c.high_reading, c.count, c.count);
         EXPECT_EQ(Kind_Of(line.m), c.m);
         EXPECT_EQ(Kind_Of(line.b), c.b);
     }

@@ -20,12 +20,12 @@ TEST_P(Escaped_Text, Escapes_And_Reads_Back)
     EXPECT_EQ(Unescape_Text(GetParam().text), GetParam().bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Escaped_Text,
-    ::testing::Values(Escape_Case{"", ""}, Escape_Case{"12345,4\r\n", "12345,4\\r\\n"},
-                      Escape_Case{"a\tb\\c", "a\\tb\\\\c"}, Escape_Case{"T", "T"},
-                      Escape_Case{std::string("\0\x1f\x7f\x80\xff", 5), "\\x00\\x1f\\x7f\\x80\\xff"},
-                      Escape_Case{" x ", " x "}));
+INSTANTIATE_TEST_SUITE_P(Cases, Escaped_Text,
+                         ::testing::Values(Escape_Case{"", ""}, Escape_Case{"12345,4\r\n", "12345,4\\r\\n"},
+                                           Escape_Case{"a\tb\\c", "a\\tb\\\\c"}, Escape_Case{"T", "T"},
+                                           Escape_Case{std::string("\0\x1f\x7f\x80\xff", 5),
+                                                       "\\x00\\x1f\\x7f\\x80\\xff"},
+                                           Escape_Case{" x ", " x "}));
 
 TEST(Escaped_Text_Reading, Accepts_Upper_Case_Hex)
 {

@@ -3,9 +3,9 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
-#include <future>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -67,8 +67,7 @@ protected:
 
     // Runs passes every step_ms up to end_ms, saving when due as the loop
     // does, and returns the clock times of the saves.
-    std::vector<std::int64_t> Run_Passes(File_Sink& sink, int interval_s, std::int64_t step_ms,
-                                         std::int64_t end_ms)
+    std::vector<std::int64_t> Run_Passes(File_Sink& sink, int interval_s, std::int64_t step_ms, std::int64_t end_ms)
     {
         std::vector<std::int64_t> saved_at;
         const std::int64_t start = clock_.milliseconds;
@@ -140,8 +139,7 @@ TEST_F(File_Sink_Test, One_Second_Interval_With_Passes_Every_300_ms)
 TEST_F(File_Sink_Test, Longer_Interval_Waits_For_The_First_Pass_At_Or_After_It)
 {
     File_Sink sink(clock_);
-    EXPECT_EQ(Run_Passes(sink, 5, 1300, 20000),
-              (std::vector<std::int64_t>{0, 5200, 10400, 15600}));
+    EXPECT_EQ(Run_Passes(sink, 5, 1300, 20000), (std::vector<std::int64_t>{0, 5200, 10400, 15600}));
 }
 
 TEST_F(File_Sink_Test, Records_The_Clock_Read_At_The_Save_Not_At_The_Test)
@@ -281,8 +279,7 @@ TEST_F(File_Sink_Test, A_Write_Cut_Short_Leaves_Only_Whole_Lines)
     rlimit small = saved;
     small.rlim_cur = before.size() + 10;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool saved_ok =
-        sink.Save(data_file_, "0.2,-2.00,-2.00,-2.00,2,2,14-12-25 09:00:01", [&] { called = true; });
+    const bool saved_ok = sink.Save(data_file_, "0.2,-2.00,-2.00,-2.00,2,2,14-12-25 09:00:01", [&] { called = true; });
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous_handler);
 
@@ -309,8 +306,7 @@ TEST_F(File_Sink_Test, A_Fifo_That_Cannot_Take_The_Line_Fails_At_Once)
             reader = open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
             ASSERT_GE(reader, 0);
             const std::string block(4096, 'f');
-            while (write(reader, block.data(), block.size()) > 0) {
-            }
+            while (write(reader, block.data(), block.size()) > 0) {}
         }
         File_Sink sink(clock_);
         bool called = false;
@@ -320,8 +316,7 @@ TEST_F(File_Sink_Test, A_Fifo_That_Cannot_Take_The_Line_Fails_At_Once)
             // Let the stuck save go so that the test can end.
             const int unblock = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
             char drain[65536];
-            while (read(unblock, drain, sizeof drain) > 0 || (reader >= 0 && read(reader, drain, sizeof drain) > 0)) {
-            }
+            while (read(unblock, drain, sizeof drain) > 0 || (reader >= 0 && read(reader, drain, sizeof drain) > 0)) {}
             attempt.wait();
             close(unblock);
         }
@@ -336,8 +331,7 @@ TEST_F(File_Sink_Test, An_Error_From_The_Nested_Events_Closes_The_File_And_Passe
 {
     File_Sink sink(clock_);
     const int descriptors = Open_Descriptor_Count();
-    EXPECT_THROW(sink.Save(data_file_, "x", [] { throw std::runtime_error("nested"); }),
-                 std::runtime_error);
+    EXPECT_THROW(sink.Save(data_file_, "x", [] { throw std::runtime_error("nested"); }), std::runtime_error);
     EXPECT_EQ(Open_Descriptor_Count(), descriptors);
     EXPECT_EQ(File_Bytes(data_file_), "x\n");
 }

@@ -8,10 +8,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <limits>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,8 +43,8 @@ const std::vector<std::string> Fixed_Count{"--fixed"};
 // oscarel-log with its standard error in a file, started in a folder.
 class Log_Run {
 public:
-    Log_Run(const Temporary_Directory& folder, const std::vector<std::string>& arguments, const std::string& locale = "C",
-            bool as_nobody = false)
+    Log_Run(const Temporary_Directory& folder, const std::vector<std::string>& arguments,
+            const std::string& locale = "C", bool as_nobody = false)
         : stderr_path_((folder / ("stderr-" + std::to_string(++runs_))))
     {
         std::vector<std::string> command = {"/bin/sh", "-c", "err=$1; shift; exec \"$@\" 2>\"$err\"", "sh",
@@ -115,7 +115,7 @@ struct Record_Case {
 struct Log_Case {
     std::string name;
     std::vector<std::string> options;
-    std::string settings;  // saved_settings.cfg in the working folder; none when empty
+    std::string settings;   // saved_settings.cfg in the working folder; none when empty
     Readout_Inputs window;  // the window's state for the same calibration, impedance and zero
     std::vector<Record_Case> records;
 };
@@ -223,8 +223,9 @@ void Check_Case(const Log_Case& log_case, const std::string& locale)
         ASSERT_TRUE(line) << "no line for " << record.record << "; stderr:\n" << log.Stderr();
         const std::size_t time_starts = line->rfind(',') + 1;
         EXPECT_TRUE(Time_Between(line->substr(time_starts), before, after)) << *line;
-        EXPECT_EQ(*line, Window_Line(record.record, log_case.window, before).substr(0, time_starts) +
-                             line->substr(time_starts));
+        EXPECT_EQ(*line,
+                  Window_Line(record.record, log_case.window, before).substr(0, time_starts) +
+                      line->substr(time_starts));
         EXPECT_EQ(line->substr(0, record.expected_fields.size()), record.expected_fields);
     }
     EXPECT_EQ(log.Wait(), 0);
@@ -252,8 +253,9 @@ TEST_F(Oscarel_Log, Says_Once_Which_Calibration_It_Uses)
     Write_File(folder_ / "saved_settings.cfg", settings);
     Log_Run calibrated(folder_, {"--count", "1", link_});
     calibrated.Wait_Until_Reading();
-    EXPECT_EQ(calibrated.Stderr().find("oscarel-log: calibration from saved_settings.cfg: m 0.0001234, b -0.5, range 2\n"),
-              0u)
+    EXPECT_EQ(
+        calibrated.Stderr().find("oscarel-log: calibration from saved_settings.cfg: m 0.0001234, b -0.5, range 2\n"),
+        0u)
         << calibrated.Stderr();
     EXPECT_EQ(calibrated.Wait(), 0);
     EXPECT_EQ(File_Bytes(folder_ / "saved_settings.cfg"), settings) << "the settings file was written";
@@ -398,8 +400,8 @@ TEST_F(Oscarel_Log, Closed_Pipe_Ends_It_Quietly_With_Status_0)
     const std::string err = folder_ / "err";
     int status = -1;
     const std::string output = Run_Command(
-        {"/bin/bash", "-c", "\"$0\" --uncalibrated \"$1\" 2>\"$2\" | head -1; echo \"status ${PIPESTATUS[0]}\"", OSCAREL_LOG, link_,
-         err},
+        {"/bin/bash", "-c", "\"$0\" --uncalibrated \"$1\" 2>\"$2\" | head -1; echo \"status ${PIPESTATUS[0]}\"",
+         OSCAREL_LOG, link_, err},
         &status);
     EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 2) << output;
     EXPECT_NE(output.find(",4,"), std::string::npos) << output;
@@ -418,9 +420,9 @@ TEST_F(Oscarel_Log, Status_Line_On_A_Terminal_Stays_Out_Of_The_Data)
     ASSERT_EQ(::unlockpt(terminal), 0);
     const std::string terminal_path = ::ptsname(terminal);
     Meter_Stand_In meter(link_, {"--rate", "20", "--fixed", "--count", "16000"});
-    Child_Process log({"/bin/sh", "-c", "exec \"$0\" --uncalibrated \"$1\" 2>\"$2\"", OSCAREL_LOG, link_,
-                       terminal_path},
-                      folder_.Path());
+    Child_Process log(
+        {"/bin/sh", "-c", "exec \"$0\" --uncalibrated \"$1\" 2>\"$2\"", OSCAREL_LOG, link_, terminal_path},
+        folder_.Path());
 
     std::string shown;
     const std::string status = " readings, 0 not understood, last 1.0000 V +0.00 dBV +13.01 dBm +13.01 dBr";
@@ -495,15 +497,15 @@ TEST_F(Oscarel_Log, Strict_Ends_At_The_First_Bad_Record)
 
 TEST_F(Oscarel_Log, Meter_That_Vanishes_Is_Found_Again_And_Logging_Goes_On)
 {
-    auto first = std::make_unique<Meter_Stand_In>(link_, std::vector<std::string>{"--fixed", "--count", "111", "--rate", "20"});
+    auto first =
+        std::make_unique<Meter_Stand_In>(link_, std::vector<std::string>{"--fixed", "--count", "111", "--rate", "20"});
     Log_Run log(folder_, {link_});
     auto line = log.Line();
     ASSERT_TRUE(line) << log.Stderr();
     EXPECT_NE(line->find(",111,4,"), std::string::npos) << *line;
     first->Stop();
     ASSERT_TRUE(log.Said("has gone; trying it again every second")) << log.Stderr();
-    while (log.Line(0ms)) {
-    }
+    while (log.Line(0ms)) {}
 
     Meter_Stand_In second(link_, {"--fixed", "--count", "222", "--rate", "20"});
     ASSERT_TRUE(log.Said(link_ + " is back; reading again", 5s)) << log.Stderr();

@@ -311,7 +311,8 @@ std::string Scientific_Text(Uint128 significand, int exponent, const std::string
     const Positional exact = Exact_Positional(significand, exponent);
     const std::size_t first = First_Nonzero(exact);
     const std::string digits = exact.digits.substr(first, exact.end - first) + extra_digits;
-    const long power = static_cast<long>(exact.point) - static_cast<long>(exact.end) - static_cast<long>(extra_digits.size());
+    const long power =
+        static_cast<long>(exact.point) - static_cast<long>(exact.end) - static_cast<long>(extra_digits.size());
     return digits + "E" + std::to_string(power);
 }
 
@@ -457,4 +458,4 @@ TEST_F(Number_Text_Property, ParseFloatRoundsCorrectly)
     EXPECT_EQ(failures_.Count(), 0);
 }
 
-} // namespace
+}  // namespace

@@ -1,6 +1,6 @@
 #include "app/core/conversion_error.h"
-#include "app/core/number_text.h"
 #include "app/core/number_parse.h"
+#include "app/core/number_text.h"
 
 #include <gtest/gtest.h>
 
@@ -123,7 +123,8 @@ TEST_P(Number_Text_Test, FixedTable)
         {-Infinity, 0, "-Inf"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Format_Fixed(c.value, c.decimals), c.text) << "value " << c.value << ", " << c.decimals << " decimals";
+        EXPECT_EQ(Format_Fixed(c.value, c.decimals), c.text)
+            << "value " << c.value << ", " << c.decimals << " decimals";
 }
 
 TEST_P(Number_Text_Test, FixedHugeValueWritesEveryIntegerDigit)
@@ -288,9 +289,45 @@ TEST_P(Number_Text_Test, ParseFloatAcceptedTexts)
 TEST_P(Number_Text_Test, ParseFloatRejectedTexts)
 {
     const std::vector<std::string> texts = {
-        " ", "+", "-", ".", "+.", "-.e1", "e5", ".e5", "1e", "1e+", "1E-", "1e+-5", "1e5.5", "+-1", "--1", "1.2.3",
-        "1 2", "1. 5", "- 1", "1e 5", "0x10", "0x1p3", "$1F", "1f", "1d", "1L", "infinity", "-infinity", "in", "nan(1)",
-        "nanq", "Inf1", "1Inf", "1,5", " 1.5,", ",", "\xc2\xa0" "1", "1" + std::string(255, '0'),
+        " ",
+        "+",
+        "-",
+        ".",
+        "+.",
+        "-.e1",
+        "e5",
+        ".e5",
+        "1e",
+        "1e+",
+        "1E-",
+        "1e+-5",
+        "1e5.5",
+        "+-1",
+        "--1",
+        "1.2.3",
+        "1 2",
+        "1. 5",
+        "- 1",
+        "1e 5",
+        "0x10",
+        "0x1p3",
+        "$1F",
+        "1f",
+        "1d",
+        "1L",
+        "infinity",
+        "-infinity",
+        "in",
+        "nan(1)",
+        "nanq",
+        "Inf1",
+        "1Inf",
+        "1,5",
+        " 1.5,",
+        ",",
+        "\xc2\xa0"
+        "1",
+        "1" + std::string(255, '0'),
         // 256 characters remain after the blanks are trimmed.
         " " + std::string(254, '0') + "42 ",
     };
@@ -298,7 +335,9 @@ TEST_P(Number_Text_Test, ParseFloatRejectedTexts)
         EXPECT_EQ(Error_Of([&] { (void)Parse_Float(text); }), "\"" + text + "\" is an invalid float");
 
     // A NUL inside the number is no blank, and the message quotes it.
-    const std::string with_nul("1\0" "2", 3);
+    const std::string with_nul("1\0"
+                               "2",
+                               3);
     EXPECT_EQ(Error_Of([&] { (void)Parse_Float(with_nul); }), "\"" + with_nul + "\" is an invalid float");
 }
 
@@ -326,4 +365,4 @@ TEST_P(Number_Text_Test, ParseFloatRoundsToNearestExtended)
     EXPECT_EQ(Parse_Float("1.0000000000000000000542101086242752217003726400434970855712890624"), 1.0L);
 }
 
-} // namespace
+}  // namespace

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <climits>
+#include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -26,8 +26,8 @@ TEST(Record_Date_Time, Formats_Day_Month_Two_Digit_Year_And_Padded_Time)
 {
     const Date_Time_Text_Case cases[] = {
         {At(2025, 12, 14, 9, 5, 7), "14-12-25 09:05:07"},
-        {At(2024, 3, 5, 14, 7, 9, 870), "5-3-24 14:07:09"},    // milliseconds dropped, not rounded
-        {At(2026, 1, 1, 0, 0, 0, 400), "1-1-26"},              // first second after midnight
+        {At(2024, 3, 5, 14, 7, 9, 870), "5-3-24 14:07:09"},  // milliseconds dropped, not rounded
+        {At(2026, 1, 1, 0, 0, 0, 400), "1-1-26"},            // first second after midnight
         {At(2026, 1, 1, 0, 0, 0, 999), "1-1-26"},
         {At(2026, 1, 1, 0, 0, 1), "1-1-26 00:00:01"},
         {At(2026, 1, 1, 0, 1, 0), "1-1-26 00:01:00"},
@@ -64,14 +64,12 @@ TEST(To_Date_Time, Counts_Days_From_30_December_1899)
         Local_Time date;
         double days;
     } cases[] = {
-        {At(1899, 12, 30), 0},      {At(1899, 12, 31), 1},      {At(1900, 1, 1), 2},
-        {At(1900, 3, 1), 61},       {At(1970, 1, 1), 25569},    {At(2000, 1, 1), 36526},
-        {At(2000, 3, 1), 36586},    {At(2024, 2, 29), 45351},   {At(2024, 3, 1), 45352},
-        {At(2025, 1, 1), 45658},    {At(2025, 12, 14), 46005},  {At(2100, 3, 1), 73110},
+        {At(1899, 12, 30), 0},   {At(1899, 12, 31), 1},   {At(1900, 1, 1), 2},       {At(1900, 3, 1), 61},
+        {At(1970, 1, 1), 25569}, {At(2000, 1, 1), 36526}, {At(2000, 3, 1), 36586},   {At(2024, 2, 29), 45351},
+        {At(2024, 3, 1), 45352}, {At(2025, 1, 1), 45658}, {At(2025, 12, 14), 46005}, {At(2100, 3, 1), 73110},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(To_Date_Time(c.date), c.days)
-            << c.date.year << "-" << c.date.month << "-" << c.date.day;
+        EXPECT_EQ(To_Date_Time(c.date), c.days) << c.date.year << "-" << c.date.month << "-" << c.date.day;
     }
 }
 
@@ -206,8 +204,7 @@ TEST(Build_Output_Record, Carries_Only_The_Date_In_The_First_Second_After_Midnig
 TEST(Build_Output_Record, Writes_Counts_As_Plain_Integers)
 {
     const Local_Time t = At(2025, 12, 14, 9, 5, 7);
-    EXPECT_EQ(Build_Output_Record(Example_Captions, -42, 0, t),
-              "0.12346,-18.17,-5.16,-5.16,-42,0,14-12-25 09:05:07");
+    EXPECT_EQ(Build_Output_Record(Example_Captions, -42, 0, t), "0.12346,-18.17,-5.16,-5.16,-42,0,14-12-25 09:05:07");
     EXPECT_EQ(Build_Output_Record(Example_Captions, INT32_MIN, INT32_MAX, t),
               "0.12346,-18.17,-5.16,-5.16,-2147483648,2147483647,14-12-25 09:05:07");
 }
@@ -222,8 +219,7 @@ TEST(Build_Output_Record, Takes_The_Special_Readouts_As_Shown)
 TEST(Build_Output_Record, Cuts_A_Caption_Shorter_Than_Its_Suffix_To_Nothing)
 {
     const Readout_Captions captions{"V", "dBV", "", " dBr"};
-    EXPECT_EQ(Build_Output_Record(captions, 5, 1, At(2025, 12, 14, 9, 5, 7)),
-              ",,,,5,1,14-12-25 09:05:07");
+    EXPECT_EQ(Build_Output_Record(captions, 5, 1, At(2025, 12, 14, 9, 5, 7)), ",,,,5,1,14-12-25 09:05:07");
 }
 
 }  // namespace

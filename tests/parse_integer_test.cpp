@@ -1,6 +1,6 @@
 #include "app/core/conversion_error.h"
-#include "measure/core/meter_record.h"
 #include "app/core/number_parse.h"
+#include "measure/core/meter_record.h"
 
 #include <gtest/gtest.h>
 
@@ -61,16 +61,59 @@ TEST(ParseInteger, AcceptedTexts)
 TEST(ParseInteger, RejectedTexts)
 {
     const std::vector<std::string> texts = {
-        "", " ", "\t", "+", "-", "$", "x", "X", "0x", "-0X", "%", "&", "+$",
+        "",
+        " ",
+        "\t",
+        "+",
+        "-",
+        "$",
+        "x",
+        "X",
+        "0x",
+        "-0X",
+        "%",
+        "&",
+        "+$",
         // Nothing is ignored at the end, and only blanks and tabs at the start.
-        "42 ", "42\t", "42\r\n", "\n42", "\r42", "\v42", "4 2", "- 42", "$ 1F",
+        "42 ",
+        "42\t",
+        "42\r\n",
+        "\n42",
+        "\r42",
+        "\v42",
+        "4 2",
+        "- 42",
+        "$ 1F",
         // Not integers, or digits outside the base.
-        "1.5", "1e3", "12a", "$1G", "0x1g", "%102", "%2", "&8", "&19", "00x1", "$-1", "+-1", "--1", "1,5", "inf",
+        "1.5",
+        "1e3",
+        "12a",
+        "$1G",
+        "0x1g",
+        "%102",
+        "%2",
+        "&8",
+        "&19",
+        "00x1",
+        "$-1",
+        "+-1",
+        "--1",
+        "1,5",
+        "inf",
         // Outside the 32-bit signed range, in any base: nothing wraps.
-        "2147483648", "-2147483649", "4294967296", "99999999999999999999", "$80000000", "$FFFFFFFF", "-$80000001",
-        "%11111111111111111111111111111111", "&20000000000", "$10000000000000001",
+        "2147483648",
+        "-2147483649",
+        "4294967296",
+        "99999999999999999999",
+        "$80000000",
+        "$FFFFFFFF",
+        "-$80000001",
+        "%11111111111111111111111111111111",
+        "&20000000000",
+        "$10000000000000001",
         // More than 255 characters, leading blanks included.
-        std::string(254, '0') + "42", std::string(254, ' ') + "42",
+        std::string(254, '0') + "42",
+        std::string(254, ' ') + "42",
     };
     for (const std::string& text : texts)
         EXPECT_EQ(Error_Of([&] { (void)Parse_Integer(text); }), "\"" + text + "\" is an invalid integer");
@@ -145,4 +188,4 @@ TEST(ParseMeterChunk, FailuresKeepTheFieldsNotYetConverted)
     Expect_Chunks(cases);
 }
 
-} // namespace
+}  // namespace

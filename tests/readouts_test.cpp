@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <climits>
+#include <clocale>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -39,8 +39,7 @@ Readout_Inputs Uncalibrated(std::int32_t adc, std::int32_t range, std::int32_t i
     return in;
 }
 
-Readout_Inputs Calibrated(std::int32_t adc, std::int32_t range, double m, double b,
-                          std::int32_t cal_range)
+Readout_Inputs Calibrated(std::int32_t adc, std::int32_t range, double m, double b, std::int32_t cal_range)
 {
     Readout_Inputs in = Uncalibrated(adc, range);
     in.calibrated = true;
@@ -74,8 +73,8 @@ const Edge_Case Edge_Cases[] = {
 void Expect_Edge_Cases()
 {
     for (const Edge_Case& c : Edge_Cases) {
-        SCOPED_TRACE("ADC " + std::to_string(c.adc) + ", range " + std::to_string(c.range) +
-                     ", Z " + std::to_string(c.impedance));
+        SCOPED_TRACE("ADC " + std::to_string(c.adc) + ", range " + std::to_string(c.range) + ", Z " +
+                     std::to_string(c.impedance));
         Expect_Texts(Compute_Readouts(Uncalibrated(c.adc, c.range, c.impedance)), c.texts);
     }
 }
@@ -133,13 +132,12 @@ TEST(Compute_Readouts, Calibration_Line_Value_Is_In_The_Display_Unit_Of_Its_Rang
         double volts;
     };
     const Row rows[] = {
-        {0, 500e-6}, {1, 0.5}, {2, 0.5}, {3, 0.5}, {4, 500.0},
-        {5, 500.0}, {6, 500.0}, {7, 500e3}, {8, 500e3}, {9, 500e3},
+        {0, 500e-6}, {1, 0.5},   {2, 0.5},   {3, 0.5},   {4, 500.0},
+        {5, 500.0},  {6, 500.0}, {7, 500e3}, {8, 500e3}, {9, 500e3},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE("range " + std::to_string(row.range));
-        EXPECT_DOUBLE_EQ(Compute_Readouts(Calibrated(1000, row.range, 0.5, 0.0, row.range)).volts,
-                         row.volts);
+        EXPECT_DOUBLE_EQ(Compute_Readouts(Calibrated(1000, row.range, 0.5, 0.0, row.range)).volts, row.volts);
     }
 }
 
@@ -215,21 +213,21 @@ Readout_Inputs With_Zero(Readout_Inputs in, double zero_dbm)
 TEST(Compute_Readouts, Special_Values_Pass_Through_To_Their_Texts)
 {
     const Special_Case cases[] = {
-        {"zero volts", Uncalibrated(0, 4),
-         {"0.0000 V", "-Inf dBV", "-Inf dBm", "-Inf dBr"}},
-        {"negative volts from a line below zero", Calibrated(1000, 4, 0.0, -0.0625, 4),
+        {"zero volts", Uncalibrated(0, 4), {"0.0000 V", "-Inf dBV", "-Inf dBm", "-Inf dBr"}},
+        {"negative volts from a line below zero",
+         Calibrated(1000, 4, 0.0, -0.0625, 4),
          {"-0.0625 V", "+Nan dBV", "-11.07 dBm", "-11.07 dBr"}},
-        {"not-a-number slope", Calibrated(1000, 4, NaN, 0.0, 4),
-         {"Nan V", "+Nan dBV", "+Nan dBm", "+Nan dBr"}},
-        {"plus infinite slope", Calibrated(1000, 4, Inf, 0.0, 4),
-         {"+Inf V", "++Inf dBV", "++Inf dBm", "++Inf dBr"}},
-        {"minus infinite volts", Calibrated(1000, 4, -Inf, 0.0, 4),
-         {"-Inf V", "+Nan dBV", "++Inf dBm", "++Inf dBr"}},
-        {"zero at minus infinity, normal reading", With_Zero(Uncalibrated(19753, 3), -Inf),
+        {"not-a-number slope", Calibrated(1000, 4, NaN, 0.0, 4), {"Nan V", "+Nan dBV", "+Nan dBm", "+Nan dBr"}},
+        {"plus infinite slope", Calibrated(1000, 4, Inf, 0.0, 4), {"+Inf V", "++Inf dBV", "++Inf dBm", "++Inf dBr"}},
+        {"minus infinite volts", Calibrated(1000, 4, -Inf, 0.0, 4), {"-Inf V", "+Nan dBV", "++Inf dBm", "++Inf dBr"}},
+        {"zero at minus infinity, normal reading",
+         With_Zero(Uncalibrated(19753, 3), -Inf),
          {"0.12346 V", "-18.17 dBV", "-5.16 dBm", "++Inf dBr"}},
-        {"zero at minus infinity, zero volts", With_Zero(Uncalibrated(0, 4), -Inf),
+        {"zero at minus infinity, zero volts",
+         With_Zero(Uncalibrated(0, 4), -Inf),
          {"0.0000 V", "-Inf dBV", "-Inf dBm", "+Nan dBr"}},
-        {"zero not-a-number", With_Zero(Uncalibrated(19753, 3), NaN),
+        {"zero not-a-number",
+         With_Zero(Uncalibrated(19753, 3), NaN),
          {"0.12346 V", "-18.17 dBV", "-5.16 dBm", "+Nan dBr"}},
     };
     for (const Special_Case& c : cases) {

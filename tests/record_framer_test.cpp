@@ -38,17 +38,16 @@ TEST_P(Record_Framing, Cuts_At_Line_Ends)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Record_Framing,
-    ::testing::Values(
-        Framing_Case{"crlf", {"12345,4\r\n"}, {"12345,4\r\n"}},
-        Framing_Case{"lf_and_cr_alone", {"1,4\n2,4\r3,4\r\n"}, {"1,4\n", "2,4\r", "3,4\r\n"}},
-        Framing_Case{"two_in_one_read", {"1,4\r\n2,4\r\n"}, {"1,4\r\n", "2,4\r\n"}},
-        Framing_Case{"byte_by_byte", {"1", ",", "4", "\r", "\n", "2", ",4\r\n"}, {"1,4\r", "2,4\r\n"}},
-        // An LF that comes in the read after its CR belongs to that record,
-        // not to the next one, where it would spoil the count.
-        Framing_Case{"lf_late", {"1,4\r", "\n2,4\r", "\n"}, {"1,4\r", "2,4\r"}},
-        Framing_Case{"blank_lines_are_no_records", {"\r\n\n\r", "\r\n1,4\r\n\n"}, {"1,4\r\n"}},
-        Framing_Case{"unfinished_waits", {"1,4\r\n12"}, {"1,4\r\n"}},
-        Framing_Case{"cr_cr_lf", {"1,4\r\r\n"}, {"1,4\r"}}),
+    ::testing::Values(Framing_Case{"crlf", {"12345,4\r\n"}, {"12345,4\r\n"}},
+                      Framing_Case{"lf_and_cr_alone", {"1,4\n2,4\r3,4\r\n"}, {"1,4\n", "2,4\r", "3,4\r\n"}},
+                      Framing_Case{"two_in_one_read", {"1,4\r\n2,4\r\n"}, {"1,4\r\n", "2,4\r\n"}},
+                      Framing_Case{"byte_by_byte", {"1", ",", "4", "\r", "\n", "2", ",4\r\n"}, {"1,4\r", "2,4\r\n"}},
+                      // An LF that comes in the read after its CR belongs to that record,
+                      // not to the next one, where it would spoil the count.
+                      Framing_Case{"lf_late", {"1,4\r", "\n2,4\r", "\n"}, {"1,4\r", "2,4\r"}},
+                      Framing_Case{"blank_lines_are_no_records", {"\r\n\n\r", "\r\n1,4\r\n\n"}, {"1,4\r\n"}},
+                      Framing_Case{"unfinished_waits", {"1,4\r\n12"}, {"1,4\r\n"}},
+                      Framing_Case{"cr_cr_lf", {"1,4\r\r\n"}, {"1,4\r"}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(Record_Framing_Limits, Line_Without_End_Comes_Out_Past_The_Limit_And_Framing_Goes_On)

@@ -1,5 +1,5 @@
-#include "measure/core/serial_port.h"
 #include "measure/core/serial_line.h"
+#include "measure/core/serial_port.h"
 
 #include <atomic>
 #include <cerrno>
@@ -48,31 +48,32 @@ TEST_P(Device_Name_Rule, Maps_As_Stated)
     EXPECT_EQ(Map_Device_Name(GetParam().given), GetParam().opened);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Windows_Names, Device_Name_Rule,
-    ::testing::Values(Name_Case{"COM1", "/dev/ttyS0"}, Name_Case{"com3", "/dev/ttyS2"},
-                      Name_Case{"cOm10", "/dev/ttyS9"}, Name_Case{"COM100", "/dev/ttyS99"},
-                      Name_Case{"COM01", "/dev/ttyS0"}, Name_Case{"COM0010", "/dev/ttyS9"},
-                      // Far beyond any integer type: the rule still holds digit by digit.
-                      Name_Case{"COM100000000000000000000", "/dev/ttyS99999999999999999999"}));
+INSTANTIATE_TEST_SUITE_P(Windows_Names, Device_Name_Rule,
+                         ::testing::Values(Name_Case{"COM1", "/dev/ttyS0"}, Name_Case{"com3", "/dev/ttyS2"},
+                                           Name_Case{"cOm10", "/dev/ttyS9"}, Name_Case{"COM100", "/dev/ttyS99"},
+                                           Name_Case{"COM01", "/dev/ttyS0"}, Name_Case{"COM0010", "/dev/ttyS9"},
+                                           // Far beyond any integer type: the rule still holds digit by digit.
+                                           Name_Case{"COM100000000000000000000", "/dev/ttyS99999999999999999999"}));
 
-INSTANTIATE_TEST_SUITE_P(
-    Linux_Names, Device_Name_Rule,
-    ::testing::Values(Name_Case{"/dev/ttyS0", "/dev/ttyS0"}, Name_Case{"/dev/ttyS01", "/dev/ttyS1"},
-                      Name_Case{"/dev/ttyS000", "/dev/ttyS0"}, Name_Case{"/DEV/TTYS5", "/dev/ttyS5"},
-                      Name_Case{"/dev/TtYs12", "/dev/ttyS12"}));
+INSTANTIATE_TEST_SUITE_P(Linux_Names, Device_Name_Rule,
+                         ::testing::Values(Name_Case{"/dev/ttyS0", "/dev/ttyS0"},
+                                           Name_Case{"/dev/ttyS01", "/dev/ttyS1"},
+                                           Name_Case{"/dev/ttyS000", "/dev/ttyS0"},
+                                           Name_Case{"/DEV/TTYS5", "/dev/ttyS5"},
+                                           Name_Case{"/dev/TtYs12", "/dev/ttyS12"}));
 
 // Names that start like a port name but do not go on with a fitting number,
 // and every other name, are opened exactly as given.
-INSTANTIATE_TEST_SUITE_P(
-    Left_Alone, Device_Name_Rule,
-    ::testing::Values(Name_Case{"", ""}, Name_Case{"/dev/ttyUSB0", "/dev/ttyUSB0"},
-                      Name_Case{"/dev/pts/3", "/dev/pts/3"}, Name_Case{"COM", "COM"},
-                      Name_Case{"COM0", "COM0"}, Name_Case{"COM00", "COM00"}, Name_Case{"COM1a", "COM1a"},
-                      Name_Case{"COM+1", "COM+1"}, Name_Case{"COM-1", "COM-1"}, Name_Case{"COM 1", "COM 1"},
-                      Name_Case{" COM1", " COM1"}, Name_Case{"/dev/ttyS", "/dev/ttyS"},
-                      Name_Case{"/dev/ttyS1 ", "/dev/ttyS1 "}, Name_Case{"/dev/ttyS0x1", "/dev/ttyS0x1"},
-                      Name_Case{"ttyS1", "ttyS1"}, Name_Case{"/tmp/COM1", "/tmp/COM1"}));
+INSTANTIATE_TEST_SUITE_P(Left_Alone, Device_Name_Rule,
+                         ::testing::Values(Name_Case{"", ""}, Name_Case{"/dev/ttyUSB0", "/dev/ttyUSB0"},
+                                           Name_Case{"/dev/pts/3", "/dev/pts/3"}, Name_Case{"COM", "COM"},
+                                           Name_Case{"COM0", "COM0"}, Name_Case{"COM00", "COM00"},
+                                           Name_Case{"COM1a", "COM1a"}, Name_Case{"COM+1", "COM+1"},
+                                           Name_Case{"COM-1", "COM-1"}, Name_Case{"COM 1", "COM 1"},
+                                           Name_Case{" COM1", " COM1"}, Name_Case{"/dev/ttyS", "/dev/ttyS"},
+                                           Name_Case{"/dev/ttyS1 ", "/dev/ttyS1 "},
+                                           Name_Case{"/dev/ttyS0x1", "/dev/ttyS0x1"}, Name_Case{"ttyS1", "ttyS1"},
+                                           Name_Case{"/tmp/COM1", "/tmp/COM1"}));
 
 // ---------------------------------------------------------------------------
 // Helpers
@@ -646,7 +647,8 @@ protected:
 
 TEST_F(Stand_In, Meter_Records_Arrive_One_Per_Chunk)
 {
-    auto meter = std::make_unique<Meter_Stand_In>(link_, std::vector<std::string>{"--rate", "20", "--fixed", "--count", "12345", "--range", "4"});
+    auto meter = std::make_unique<Meter_Stand_In>(
+        link_, std::vector<std::string>{"--rate", "20", "--fixed", "--count", "12345", "--range", "4"});
     TSerial_Port port;
     port.Device = link_;
     ASSERT_NO_THROW(port.Open());
@@ -658,7 +660,9 @@ TEST_F(Stand_In, Meter_Records_Arrive_One_Per_Chunk)
 
 TEST_F(Stand_In, Meter_Records_Sent_At_Character_Pace_Are_Read_Whole)
 {
-    auto meter = std::make_unique<Meter_Stand_In>(link_, std::vector<std::string>{"--rate", "25", "--fixed", "--count", "-200", "--range", "3", "--byte-gap-us", "87"});
+    auto meter = std::make_unique<Meter_Stand_In>(
+        link_,
+        std::vector<std::string>{"--rate", "25", "--fixed", "--count", "-200", "--range", "3", "--byte-gap-us", "87"});
     TSerial_Port port;
     port.Device = link_;
     port.Open();
@@ -719,7 +723,8 @@ TEST_F(Stand_In, Meter_Keeps_Going_When_Nobody_Reads)
         EXPECT_TRUE(Eventually([&] {
             ::ioctl(looker, FIONREAD, &held);
             return held >= Line_Discipline_Capacity;
-        })) << "the pseudo-terminal held only " << held << " bytes";
+        })) << "the pseudo-terminal held only "
+            << held << " bytes";
         ::close(looker);
     }
     // Still answering, and sending the new count once there is room.
@@ -740,7 +745,8 @@ TEST_F(Stand_In, Reopen_Finds_A_Restarted_Meter)
     TSerial_Port port;
     port.Device = link_;
     {
-        auto first = std::make_unique<Meter_Stand_In>(link_, std::vector<std::string>{"--rate", "20", "--fixed", "--count", "111"});
+        auto first = std::make_unique<Meter_Stand_In>(
+            link_, std::vector<std::string>{"--rate", "20", "--fixed", "--count", "111"});
         port.Open();
         ASSERT_EQ(port.Wait_For_Data(3000), Line_State::Data);
         EXPECT_EQ(port.Read_Data(), "111,4\r\n");
@@ -755,7 +761,8 @@ TEST_F(Stand_In, Reopen_Finds_A_Restarted_Meter)
     EXPECT_FALSE(port.Reopen());
     EXPECT_FALSE(port.Active());
 
-    auto second = std::make_unique<Meter_Stand_In>(link_, std::vector<std::string>{"--rate", "20", "--fixed", "--count", "222"});
+    auto second =
+        std::make_unique<Meter_Stand_In>(link_, std::vector<std::string>{"--rate", "20", "--fixed", "--count", "222"});
     ASSERT_TRUE(port.Reopen());
     ASSERT_EQ(port.Wait_For_Data(3000), Line_State::Data);
     EXPECT_EQ(port.Read_Data(), "222,4\r\n");

@@ -29,17 +29,41 @@ namespace fs = std::filesystem;
 // Records what a load applies, and in which order.
 class Recording_Target final : public Settings_Target {
 public:
-    void Set_Cal_M(double m) override { cal_m = m; order.push_back("m"); }
-    void Set_Cal_B(double b) override { cal_b = b; order.push_back("b"); }
-    void Set_Cal_Range(std::int32_t range) override { cal_range = range; order.push_back("range"); }
-    void Set_Meter_Port(const std::string& path) override { meter_port = path; order.push_back("meter"); }
+    void Set_Cal_M(double m) override
+    {
+        cal_m = m;
+        order.push_back("m");
+    }
+    void Set_Cal_B(double b) override
+    {
+        cal_b = b;
+        order.push_back("b");
+    }
+    void Set_Cal_Range(std::int32_t range) override
+    {
+        cal_range = range;
+        order.push_back("range");
+    }
+    void Set_Meter_Port(const std::string& path) override
+    {
+        meter_port = path;
+        order.push_back("meter");
+    }
     void Set_Transfer_Port(const std::string& path) override
     {
         transfer_port = path;
         order.push_back("transfer");
     }
-    void Set_Top(std::int32_t value) override { top = value; order.push_back("top"); }
-    void Set_Left(std::int32_t value) override { left = value; order.push_back("left"); }
+    void Set_Top(std::int32_t value) override
+    {
+        top = value;
+        order.push_back("top");
+    }
+    void Set_Left(std::int32_t value) override
+    {
+        left = value;
+        order.push_back("left");
+    }
 
     std::optional<double> cal_m, cal_b;
     std::optional<std::int32_t> cal_range, top, left;
@@ -62,8 +86,7 @@ Settings_Values Example_Values()
     return v;
 }
 
-const std::string Example_Text =
-    "0.0001234\n-0.5\n2\n/dev/ttyS0\n/home/user/dev/ttyS99\n78\n67\n";
+const std::string Example_Text = "0.0001234\n-0.5\n2\n/dev/ttyS0\n/home/user/dev/ttyS99\n78\n67\n";
 
 std::string Replace_All(std::string text, const std::string& from, const std::string& to)
 {
@@ -136,8 +159,7 @@ TEST(Encode_Settings, Writes_Numbers_As_General_Number_Texts)
         v.cal_range = -3;
         v.top = INT32_MIN;
         v.left = INT32_MAX;
-        EXPECT_EQ(Encode_Settings(v), std::string(c.text) + "\n" + c.text +
-                                          "\n-3\n\n\n-2147483648\n2147483647\n");
+        EXPECT_EQ(Encode_Settings(v), std::string(c.text) + "\n" + c.text + "\n-3\n\n\n-2147483648\n2147483647\n");
     }
 }
 
@@ -176,8 +198,7 @@ TEST(Apply_Settings, Restores_The_Value_The_Text_Represents)
 
 TEST(Apply_Settings, Special_Values_Survive_The_Round_Trip)
 {
-    const double values[] = {std::numeric_limits<double>::quiet_NaN(),
-                             std::numeric_limits<double>::infinity(),
+    const double values[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
                              -std::numeric_limits<double>::infinity(), 1e-6};
     for (const double value : values) {
         Settings_Values v;
@@ -249,7 +270,10 @@ TEST(Apply_Settings, Ctrl_Z_Is_Ordinary_And_Lines_Have_No_Length_Limit)
 {
     const std::string long_path = "/dev/" + std::string(100000, 'x');
     Recording_Target target;
-    Apply_Settings("1\n2\n3\n/dev/tty\x1a" "S0\x1a\n" + long_path + "\n5\n6\n\x1a", target);
+    Apply_Settings("1\n2\n3\n/dev/tty\x1a"
+                   "S0\x1a\n" +
+                       long_path + "\n5\n6\n\x1a",
+                   target);
     EXPECT_EQ(target.meter_port, "/dev/tty\x1aS0\x1a");
     EXPECT_EQ(target.transfer_port, long_path);
     EXPECT_EQ(target.left, 6);
@@ -284,9 +308,9 @@ TEST(Apply_Settings, Failing_Line_Stops_The_Load_With_Earlier_Lines_Applied)
         {"0,002\n0\n0\n\n\n0\n0\n", "\"0,002\" is an invalid float", {}},
         {"1\r\r\n2\n", "\"\" is an invalid float", {"m"}},
         {"0.002\n-0.5\n2 \n/dev/a\n/dev/b\n1\n2\n", "\"2 \" is an invalid integer", {"m", "b"}},
-        {"0.002\n-0.5\n2\n/dev/a\n/dev/b\n", "\"\" is an invalid integer",
-         {"m", "b", "range", "meter", "transfer"}},
-        {"0.002\n-0.5\n2\n/dev/a\n/dev/b\n1\n1.5\n", "\"1.5\" is an invalid integer",
+        {"0.002\n-0.5\n2\n/dev/a\n/dev/b\n", "\"\" is an invalid integer", {"m", "b", "range", "meter", "transfer"}},
+        {"0.002\n-0.5\n2\n/dev/a\n/dev/b\n1\n1.5\n",
+         "\"1.5\" is an invalid integer",
          {"m", "b", "range", "meter", "transfer", "top"}},
     };
     for (const auto& c : cases) {
@@ -299,8 +323,7 @@ TEST(Apply_Settings, Failing_Line_Stops_The_Load_With_Earlier_Lines_Applied)
 TEST(Apply_Settings, Five_Lines_Apply_Ports_And_Keep_The_Window)
 {
     Recording_Target target;
-    EXPECT_EQ(Load_Failure("0.002\n-0.5\n2\n/dev/ttyS0\n/dev/ttyS9\n", target),
-              "\"\" is an invalid integer");
+    EXPECT_EQ(Load_Failure("0.002\n-0.5\n2\n/dev/ttyS0\n/dev/ttyS9\n", target), "\"\" is an invalid integer");
     EXPECT_EQ(target.cal_m, 0.002);
     EXPECT_EQ(target.cal_b, -0.5);
     EXPECT_EQ(target.cal_range, 2);
@@ -311,7 +334,6 @@ TEST(Apply_Settings, Five_Lines_Apply_Ports_And_Keep_The_Window)
 }
 
 // --- Files ------------------------------------------------------------------------
-
 
 class Settings_File_Test : public ::testing::Test {
 protected:

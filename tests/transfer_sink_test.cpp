@@ -114,8 +114,8 @@ TEST_F(Transfer_Sink_Test, Each_Request_Gets_Its_Own_Answer)
 
 TEST_F(Transfer_Sink_Test, Anything_But_A_Lone_T_Is_Read_And_Dropped)
 {
-    for (const std::string& bytes : std::initializer_list<std::string>{"t", "TT", "T\r\n", "T\r", "T\n", "\rT", " T", "x",
-                                    std::string("T\0", 2)}) {
+    for (const std::string& bytes : std::initializer_list<std::string>{"t", "TT", "T\r\n", "T\r", "T\n", "\rT", " T",
+                                                                       "x", std::string("T\0", 2)}) {
         Peer_Sends(bytes);
         Offer();
         EXPECT_EQ(Peer_Receives(), "") << '"' << bytes << '"';

@@ -12,10 +12,18 @@ std::string Escape_Text(std::string_view bytes)
     for (char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
         switch (c) {
-        case '\r': text += "\\r"; break;
-        case '\n': text += "\\n"; break;
-        case '\t': text += "\\t"; break;
-        case '\\': text += "\\\\"; break;
+        case '\r':
+            text += "\\r";
+            break;
+        case '\n':
+            text += "\\n";
+            break;
+        case '\t':
+            text += "\\t";
+            break;
+        case '\\':
+            text += "\\\\";
+            break;
         default:
             if (byte >= 0x20 && byte < 0x7f) {
                 text += c;
@@ -41,10 +49,18 @@ std::string Unescape_Text(std::string_view text)
         if (++i == text.size())
             throw std::invalid_argument("a lone backslash ends the text");
         switch (text[i]) {
-        case 'r': bytes += '\r'; break;
-        case 'n': bytes += '\n'; break;
-        case 't': bytes += '\t'; break;
-        case '\\': bytes += '\\'; break;
+        case 'r':
+            bytes += '\r';
+            break;
+        case 'n':
+            bytes += '\n';
+            break;
+        case 't':
+            bytes += '\t';
+            break;
+        case '\\':
+            bytes += '\\';
+            break;
         case 'x': {
             const int high = i + 1 < text.size() ? Hex_Digit_Value(text[i + 1]) : -1;
             const int low = i + 2 < text.size() ? Hex_Digit_Value(text[i + 2]) : -1;

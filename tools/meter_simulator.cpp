@@ -26,38 +26,37 @@
 
 namespace {
 
-constexpr const char* Usage_Text =
-    "usage: oscarel-meter-sim --link PATH [options]\n"
-    "\n"
-    "Creates a pseudo-terminal, links its device at PATH and sends meter\n"
-    "records \"ADC,RANGE\" CR LF through it, as the 8920A interface board does.\n"
-    "\n"
-    "options:\n"
-    "  --link PATH        where the device appears (an existing symlink is replaced)\n"
-    "  --rate N           records per second (default 4)\n"
-    "  --range R          range digit sent (default 4)\n"
-    "  --count C          count sent, the middle of its slow drift (default 16000)\n"
-    "  --fixed            send the count without drift\n"
-    "  --noise N          add to each drifting count a random step of at most N\n"
-    "                     either way, as a meter's last digit moves (default 0)\n"
-    "  --byte-gap-us U    send records byte by byte, U microseconds apart\n"
-    "                     (87 is one character time at 115200 bit/s)\n"
-    "  --quit-on-eof      end when standard input ends\n"
-    "  --help             this text\n"
-    "\n"
-    "commands on standard input, one per line:\n"
-    "  raw TEXT    send TEXT as one chunk; escapes \\r \\n \\t \\\\ \\xHH\n"
-    "  count N     centre the count on N        range R   send range R\n"
-    "  rate N      N records per second         fixed     stop the drift\n"
-    "  vary        drift again                  silent    stop sending records\n"
-    "  resume      send records again           quit      end\n"
-    "  noise N     random steps of at most N     sent      how many records so far\n"
-    "  quiet       stop sending records; answers once a program has read\n"
-    "              everything sent\n"
-    "\n"
-    "Prints \"ready PATH\" once the device can be opened, then \"ok COMMAND\" or\n"
-    "\"error TEXT\" for each command. Ends on quit, SIGINT or SIGTERM and removes\n"
-    "the link.\n";
+constexpr const char* Usage_Text = "usage: oscarel-meter-sim --link PATH [options]\n"
+                                   "\n"
+                                   "Creates a pseudo-terminal, links its device at PATH and sends meter\n"
+                                   "records \"ADC,RANGE\" CR LF through it, as the 8920A interface board does.\n"
+                                   "\n"
+                                   "options:\n"
+                                   "  --link PATH        where the device appears (an existing symlink is replaced)\n"
+                                   "  --rate N           records per second (default 4)\n"
+                                   "  --range R          range digit sent (default 4)\n"
+                                   "  --count C          count sent, the middle of its slow drift (default 16000)\n"
+                                   "  --fixed            send the count without drift\n"
+                                   "  --noise N          add to each drifting count a random step of at most N\n"
+                                   "                     either way, as a meter's last digit moves (default 0)\n"
+                                   "  --byte-gap-us U    send records byte by byte, U microseconds apart\n"
+                                   "                     (87 is one character time at 115200 bit/s)\n"
+                                   "  --quit-on-eof      end when standard input ends\n"
+                                   "  --help             this text\n"
+                                   "\n"
+                                   "commands on standard input, one per line:\n"
+                                   "  raw TEXT    send TEXT as one chunk; escapes \\r \\n \\t \\\\ \\xHH\n"
+                                   "  count N     centre the count on N        range R   send range R\n"
+                                   "  rate N      N records per second         fixed     stop the drift\n"
+                                   "  vary        drift again                  silent    stop sending records\n"
+                                   "  resume      send records again           quit      end\n"
+                                   "  noise N     random steps of at most N     sent      how many records so far\n"
+                                   "  quiet       stop sending records; answers once a program has read\n"
+                                   "              everything sent\n"
+                                   "\n"
+                                   "Prints \"ready PATH\" once the device can be opened, then \"ok COMMAND\" or\n"
+                                   "\"error TEXT\" for each command. Ends on quit, SIGINT or SIGTERM and removes\n"
+                                   "the link.\n";
 
 // The drift keeps successive records distinct, as a real input would, while
 // staying close to the chosen count.
@@ -180,7 +179,9 @@ Settings Parse_Options(int argc, char** argv)
 class Meter_Simulator : public Port_Tool {
 public:
     explicit Meter_Simulator(const Settings& settings)
-        : Port_Tool(settings.link, settings.quit_on_eof), settings_(settings), started_(Clock::now()),
+        : Port_Tool(settings.link, settings.quit_on_eof),
+          settings_(settings),
+          started_(Clock::now()),
           next_record_(started_)
     {
     }
@@ -250,14 +251,14 @@ private:
                     due.tv_nsec += settings_.byte_gap_us * 1000;
                     due.tv_sec += due.tv_nsec / 1'000'000'000;
                     due.tv_nsec %= 1'000'000'000;
-                    while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &due, nullptr) == EINTR) {
-                    }
+                    while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &due, nullptr) == EINTR) {}
                 }
                 Port().Send(std::string_view(record).substr(i, 1));
             }
         }
         ++records_sent_;
-        const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / settings_.rate));
+        const auto period =
+            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / settings_.rate));
         next_record_ += period;
         // After a stall, carry on at the rate instead of sending a burst.
         if (next_record_ < Clock::now())

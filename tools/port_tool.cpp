@@ -8,9 +8,7 @@
 #include "tools/stop_signal.h"
 #include "tools/tool_usage.h"
 
-Port_Tool::Port_Tool(const std::string& link_path, bool quit_on_eof) : port_(link_path), quit_on_eof_(quit_on_eof)
-{
-}
+Port_Tool::Port_Tool(const std::string& link_path, bool quit_on_eof) : port_(link_path), quit_on_eof_(quit_on_eof) {}
 
 int Port_Tool::Run(const sigset_t& wait_mask)
 {

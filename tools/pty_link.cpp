@@ -68,7 +68,7 @@ Pty_Link::Pty_Link(const std::string& link_path) : link_path_(link_path)
         fail("cannot open " + slave_name_);
     Make_Raw(slave_);
 
-    struct stat existing{};
+    struct stat existing {};
     if (::lstat(link_path_.c_str(), &existing) == 0 && !S_ISLNK(existing.st_mode)) {
         errno = EEXIST;
         fail("will not replace " + link_path_ + ", it is not a symbolic link");

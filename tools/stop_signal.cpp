@@ -15,7 +15,7 @@ void On_Stop(int)
 
 sigset_t Block_Stop_Signals()
 {
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = On_Stop;
     sigemptyset(&action.sa_mask);
     sigset_t stops;

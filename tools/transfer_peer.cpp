@@ -19,22 +19,21 @@
 
 namespace {
 
-constexpr const char* Usage_Text =
-    "usage: oscarel-transfer-peer --link PATH [--quit-on-eof]\n"
-    "\n"
-    "Creates a pseudo-terminal, links its device at PATH and acts as the\n"
-    "computer at the far end of the data-transfer port.\n"
-    "\n"
-    "commands on standard input, one per line:\n"
-    "  send TEXT   send TEXT as one chunk; escapes \\r \\n \\t \\\\ \\xHH\n"
-    "  flood N     send N bytes of junk as fast as the port takes them\n"
-    "  quit        end\n"
-    "\n"
-    "Prints \"ready PATH\" once the device can be opened, \"recv TEXT\" (escaped)\n"
-    "for every read of what arrives, \"sent N\" with the number of bytes the\n"
-    "port took for each send or flood, and \"error TEXT\" for a bad command.\n"
-    "Ends on quit, SIGINT or SIGTERM (or end of input with --quit-on-eof) and\n"
-    "removes the link.\n";
+constexpr const char* Usage_Text = "usage: oscarel-transfer-peer --link PATH [--quit-on-eof]\n"
+                                   "\n"
+                                   "Creates a pseudo-terminal, links its device at PATH and acts as the\n"
+                                   "computer at the far end of the data-transfer port.\n"
+                                   "\n"
+                                   "commands on standard input, one per line:\n"
+                                   "  send TEXT   send TEXT as one chunk; escapes \\r \\n \\t \\\\ \\xHH\n"
+                                   "  flood N     send N bytes of junk as fast as the port takes them\n"
+                                   "  quit        end\n"
+                                   "\n"
+                                   "Prints \"ready PATH\" once the device can be opened, \"recv TEXT\" (escaped)\n"
+                                   "for every read of what arrives, \"sent N\" with the number of bytes the\n"
+                                   "port took for each send or flood, and \"error TEXT\" for a bad command.\n"
+                                   "Ends on quit, SIGINT or SIGTERM (or end of input with --quit-on-eof) and\n"
+                                   "removes the link.\n";
 
 constexpr Tool_Usage Usage{"oscarel-transfer-peer", Usage_Text};
 

@@ -75,7 +75,8 @@ void Time_Repaints(Plot_Widget& plot, const char* what, int count, const std::fu
     }
     const Timing p = Summary(paint);
     const Timing w = Summary(whole);
-    std::fprintf(stderr, "bench repaint %-22s paint median %.2f ms worst %.2f ms; with flush median %.2f ms worst %.2f ms\n",
+    std::fprintf(stderr,
+                 "bench repaint %-22s paint median %.2f ms worst %.2f ms; with flush median %.2f ms worst %.2f ms\n",
                  what, p.median, p.worst, w.median, w.worst);
 }
 

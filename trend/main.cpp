@@ -93,9 +93,9 @@ int main(int argc, char* argv[])
         // Asked once the window is there, so that the dialog has a parent to
         // sit over.
         QTimer::singleShot(0, &window, [&window] {
-            const QStringList chosen = QFileDialog::getOpenFileNames(
-                &window, QStringLiteral("Open Data Files"), QString(),
-                QStringLiteral("Data files (*.txt *.csv);;All files (*)"));
+            const QStringList chosen =
+                QFileDialog::getOpenFileNames(&window, QStringLiteral("Open Data Files"), QString(),
+                                              QStringLiteral("Data files (*.txt *.csv);;All files (*)"));
             if (!chosen.isEmpty())
                 Run_Guarded([&] { window.Open_Files(chosen); });
         });

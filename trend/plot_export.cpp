@@ -52,8 +52,7 @@ void Export_Svg(const Plot_Widget& plot, const QString& path)
         Cannot_Write(path);
 }
 
-std::size_t Export_Csv(const std::vector<std::unique_ptr<Trace>>& traces, const Plot_Span& span,
-                       const QString& path)
+std::size_t Export_Csv(const std::vector<std::unique_ptr<Trace>>& traces, const Plot_Span& span, const QString& path)
 {
     // Each file's span goes to a scratch file first and is then appended, so
     // that a failure leaves no half-written export behind.

@@ -19,5 +19,4 @@ void Export_Svg(const Plot_Widget& plot, const QString& path);
 // The lines of the files whose time lies in the visible span, as the files
 // wrote them, one file after another in the legend's order. Returns the
 // number of lines written.
-std::size_t Export_Csv(const std::vector<std::unique_ptr<Trace>>& traces, const Plot_Span& span,
-                       const QString& path);
+std::size_t Export_Csv(const std::vector<std::unique_ptr<Trace>>& traces, const Plot_Span& span, const QString& path);

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr int Gap = 6;           // between texts and the frame
+constexpr int Gap = 6;                // between texts and the frame
 constexpr int Time_Label_Room = 110;  // pixels a time label needs, "14-12 09:00" with air
 constexpr int Value_Label_Room = 40;
 
@@ -15,8 +15,8 @@ Plot_Layout Lay_Out_Plot(const QRect& whole, const QFontMetrics& metrics, const 
     Plot_Layout layout;
     layout.whole = whole;
     layout.text_height = metrics.height();
-    const int top = whole.top() + layout.text_height + 2 * Gap;                 // legend row
-    const int bottom = whole.bottom() - 2 * layout.text_height - 2 * Gap;       // tick labels, span ends
+    const int top = whole.top() + layout.text_height + 2 * Gap;            // legend row
+    const int bottom = whole.bottom() - 2 * layout.text_height - 2 * Gap;  // tick labels, span ends
     const int height = std::max(bottom - top + 1, 2);
     layout.value_ticks = Value_Ticks(span.v0, span.v1, std::max(2, height / Value_Label_Room));
     int label_width = metrics.horizontalAdvance(QStringLiteral("-0.000"));
@@ -33,7 +33,7 @@ Plot_Layout Lay_Out_Plot(const QRect& whole, const QFontMetrics& metrics, const 
 double X_Of(const Plot_Layout& layout, const Plot_Span& span, double time_ms)
 {
     return layout.area.left() +
-           (time_ms - static_cast<double>(span.t0)) * layout.area.width() / static_cast<double>(span.t1 - span.t0);
+        (time_ms - static_cast<double>(span.t0)) * layout.area.width() / static_cast<double>(span.t1 - span.t0);
 }
 
 double Y_Of(const Plot_Layout& layout, const Plot_Span& span, double value)
@@ -44,7 +44,7 @@ double Y_Of(const Plot_Layout& layout, const Plot_Span& span, double value)
 double Time_At(const Plot_Layout& layout, const Plot_Span& span, double x)
 {
     return static_cast<double>(span.t0) +
-           (x - layout.area.left()) * static_cast<double>(span.t1 - span.t0) / layout.area.width();
+        (x - layout.area.left()) * static_cast<double>(span.t1 - span.t0) / layout.area.width();
 }
 
 double Value_At(const Plot_Layout& layout, const Plot_Span& span, double y)

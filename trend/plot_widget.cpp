@@ -21,7 +21,8 @@ constexpr double Wheel_Step = 0.8;  // one notch of the wheel
 }  // namespace
 
 Plot_Widget::Plot_Widget(const std::vector<std::unique_ptr<Trace>>& traces, QWidget* parent)
-    : QWidget(parent), traces_(traces)
+    : QWidget(parent),
+      traces_(traces)
 {
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -158,7 +159,7 @@ void Plot_Widget::mousePressEvent(QMouseEvent* event)
     drag_from_ = event->position().toPoint();
     span_at_press_ = span_;
     const bool rectangle = event->button() == Qt::RightButton ||
-                           (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ControlModifier));
+        (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ControlModifier));
     if (rectangle) {
         drag_ = Drag::Rectangle;
         if (!band_)

@@ -17,11 +17,10 @@ std::string Value_Text(double value, int digits)
     return std::string(text, result.ptr);
 }
 
-std::string Point_Text(std::int64_t time_ms, double value, Quantity quantity, std::int32_t count,
-                       std::int32_t range)
+std::string Point_Text(std::int64_t time_ms, double value, Quantity quantity, std::int32_t count, std::int32_t range)
 {
-    return Format_Record_Date_Time(Civil_Of_Ms(time_ms)) + "  " + Value_Text(value) + " " +
-           Quantity_Name(quantity) + "  count " + std::to_string(count) + "  range " + std::to_string(range);
+    return Format_Record_Date_Time(Civil_Of_Ms(time_ms)) + "  " + Value_Text(value) + " " + Quantity_Name(quantity) +
+        "  count " + std::to_string(count) + "  range " + std::to_string(range);
 }
 
 std::string Statistics_Text(const Series::Statistics& statistics)
@@ -29,6 +28,6 @@ std::string Statistics_Text(const Series::Statistics& statistics)
     if (statistics.points == 0)
         return "0 points";
     return std::to_string(statistics.points) + (statistics.points == 1 ? " point" : " points") + "  min " +
-           Value_Text(statistics.min, 6) + "  max " + Value_Text(statistics.max, 6) + "  mean " +
-           Value_Text(statistics.mean, 6) + "  sd " + Value_Text(statistics.stddev, 6);
+        Value_Text(statistics.min, 6) + "  max " + Value_Text(statistics.max, 6) + "  mean " +
+        Value_Text(statistics.mean, 6) + "  sd " + Value_Text(statistics.stddev, 6);
 }

@@ -14,8 +14,7 @@
 std::string Value_Text(double value, int digits = 10);
 
 // The point under the pointer: "14-12-25 09:05:07  -5.16 dBm  count 19753  range 3".
-std::string Point_Text(std::int64_t time_ms, double value, Quantity quantity, std::int32_t count,
-                       std::int32_t range);
+std::string Point_Text(std::int64_t time_ms, double value, Quantity quantity, std::int32_t count, std::int32_t range);
 
 // Statistics of a span: "1200 points  min -5.2  max 3.1  mean 0.12  sd 1.3".
 std::string Statistics_Text(const Series::Statistics& statistics);

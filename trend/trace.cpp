@@ -5,7 +5,9 @@
 #include <stdexcept>
 
 Trace::Trace(const std::string& path, Quantity quantity, QColor colour)
-    : file_(path), quantity_(quantity), colour_(colour)
+    : file_(path),
+      quantity_(quantity),
+      colour_(colour)
 {
 }
 
@@ -38,8 +40,8 @@ Read_Files Read_Traces(const QStringList& paths, Quantity quantity, std::size_t 
 {
     Read_Files read;
     for (const QString& path : paths) {
-        auto trace = std::make_unique<Trace>(path.toStdString(), quantity,
-                                             Trace_Colour(first_colour + read.traces.size()));
+        auto trace =
+            std::make_unique<Trace>(path.toStdString(), quantity, Trace_Colour(first_colour + read.traces.size()));
         try {
             trace->Poll();
         } catch (const std::runtime_error& error) {
@@ -55,7 +57,6 @@ Read_Files Read_Traces(const QStringList& paths, Quantity quantity, std::size_t 
 QColor Trace_Colour(std::size_t n)
 {
     // Okabe and Ito's palette, black left out (it is the axes' colour).
-    static constexpr std::array<QRgb, 7> colours{0x0072b2, 0xd55e00, 0x009e73, 0xcc79a7,
-                                                0xe69f00, 0x56b4e9, 0xf0e442};
+    static constexpr std::array<QRgb, 7> colours{0x0072b2, 0xd55e00, 0x009e73, 0xcc79a7, 0xe69f00, 0x56b4e9, 0xf0e442};
     return QColor::fromRgb(colours[n % colours.size()]);
 }

@@ -2,16 +2,15 @@
 
 QString Usage_Text()
 {
-    return QStringLiteral(
-        "Usage: oscarel-trend [FILE...]\n"
-        "Plots the readings of Oscarel data files against their date-time and follows\n"
-        "the files as they grow. Without FILE it opens ./Results.txt, or asks for a\n"
-        "file when there is none.\n"
-        "\n"
-        "  -h, --help     show this help and end\n"
-        "  -v, --version  show the version and the licence and end\n"
-        "\n"
-        "The Help menu lists the keys and what the mouse does.\n");
+    return QStringLiteral("Usage: oscarel-trend [FILE...]\n"
+                          "Plots the readings of Oscarel data files against their date-time and follows\n"
+                          "the files as they grow. Without FILE it opens ./Results.txt, or asks for a\n"
+                          "file when there is none.\n"
+                          "\n"
+                          "  -h, --help     show this help and end\n"
+                          "  -v, --version  show the version and the licence and end\n"
+                          "\n"
+                          "The Help menu lists the keys and what the mouse does.\n");
 }
 
 QString Version_Text()
@@ -26,14 +25,13 @@ QString Version_Text()
 
 QString Keys_Help_Text()
 {
-    return QStringLiteral(
-        "Wheel: zoom the time around the pointer (Ctrl: the values, Shift: both)\n"
-        "Drag: pan\n"
-        "Right-button drag, or Ctrl and drag: zoom into the rectangle\n"
-        "Double click, F or Ctrl+0: fit all\n"
-        "+ and -: zoom the time\n"
-        "Arrows: pan; Shift+Up and Shift+Down: zoom the values\n"
-        "Home and End: go to the start and to the end (the end follows the file)\n"
-        "Alt+1 to Alt+4: Volts, dBV, dBm, dBr\n"
-        "Hover: the nearest point's date-time, value, count and range\n");
+    return QStringLiteral("Wheel: zoom the time around the pointer (Ctrl: the values, Shift: both)\n"
+                          "Drag: pan\n"
+                          "Right-button drag, or Ctrl and drag: zoom into the rectangle\n"
+                          "Double click, F or Ctrl+0: fit all\n"
+                          "+ and -: zoom the time\n"
+                          "Arrows: pan; Shift+Up and Shift+Down: zoom the values\n"
+                          "Home and End: go to the start and to the end (the end follows the file)\n"
+                          "Alt+1 to Alt+4: Volts, dBV, dBm, dBr\n"
+                          "Hover: the nearest point's date-time, value, count and range\n");
 }

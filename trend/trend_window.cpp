@@ -258,8 +258,8 @@ void Trend_Window::Export_Svg_ActionClick()
 
 void Trend_Window::Export_Csv_ActionClick()
 {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export Visible Span as CSV"),
-                                                      QString(), QStringLiteral("Data files (*.txt *.csv)"));
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export Visible Span as CSV"), QString(),
+                                                      QStringLiteral("Data files (*.txt *.csv)"));
     if (path.isEmpty())
         return;
     const std::size_t lines = Export_Csv(traces_, plot_->Span(), path);
@@ -282,8 +282,7 @@ void Trend_Window::Update_Statistics()
     const Plot_Span& span = plot_->Span();
     for (const auto& trace : traces_) {
         const std::string text = Statistics_Text(trace->Points().Stats(span.t0, span.t1));
-        rows << (traces_.size() > 1 ? trace->Name() + QStringLiteral(": ") : QString()) +
-                    QString::fromStdString(text);
+        rows << (traces_.size() > 1 ? trace->Name() + QStringLiteral(": ") : QString()) + QString::fromStdString(text);
     }
     statistics_label_->setText(rows.isEmpty() ? QStringLiteral("No data") : rows.join(QLatin1Char('\n')));
 }

@@ -44,8 +44,7 @@ private:
     void Quantity_BoxChange();
     void Open_ActionClick();
     void Add_ActionClick();
-    void Export_Plot(const QString& title, const QString& filter,
-                     void (*write)(const Plot_Widget&, const QString&));
+    void Export_Plot(const QString& title, const QString& filter, void (*write)(const Plot_Widget&, const QString&));
     void Export_Png_ActionClick();
     void Export_Svg_ActionClick();
     void Export_Csv_ActionClick();

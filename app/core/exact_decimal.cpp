@@ -42,7 +42,7 @@ void Multiply_By_Power(std::vector<std::uint32_t>& limbs, std::uint32_t base, in
         Multiply(limbs, rest);
 }
 
-} // namespace
+}  // namespace
 
 Exact_Decimal Exact_Decimal_Of(long double magnitude)
 {

@@ -42,8 +42,7 @@ bool Is_Decimal_Number(std::string_view text)
         if (i < text.size() && (text[i] == '+' || text[i] == '-'))
             ++i;
         const std::size_t exponent_start = i;
-        for (; i < text.size() && Is_Digit(text[i]); ++i) {
-        }
+        for (; i < text.size() && Is_Digit(text[i]); ++i) {}
         if (i == exponent_start)
             return false;
     }
@@ -58,7 +57,7 @@ locale_t C_Locale()
     return locale;
 }
 
-} // namespace
+}  // namespace
 
 std::int32_t Parse_Integer(std::string_view text)
 {

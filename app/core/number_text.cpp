@@ -88,8 +88,8 @@ std::string Fixed_Text(bool negative, const Digit_String& number, int decimals)
     const auto digit_at = [&rounded](long power) {
         const long index = static_cast<long>(rounded.exponent) - power;
         return index >= 0 && index < static_cast<long>(rounded.digits.size())
-                   ? rounded.digits[static_cast<std::size_t>(index)]
-                   : '0';
+            ? rounded.digits[static_cast<std::size_t>(index)]
+            : '0';
     };
 
     std::string text;
@@ -128,7 +128,7 @@ std::string Format_Fixed_Of(long double x, int decimals, std::size_t precision)
     return Fixed_Text(std::signbit(x), number, decimals);
 }
 
-} // namespace
+}  // namespace
 
 std::string Format_General_Number(double x)
 {

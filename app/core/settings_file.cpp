@@ -91,8 +91,7 @@ int Create_Temporary(const std::string& target, std::string& temporary_path)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary_path = target + ".tmp-" + Random_Suffix();
-        const int fd = open(temporary_path.c_str(),
-                            O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        const int fd = open(temporary_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
         if (fd >= 0 || errno != EEXIST) {
             return fd;
         }
@@ -244,8 +243,7 @@ void Write_Settings_File(const std::string& path, const std::string& contents)
             Fail("Cannot create", temporary, errno);
         }
         if (exists) {
-            const bool same_owner =
-                old_status.st_uid == geteuid() && old_status.st_gid == getegid();
+            const bool same_owner = old_status.st_uid == geteuid() && old_status.st_gid == getegid();
             if (!same_owner && fchown(fd, old_status.st_uid, old_status.st_gid) != 0) {
                 close(fd);
                 unlink(temporary.c_str());

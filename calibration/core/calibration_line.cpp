@@ -1,7 +1,7 @@
 #include "calibration/core/calibration_line.h"
 
-Calibration_Line Compute_Calibration(double low_reading, double high_reading,
-                                     std::int32_t low_adc, std::int32_t high_adc)
+Calibration_Line Compute_Calibration(double low_reading, double high_reading, std::int32_t low_adc,
+                                     std::int32_t high_adc)
 {
     // Counts of opposite signs near the ends of the 32-bit range differ by
     // up to 2^32 - 1: subtract in 64 bits, which a double then holds exactly.

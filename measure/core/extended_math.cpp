@@ -6,8 +6,7 @@ namespace {
 
 // The literal is rounded by the compiler to the nearest extended value; the
 // readouts' dB texts are defined with that exact factor.
-constexpr long double Inverse_Ln_10 =
-    0.434294481903251827651128918916605082294397005803666566114L;
+constexpr long double Inverse_Ln_10 = 0.434294481903251827651128918916605082294397005803666566114L;
 
 long double Positive_Power_Of_Ten(unsigned long long k)
 {

@@ -5,8 +5,8 @@
 #include <string>
 
 // The impedances dBm can be taken into, in ohms, as the window lists them.
-inline constexpr std::array<const char*, 14> Impedance_Choices = {
-    "50", "75", "93", "110", "124", "135", "150", "300", "600", "900", "1000", "1200", "5000", "10000"};
+inline constexpr std::array<const char*, 14> Impedance_Choices = {"50",  "75",  "93",  "110",  "124",  "135",  "150",
+                                                                  "300", "600", "900", "1000", "1200", "5000", "10000"};
 
 struct Readout_Inputs {
     std::int32_t adc_value = 0;

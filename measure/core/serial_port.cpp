@@ -173,8 +173,7 @@ void TSerial_Port::Write_Data(std::string_view text)
 {
     if (fd_ < 0 || text.empty())
         return;
-    while (::write(fd_, text.data(), text.size()) < 0 && errno == EINTR) {
-    }
+    while (::write(fd_, text.data(), text.size()) < 0 && errno == EINTR) {}
 }
 
 Line_State TSerial_Port::Wait_For_Data(int timeout_ms)
@@ -206,8 +205,7 @@ Line_State TSerial_Port::Wait_For_Data(int timeout_ms)
     // read as a chunk of its own, which does not convert. What ends a line is
     // handed on at once; the next record, if already on its way, is the next
     // chunk.
-    while (held_.back() != '\n' && Clock::now() - start < Settle_Limit && held_.size() < Read_Limit &&
-           !Line_Mode) {
+    while (held_.back() != '\n' && Clock::now() - start < Settle_Limit && held_.size() < Read_Limit && !Line_Mode) {
         std::this_thread::sleep_for(Quiet_Gap);
         const auto now = Clock::now();
         if (Take_Arrived(held_) > 0)

@@ -7,7 +7,8 @@
 class Serial_Error : public std::runtime_error {
 public:
     explicit Serial_Error(const std::string& message, int error_number = 0)
-        : std::runtime_error(message), error_number_(error_number)
+        : std::runtime_error(message),
+          error_number_(error_number)
     {
     }
     // Why an open failed (errno), for callers that tell "missing" from

@@ -2,8 +2,8 @@
 
 #include "app/core/padded_digits.h"
 
-#include <ctime>
 #include <cstdint>
+#include <ctime>
 
 namespace {
 
@@ -47,11 +47,10 @@ std::int64_t Days_From_Civil(std::int64_t year, int month, int day)
 {
     year -= month <= 2 ? 1 : 0;
     const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
-    const std::int64_t year_of_era = year - era * 400;                     // 0..399
-    const int shifted_month = month > 2 ? month - 3 : month + 9;           // March = 0
-    const std::int64_t day_of_year = (153 * shifted_month + 2) / 5 + day - 1;  // 0..365
-    const std::int64_t day_of_era =
-        year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;  // 0..146096
+    const std::int64_t year_of_era = year - era * 400;                                                      // 0..399
+    const int shifted_month = month > 2 ? month - 3 : month + 9;                                            // March = 0
+    const std::int64_t day_of_year = (153 * shifted_month + 2) / 5 + day - 1;                               // 0..365
+    const std::int64_t day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;  // 0..146096
     return era * 146097 + day_of_era - 719468;
 }
 
@@ -66,12 +65,10 @@ Date_Time To_Date_Time(const Local_Time& t)
     static const std::int64_t origin = Days_From_Civil(1899, 12, 30);
     const std::int64_t days = Days_From_Civil(t.year, t.month, t.day) - origin;
     const std::int64_t milliseconds_of_day =
-        ((static_cast<std::int64_t>(t.hour) * 60 + t.minute) * 60 + t.second) * 1000 +
-        t.millisecond;
+        ((static_cast<std::int64_t>(t.hour) * 60 + t.minute) * 60 + t.second) * 1000 + t.millisecond;
     // Whole days plus the time of day as a fraction, both exact before the one
     // rounding of the sum, so equal clock readings give equal values.
-    return static_cast<double>(days) +
-           static_cast<double>(milliseconds_of_day) / Milliseconds_Per_Day;
+    return static_cast<double>(days) + static_cast<double>(milliseconds_of_day) / Milliseconds_Per_Day;
 }
 
 std::string Format_Record_Date_Time(const Local_Time& t)

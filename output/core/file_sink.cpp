@@ -30,8 +30,7 @@ bool Flush_To_Disk(int fd)
 
 std::int64_t Elapsed_Milliseconds(Date_Time now, Date_Time last)
 {
-    return static_cast<std::int64_t>(
-        std::trunc((std::fabs(now - last) + Elapsed_Tolerance) * Milliseconds_Per_Day));
+    return static_cast<std::int64_t>(std::trunc((std::fabs(now - last) + Elapsed_Tolerance) * Milliseconds_Per_Day));
 }
 
 bool File_Sink::Save_Due(int interval_seconds) const
@@ -40,8 +39,7 @@ bool File_Sink::Save_Due(int interval_seconds) const
     return elapsed >= static_cast<std::int64_t>(interval_seconds) * 1000;
 }
 
-bool File_Sink::Save(const std::string& path, const std::string& record,
-                     const std::function<void()>& while_open)
+bool File_Sink::Save(const std::string& path, const std::string& record, const std::function<void()>& while_open)
 {
     // Counted before the file is touched: a path that keeps failing is then
     // retried, and reported, at most once per interval.
@@ -53,8 +51,7 @@ bool File_Sink::Save(const std::string& path, const std::string& record,
     // for its carrier, would hold the open for ever, and a full pipe or
     // terminal the write; instead they fail at once and are reported like
     // any other failure. A regular file never waits either way.
-    const int fd =
-        open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
     if (fd < 0) {
         return false;
     }
@@ -69,8 +66,7 @@ bool File_Sink::Save(const std::string& path, const std::string& record,
         // lines, so the next successful save does not start mid-line. Only
         // a regular file has a length to go back to.
         if (regular) {
-            while (ftruncate(fd, before.st_size) != 0 && errno == EINTR) {
-            }
+            while (ftruncate(fd, before.st_size) != 0 && errno == EINTR) {}
         }
         close(fd);
         return false;

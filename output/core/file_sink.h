@@ -26,8 +26,7 @@ public:
     // record and LF, flushes it to disk, then calls while_open (the lamp and
     // the nested event processing) before closing. Returns false when opening,
     // writing or closing failed; while_open is not called after a failed write.
-    bool Save(const std::string& path, const std::string& record,
-              const std::function<void()>& while_open);
+    bool Save(const std::string& path, const std::string& record, const std::function<void()>& while_open);
 
 private:
     const Wall_Clock& clock_;

@@ -23,8 +23,8 @@ Readout_Captions Captions_Of(const Readouts& readouts)
     return Readout_Captions{readouts.volts_text, readouts.dbv_text, readouts.dbm_text, readouts.dbr_text};
 }
 
-std::string Build_Output_Record(const Readout_Captions& captions, std::int32_t adc_value,
-                                std::int32_t range_value, const Local_Time& now)
+std::string Build_Output_Record(const Readout_Captions& captions, std::int32_t adc_value, std::int32_t range_value,
+                                const Local_Time& now)
 {
     std::string record = Without_Suffix(captions.volts, 2);
     record += ',';

@@ -19,5 +19,5 @@ struct Readout_Captions {
 Readout_Captions Captions_Of(const Readouts& readouts);
 
 // "0.12346,-18.17,-5.16,-5.16,19753,3,14-12-25 09:05:07" (no line end).
-std::string Build_Output_Record(const Readout_Captions& captions, std::int32_t adc_value,
-                                std::int32_t range_value, const Local_Time& now);
+std::string Build_Output_Record(const Readout_Captions& captions, std::int32_t adc_value, std::int32_t range_value,
+                                const Local_Time& now);

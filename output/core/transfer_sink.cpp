@@ -2,8 +2,7 @@
 
 #include "measure/core/serial_port.h"
 
-void Offer_To_Transfer_Port(bool send_checked, bool output_enabled, TSerial_Port& port,
-                            const std::string& record)
+void Offer_To_Transfer_Port(bool send_checked, bool output_enabled, TSerial_Port& port, const std::string& record)
 {
     // While any gate is shut the peer's bytes stay queued in the driver, so a
     // request made then is answered (or dropped) once the gate opens.

@@ -36,7 +36,8 @@ std::optional<XEvent> Wait_For(Wanted wanted)
                 },
                 reinterpret_cast<XPointer>(&wanted)))
             return event;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             return std::nullopt;
         pollfd connection{ConnectionNumber(display), POLLIN, 0};
@@ -56,8 +57,8 @@ std::optional<std::string> Fetch(Atom target)
     unsigned long count = 0;
     unsigned long after = 0;
     unsigned char* data = nullptr;
-    if (XGetWindowProperty(display, window, Incoming, 0, 1 << 24, True, AnyPropertyType, &type, &format, &count,
-                           &after, &data) != Success)
+    if (XGetWindowProperty(display, window, Incoming, 0, 1 << 24, True, AnyPropertyType, &type, &format, &count, &after,
+                           &data) != Success)
         return std::nullopt;
     std::string bytes;
     if (data) {
@@ -95,8 +96,8 @@ void Answer(const XSelectionRequestEvent& request, bool granted)
 
 void Put_Atoms(const XSelectionRequestEvent& request, std::vector<Atom> atoms)
 {
-    XChangeProperty(display, request.requestor, request.property != None ? request.property : request.target,
-                    XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(atoms.data()),
+    XChangeProperty(display, request.requestor, request.property != None ? request.property : request.target, XA_ATOM,
+                    32, PropModeReplace, reinterpret_cast<unsigned char*>(atoms.data()),
                     static_cast<int>(atoms.size()));
 }
 

@@ -30,8 +30,8 @@ std::string With_Settings_File(const std::string& directory, const std::string& 
 
 std::string Settings(const std::string& meter_port, const std::string& transfer_port, int top, int left)
 {
-    return "0\n0\n0\n" + meter_port + "\n" + transfer_port + "\n" + std::to_string(top) + "\n" +
-           std::to_string(left) + "\n";
+    return "0\n0\n0\n" + meter_port + "\n" + transfer_port + "\n" + std::to_string(top) + "\n" + std::to_string(left) +
+        "\n";
 }
 
 Meter_Session::Meter_Session(const std::vector<std::string>& meter_options,

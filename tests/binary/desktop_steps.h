@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "tests/binary/oscarel_run.h"
-#include "tests/support/stand_ins.h"
 #include "tests/binary/x_session.h"
+#include "tests/support/stand_ins.h"
 
 // Steps of a person at the desktop that the tests of the desktop's own
 // faults share: the windows they open, the boxes they read.

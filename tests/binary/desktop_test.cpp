@@ -10,9 +10,9 @@
 #include "tests/binary/controls.h"
 #include "tests/binary/desktop_steps.h"
 #include "tests/binary/oscarel_run.h"
-#include "tests/support/stand_ins.h"
 #include "tests/binary/window_manager.h"
 #include "tests/binary/x_session.h"
+#include "tests/support/stand_ins.h"
 
 namespace {
 
@@ -114,10 +114,9 @@ TEST_P(Window_Place, Survives_Restarts_Unmoved)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktop, Window_Place, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& info) {
-                             return info.param ? "Window_Manager" : "No_Window_Manager";
-                         });
+INSTANTIATE_TEST_SUITE_P(Desktop, Window_Place, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
+    return info.param ? "Window_Manager" : "No_Window_Manager";
+});
 
 // Low pressed, then high, while the meter is silent; Apply pressed while they
 // wait is refused. The records then go to the captures in the order pressed.
@@ -176,10 +175,9 @@ class Error_Box : public testing::TestWithParam<Dismissal> {};
 
 TEST_P(Error_Box, Dismissed_The_Usual_Way_Leaves_The_Program_Running)
 {
-    Meter_Session session({"--rate", "10"},
-                          [](const std::string& meter_port) {
-                              return "0.002\n-0.5\n2\n" + meter_port + "\n/nowhere/transfer\n90\n120\n";
-                          });
+    Meter_Session session({"--rate", "10"}, [](const std::string& meter_port) {
+        return "0.002\n-0.5\n2\n" + meter_port + "\n/nowhere/transfer\n90\n120\n";
+    });
     auto& [directory, meter, run, main_window] = session;
     run.Connect(meter.Device());
     // A record and the stop in one chunk would be taken as the record alone.

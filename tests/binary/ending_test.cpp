@@ -7,8 +7,8 @@
 
 #include "tests/binary/controls.h"
 #include "tests/binary/oscarel_run.h"
-#include "tests/support/stand_ins.h"
 #include "tests/binary/x_session.h"
+#include "tests/support/stand_ins.h"
 
 namespace {
 
@@ -64,8 +64,7 @@ TEST_P(Ending_While_Connected, Saves_The_Settings_And_Ends_With_Status_0)
     ASSERT_FALSE(settings->empty());
     EXPECT_EQ(settings->back(), '\n');
     // No calibration, the typed meter port, no transfer port, top then left.
-    EXPECT_EQ(Lines_Of_Text(*settings),
-              (std::vector<std::string>{"0", "0", "0", meter.Path(), "", "130", "240"}));
+    EXPECT_EQ(Lines_Of_Text(*settings), (std::vector<std::string>{"0", "0", "0", meter.Path(), "", "130", "240"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Binary, Ending_While_Connected, testing::Values(Ending::Exit_Button, Ending::Close_Box),

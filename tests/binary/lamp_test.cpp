@@ -9,8 +9,8 @@
 #include "tests/binary/controls.h"
 #include "tests/binary/desktop_steps.h"
 #include "tests/binary/oscarel_run.h"
-#include "tests/support/stand_ins.h"
 #include "tests/binary/x_session.h"
+#include "tests/support/stand_ins.h"
 
 namespace {
 

@@ -86,8 +86,7 @@ TEST_P(Fifo_As_Data_File, Gives_The_Message_Instead_Of_Freezing)
         reader = open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
         ASSERT_GE(reader, 0);
         const std::string block(4096, 'f');
-        while (write(reader, block.data(), block.size()) > 0) {
-        }
+        while (write(reader, block.data(), block.size()) > 0) {}
     }
 
     Meter_Stand_In meter(directory + "/meter", {"--rate", "10", "--fixed", "--count", Count});

@@ -10,17 +10,17 @@
 
 #include "tests/binary/controls.h"
 #include "tests/binary/oscarel_run.h"
-#include "tests/support/stand_ins.h"
 #include "tests/binary/x_session.h"
+#include "tests/support/stand_ins.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
 // volts (range 4: four decimals), dBV, dBm, dBr, count, range, date and time.
-const std::regex Record_Shape(
-    R"(-?[0-9]+\.[0-9]{4},[+-][0-9]+\.[0-9]{2},[+-][0-9]+\.[0-9]{2},[+-][0-9]+\.[0-9]{2},-?[0-9]+,4,)"
-    R"([0-9]{1,2}-[0-9]{1,2}-[0-9]{2}( [0-9]{2}:[0-9]{2}:[0-9]{2})?)");
+const std::regex
+    Record_Shape(R"(-?[0-9]+\.[0-9]{4},[+-][0-9]+\.[0-9]{2},[+-][0-9]+\.[0-9]{2},[+-][0-9]+\.[0-9]{2},-?[0-9]+,4,)"
+                 R"([0-9]{1,2}-[0-9]{1,2}-[0-9]{2}( [0-9]{2}:[0-9]{2}:[0-9]{2})?)");
 
 std::vector<std::string> Fields_Of(const std::string& record)
 {
@@ -102,8 +102,7 @@ TEST(Session, Output_Calibration_Exit_And_The_Next_Start)
     const std::string directory = Make_Working_Directory();
     Meter_Stand_In meter(directory + "/meter", {"--rate", "10", "--fixed", "--count", "16000"});
     Peer_Stand_In peer(directory + "/peer");
-    Write_File(directory + "/saved_settings.cfg",
-               "0\n0\n0\n" + meter.Path() + "\n" + peer.Path() + "\n140\n200\n");
+    Write_File(directory + "/saved_settings.cfg", "0\n0\n0\n" + meter.Path() + "\n" + peer.Path() + "\n140\n200\n");
 
     {
         SCOPED_TRACE("first run");

@@ -10,8 +10,8 @@
 
 #include "tests/binary/controls.h"
 #include "tests/binary/oscarel_run.h"
-#include "tests/support/stand_ins.h"
 #include "tests/binary/x_session.h"
+#include "tests/support/stand_ins.h"
 
 namespace {
 

@@ -34,7 +34,7 @@ bool Has_Window_Manager(Display* display)
     const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
     const bool named = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
                                           &format, &count, &after, &data) == Success &&
-                       count == 1;
+        count == 1;
     if (data)
         XFree(data);
     return named;

@@ -175,7 +175,7 @@ Screen_Rect Window_Geometry(Window_Id window)
     int top = 0;
     ::Window child = 0;
     const bool known = XGetWindowAttributes(display, window, &attributes) != 0 &&
-                       XTranslateCoordinates(display, window, attributes.root, 0, 0, &left, &top, &child) != 0;
+        XTranslateCoordinates(display, window, attributes.root, 0, 0, &left, &top, &child) != 0;
     XCloseDisplay(display);
     if (!known)
         throw std::runtime_error("no geometry for window " + std::to_string(window));
@@ -260,9 +260,9 @@ static void Click_At_Screen(const std::string& left, const std::string& top)
     int window_x = 0;
     int window_y = 0;
     unsigned int buttons = 0;
-    const bool there = XQueryPointer(display, DefaultRootWindow(display), &root, &child, &x, &y, &window_x,
-                                     &window_y, &buttons) &&
-                       std::to_string(x) == left && std::to_string(y) == top;
+    const bool there =
+        XQueryPointer(display, DefaultRootWindow(display), &root, &child, &x, &y, &window_x, &window_y, &buttons) &&
+        std::to_string(x) == left && std::to_string(y) == top;
     XCloseDisplay(display);
     if (there)
         Run({"xdotool", "click", "1"});
@@ -338,8 +338,7 @@ std::optional<std::string> Read_Clipboard()
     // An owner that does not answer would keep xclip waiting for ever; an
     // empty clipboard is no error worth a message.
     int status = 0;
-    std::string text =
-        Run({"sh", "-c", "exec timeout 10 xclip -selection clipboard -o 2>/dev/null"}, &status);
+    std::string text = Run({"sh", "-c", "exec timeout 10 xclip -selection clipboard -o 2>/dev/null"}, &status);
     if (status != 0)
         return std::nullopt;
     return text;
@@ -348,7 +347,7 @@ std::optional<std::string> Read_Clipboard()
 Pixels Grab(const Screen_Rect& area)
 {
     const std::string geometry = std::to_string(area.width) + "x" + std::to_string(area.height) + "+" +
-                                 std::to_string(area.left) + "+" + std::to_string(area.top);
+        std::to_string(area.left) + "+" + std::to_string(area.top);
     const std::string bytes =
         Run({"import", "-silent", "-window", "root", "-crop", geometry, "+repage", "-depth", "8", "rgb:-"});
     if (bytes.size() != static_cast<std::size_t>(area.width) * static_cast<std::size_t>(area.height) * 3)

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 // Another client of the X display that the program under test runs on. It
@@ -66,8 +66,7 @@ Screen_Rect Screen_Size();
 // ignores case, and "Oscarel" and "oscarel" are different windows here),
 // of the process `pid` when it is given.
 std::vector<Window_Id> Find_Windows(const std::string& title, int pid = 0);
-std::optional<Window_Id> Wait_For_Window(const std::string& title, std::chrono::milliseconds timeout,
-                                         int pid = 0);
+std::optional<Window_Id> Wait_For_Window(const std::string& title, std::chrono::milliseconds timeout, int pid = 0);
 // True once no viewable window has the title.
 bool Wait_Until_No_Window(const std::string& title, std::chrono::milliseconds timeout, int pid = 0);
 // Titles of all viewable windows, for failure messages.

@@ -25,8 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Fuzz_Check(message.size() >= 1 + ending.size() && message.front() == '"' &&
                        std::string_view(message).substr(message.size() - ending.size()) == ending,
                    "not the invalid-integer message: " + message);
-        const std::string_view quoted =
-            std::string_view(message).substr(1, message.size() - 1 - ending.size());
+        const std::string_view quoted = std::string_view(message).substr(1, message.size() - 1 - ending.size());
         // The count is all before the first comma; the range the one character after it.
         const std::size_t comma = chunk.find(',');
         const std::string_view count_text = comma == std::string_view::npos ? "" : chunk.substr(0, comma);

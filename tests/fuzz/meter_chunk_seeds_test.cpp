@@ -21,8 +21,14 @@ struct Expected {
     std::optional<std::string> error;  // the whole message when the chunk fails
 };
 
-Expected Reading(std::int32_t adc_value, std::int32_t range_value) { return {adc_value, range_value, {}}; }
-Expected Failure(std::string quoted) { return {0, 0, "\"" + quoted + "\" is an invalid integer"}; }
+Expected Reading(std::int32_t adc_value, std::int32_t range_value)
+{
+    return {adc_value, range_value, {}};
+}
+Expected Failure(std::string quoted)
+{
+    return {0, 0, "\"" + quoted + "\" is an invalid integer"};
+}
 
 const std::map<std::string, Expected> Cases = {
     {"binary", Failure("\x01\x7f\x80\xfe\xff")},
@@ -34,7 +40,10 @@ const std::map<std::string, Expected> Cases = {
     {"lowest", Reading(INT32_MIN, 0)},
     {"negative", Reading(-200, 3)},
     {"no_comma", Failure("")},
-    {"nul_in_count", Failure(std::string("12\0" "34", 5))},
+    {"nul_in_count",
+     Failure(std::string("12\0"
+                         "34",
+                         5))},
     {"record", Reading(12345, 4)},
     {"record_crlf", Reading(12345, 4)},
     {"starts_with_lf", Failure("\n12345")},

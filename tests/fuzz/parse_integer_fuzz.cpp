@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "app/core/conversion_error.h"
-#include "app/core/number_text.h"
 #include "app/core/number_parse.h"
+#include "app/core/number_text.h"
 #include "tests/fuzz/fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

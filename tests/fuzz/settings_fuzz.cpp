@@ -15,13 +15,34 @@ namespace {
 
 class Recording_Target : public Settings_Target {
 public:
-    void Set_Cal_M(double m) override { Record(0, [&] { values.cal_m = m; }); }
-    void Set_Cal_B(double b) override { Record(1, [&] { values.cal_b = b; }); }
-    void Set_Cal_Range(std::int32_t range) override { Record(2, [&] { values.cal_range = range; }); }
-    void Set_Meter_Port(const std::string& path) override { Record(3, [&] { values.meter_port = path; }); }
-    void Set_Transfer_Port(const std::string& path) override { Record(4, [&] { values.transfer_port = path; }); }
-    void Set_Top(std::int32_t top) override { Record(5, [&] { values.top = top; }); }
-    void Set_Left(std::int32_t left) override { Record(6, [&] { values.left = left; }); }
+    void Set_Cal_M(double m) override
+    {
+        Record(0, [&] { values.cal_m = m; });
+    }
+    void Set_Cal_B(double b) override
+    {
+        Record(1, [&] { values.cal_b = b; });
+    }
+    void Set_Cal_Range(std::int32_t range) override
+    {
+        Record(2, [&] { values.cal_range = range; });
+    }
+    void Set_Meter_Port(const std::string& path) override
+    {
+        Record(3, [&] { values.meter_port = path; });
+    }
+    void Set_Transfer_Port(const std::string& path) override
+    {
+        Record(4, [&] { values.transfer_port = path; });
+    }
+    void Set_Top(std::int32_t top) override
+    {
+        Record(5, [&] { values.top = top; });
+    }
+    void Set_Left(std::int32_t left) override
+    {
+        Record(6, [&] { values.left = left; });
+    }
 
     Settings_Values values;
     int applied = 0;

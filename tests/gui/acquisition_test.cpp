@@ -59,8 +59,7 @@ TEST_F(Acquisition, Records_On_Several_Ranges_Become_The_Four_Readouts)
     bool saw_dim_after_lit = false;
     Scenario scenario;
     scenario
-        .Wait_Until("the first record",
-                    [] { return Main_Form->Raw_Rx_Data_Label->text() == "ADC,RANGE: 19753,3\r\n"; })
+        .Wait_Until("the first record", [] { return Main_Form->Raw_Rx_Data_Label->text() == "ADC,RANGE: 19753,3\r\n"; })
         .Then([] {
             EXPECT_EQ(Main_Form->Calc_Value_Label->text(), "0.12346 V");
             EXPECT_EQ(Main_Form->dBV_Value_Label->text(), "-18.17 dBV");
@@ -68,9 +67,8 @@ TEST_F(Acquisition, Records_On_Several_Ranges_Become_The_Four_Readouts)
             EXPECT_EQ(Main_Form->dBr_Value_Label->text(), "-5.16 dBr");
             EXPECT_EQ(Main_Form->ADC_Value, 19753);
             EXPECT_EQ(Main_Form->Range_Value, 3);
-            for (QLabel* label : {Main_Form->Calc_Value_Label, Main_Form->Raw_Rx_Data_Label,
-                                  Main_Form->dBV_Value_Label, Main_Form->dBm_Value_Label,
-                                  Main_Form->dBr_Value_Label})
+            for (QLabel* label : {Main_Form->Calc_Value_Label, Main_Form->Raw_Rx_Data_Label, Main_Form->dBV_Value_Label,
+                                  Main_Form->dBm_Value_Label, Main_Form->dBr_Value_Label})
                 EXPECT_TRUE(Is_Lit(label));
             EXPECT_FALSE(Main_Form->Connect_Button->isEnabled());
             EXPECT_FALSE(Main_Form->Serial_Port_Edit->isEnabled());
@@ -83,14 +81,20 @@ TEST_F(Acquisition, Records_On_Several_Ranges_Become_The_Four_Readouts)
                         saw_lit = saw_lit || lit;
                         return saw_dim_after_lit;
                     })
-        .Then([&] { meter.Command("count 32767"); meter.Command("range 4"); })
+        .Then([&] {
+            meter.Command("count 32767");
+            meter.Command("range 4");
+        })
         .Wait_Until("full scale on range 4", [] { return Showing(Main_Form->Calc_Value_Label, "2.0480 V"); })
         .Then([] {
             EXPECT_EQ(Main_Form->dBV_Value_Label->text(), "+6.23 dBV");
             EXPECT_EQ(Main_Form->dBm_Value_Label->text(), "+19.24 dBm");
             EXPECT_EQ(Main_Form->dBr_Value_Label->text(), "+19.24 dBr");
         })
-        .Then([&] { meter.Command("count 12345"); meter.Command("range 0"); })
+        .Then([&] {
+            meter.Command("count 12345");
+            meter.Command("range 0");
+        })
         .Wait_Until("range 0", [] { return Showing(Main_Form->Calc_Value_Label, "0.00007716 V"); })
         .Then([] {
             Main_Form->Impedance_ComboBox->setCurrentIndex(8);  // 600 ohms
@@ -128,9 +132,9 @@ TEST_F(Acquisition, A_Record_That_Does_Not_Convert_Stops_The_Loop_For_Good)
     Meter_Stand_In meter("meter", {"--rate", "20", "--fixed", "--count", "100", "--range", "4"});
     Main_Form->Serial_Port_Edit->setText(QString::fromStdString(meter.Path()));
     Scenario scenario;
-    scenario.Wait_Until("a reading", [] { return Main_Form->ADC_Value == 100; })
-        .Until_Quiet(meter)
-        .Then([&] { meter.Command("raw 12345,x\\r\\n"); });
+    scenario.Wait_Until("a reading", [] { return Main_Form->ADC_Value == 100; }).Until_Quiet(meter).Then([&] {
+        meter.Command("raw 12345,x\\r\\n");
+    });
     scenario.Run_By_Clicking(Main_Form->Connect_Button, &meter);
     ASSERT_FALSE(boxes.Texts.isEmpty());
     EXPECT_TRUE(boxes.Texts.last().startsWith("\"x\" is an invalid integer.\n\n"));

@@ -85,8 +85,7 @@ TEST_F(Calibration_Window, Two_Captures_And_Apply_Put_The_Readouts_On_The_Calibr
         .Wait_Until("the calibrated reading on its own range",
                     [] { return Main_Form->Calc_Value_Label->text() == "0.00110 V"; })
         .Then([&] { meter.Command("raw 11000,4\\r\\n"); })
-        .Wait_Until("ten times as much one range up",
-                    [] { return Main_Form->Calc_Value_Label->text() == "0.0110 V"; })
+        .Wait_Until("ten times as much one range up", [] { return Main_Form->Calc_Value_Label->text() == "0.0110 V"; })
         .Then([] { QTest::mouseClick(Main_Form->Calibrate_Button, Qt::LeftButton); })
         .Wait_Until("the window again", [] { return Calibrate_Form->isVisible(); })
         .Then([] {
@@ -115,8 +114,7 @@ TEST_F(Calibration_Window, A_Reading_That_Is_Not_A_Number_Keeps_The_Window_Open)
             Type(Calibrate_Form->High_Display_Point_Edit, "2");
             QTest::mouseClick(Calibrate_Form->Apply_Button, Qt::LeftButton);
             ASSERT_EQ(boxes.Texts.size(), 1);
-            EXPECT_EQ(boxes.Texts[0],
-                      QString::fromStdString(Error_Box_Text("\"1,5\" is an invalid float.")));
+            EXPECT_EQ(boxes.Texts[0], QString::fromStdString(Error_Box_Text("\"1,5\" is an invalid float.")));
             EXPECT_TRUE(Calibrate_Form->isVisible());
             EXPECT_FALSE(Main_Form->isEnabled());
             EXPECT_FALSE(Main_Form->Calibrated);
@@ -141,8 +139,7 @@ TEST_F(Calibration_Window, A_Reading_That_Is_Not_A_Number_Keeps_The_Window_Open)
             EXPECT_EQ(Main_Form->Cal_M, std::numeric_limits<double>::infinity());
             EXPECT_TRUE(std::isnan(Main_Form->Cal_B));
         })
-        .Wait_Until("the readouts of an undefined line",
-                    [] { return Main_Form->Calc_Value_Label->text() == "Nan V"; })
+        .Wait_Until("the readouts of an undefined line", [] { return Main_Form->Calc_Value_Label->text() == "Nan V"; })
         .Then([] { EXPECT_EQ(Main_Form->dBV_Value_Label->text(), "+Nan dBV"); })
         .Stop_Loop(meter);
     scenario.Run_By_Clicking(Main_Form->Connect_Button, &meter);

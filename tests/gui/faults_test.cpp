@@ -2,9 +2,8 @@
 // Meter chunks of binary bytes, NUL bytes, hundreds of digits and a whole
 // mebibyte; a transfer peer that floods its port; a data file on a file
 // system that is full; settings files of random bytes or with a huge line.
-#include <QClipboard>
 #include <QCheckBox>
-#include <chrono>
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +12,7 @@
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QTest>
+#include <chrono>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -35,9 +35,9 @@
 #include "calibration/calibrate_form.h"
 #include "output/save_data_form.h"
 #include "tests/gui/gui_harness.h"
-#include "tests/support/text_lines.h"
 #include "tests/support/error_box_text.h"
 #include "tests/support/file_contents.h"
+#include "tests/support/text_lines.h"
 #include "tools/escaped_text.h"
 
 using namespace std::string_literals;
@@ -82,7 +82,6 @@ long Resident_KiB()
     return -1;
 }
 
-
 // ---------------------------------------------------------------------------
 // Bad meter data
 
@@ -106,7 +105,12 @@ std::vector<Bad_Chunk> Bad_Chunks()
     return {
         {"binary_bytes_in_the_count", "\x01\x7f\x80\xfe\xff,3\r\n", "\x01\x7f\x80\xfe\xff", Good_Count},
         {"a_binary_range_character", "4321,\xff\r\n", "\xff", 4321},
-        {"NUL_bytes_inside_the_count", "12\0\0" "34,5\r\n"s, "12\0\0" "34"s, Good_Count},
+        {"NUL_bytes_inside_the_count",
+         "12\0\0"
+         "34,5\r\n"s,
+         "12\0\0"
+         "34"s,
+         Good_Count},
         {"nothing_but_NUL_bytes", "\0\0\0\0"s, "", Good_Count},
         {"a_NUL_range", "77,\0\r\n"s, "\0"s, 77},
         {"a_count_of_250_digits", std::string(250, '9') + ",4\r\n", std::string(250, '9'), Good_Count},
@@ -158,7 +162,8 @@ TEST_P(Bad_Meter_Data, Stops_The_Loop_With_The_Message_For_The_Field_And_Keeps_T
     Main_Form->Serial_Port_Edit->setText(QString::fromStdString(meter.Path()));
     bool lamp_before = false;
     Scenario scenario;
-    scenario.Wait_Until("a good record", [] { return Main_Form->ADC_Value == Good_Count; })
+    scenario
+        .Wait_Until("a good record", [] { return Main_Form->ADC_Value == Good_Count; })
         // A chunk holding a record and then the bad bytes would be taken as
         // the record alone: let the meter fall silent first.
         .Until_Quiet(meter)
@@ -290,17 +295,18 @@ TEST_F(Faults, A_Peer_Flooding_The_Transfer_Port_Grows_Nothing_And_A_Lone_T_Is_A
         // The peer drops what the port cannot take, so it is told again and
         // again, counting the bytes the port took, until the port has taken
         // the whole flood.
-        .Wait_Until("the transfer port to take " + std::to_string(Flood_Bytes) + " bytes of flood", [&] {
-            flooded += peer.Flood(65536);
-            return flooded >= Flood_Bytes;
-        })
+        .Wait_Until("the transfer port to take " + std::to_string(Flood_Bytes) + " bytes of flood",
+                    [&] {
+                        flooded += peer.Flood(65536);
+                        return flooded >= Flood_Bytes;
+                    })
         .Wait_Until("the application to read the last of the flood", [&] { return peer.Everything_Sent_Was_Read(); })
         .Then([&] {
             EXPECT_EQ(peer.Received(), "");  // junk is never answered
             const long resident_after = Resident_KiB();
             EXPECT_LT(resident_after - resident_before, Growth_Allowed_KiB)
-                << "resident memory went from " << resident_before << " KiB to " << resident_after << " KiB over a flood of "
-                << flooded << " bytes";
+                << "resident memory went from " << resident_before << " KiB to " << resident_after
+                << " KiB over a flood of " << flooded << " bytes";
             peer.Send("T");
         })
         .Wait_Until("the answer", [&] { return peer.Received().find("\r\n") != std::string::npos; })

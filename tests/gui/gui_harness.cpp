@@ -9,8 +9,8 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <gtest/gtest.h>
+#include <memory>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -85,7 +85,8 @@ Scenario& Scenario::Until_Quiet(Meter_Stand_In& meter)
 Scenario& Scenario::Until_Quiet(Current_Meter meter)
 {
     Then([meter] { meter().Start_Quiet(); });
-    return Wait_Until("the application to read everything the meter sent", [meter] { return meter().Has_Gone_Quiet(); });
+    return Wait_Until("the application to read everything the meter sent",
+                      [meter] { return meter().Has_Gone_Quiet(); });
 }
 
 Scenario& Scenario::Stop_Loop(Meter_Stand_In& meter)

@@ -72,9 +72,7 @@ TEST(Lamp_Label, Looks_Like_A_Plain_Label_On_Its_Bezel_And_Repaints_Alone)
         QApplication::processEvents();
         const QImage screen = window.screen()->grabWindow(window.winId()).toImage();
         const qreal ratio = screen.devicePixelRatio();
-        auto half = [&](int left) {
-            return screen.copy(QRectF(left * ratio, 0, 190 * ratio, 110 * ratio).toRect());
-        };
+        auto half = [&](int left) { return screen.copy(QRectF(left * ratio, 0, 190 * ratio, 110 * ratio).toRect()); };
         const QImage left = half(0);
         const QImage right = half(200);
         EXPECT_EQ(left.convertToFormat(QImage::Format_RGB32), right.convertToFormat(QImage::Format_RGB32))

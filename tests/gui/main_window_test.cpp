@@ -5,17 +5,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <gtest/gtest.h>
 #include <chrono>
+#include <gtest/gtest.h>
 #include <optional>
 #include <stdexcept>
 
+#include "app/core/number_parse.h"
 #include "app/design_scale.h"
 #include "app/error_guard.h"
 #include "app/main_form.h"
 #include "app/splash_form.h"
 #include "app/windows.h"
-#include "app/core/number_parse.h"
 #include "tests/gui/gui_harness.h"
 #include "tests/support/error_box_text.h"
 
@@ -106,13 +106,14 @@ TEST_F(Main_Window, Impedance_List_Tab_Order_And_Readout_Fonts)
     QStringList items;
     for (int i = 0; i < Main_Form->Impedance_ComboBox->count(); ++i)
         items << Main_Form->Impedance_ComboBox->itemText(i);
-    EXPECT_EQ(items, QStringList({"50", "75", "93", "110", "124", "135", "150", "300", "600", "900", "1000",
-                                  "1200", "5000", "10000"}));
+    EXPECT_EQ(items,
+              QStringList({"50", "75", "93", "110", "124", "135", "150", "300", "600", "900", "1000", "1200", "5000",
+                           "10000"}));
     EXPECT_FALSE(Main_Form->Impedance_ComboBox->isEditable());
 
-    const QList<QWidget*> order{Main_Form->Connect_Button, Main_Form->Calibrate_Button, Main_Form->Exit_Button,
-                                Main_Form->Serial_Port_Edit, Main_Form->Save_Data_Button,
-                                Main_Form->Zero_Button, Main_Form->Impedance_ComboBox};
+    const QList<QWidget*> order{Main_Form->Connect_Button,    Main_Form->Calibrate_Button, Main_Form->Exit_Button,
+                                Main_Form->Serial_Port_Edit,  Main_Form->Save_Data_Button, Main_Form->Zero_Button,
+                                Main_Form->Impedance_ComboBox};
     for (int i = 0; i + 1 < order.size(); ++i)
         EXPECT_EQ(Next_Tab_Stop(order[i]), order[i + 1]) << i;
 
@@ -192,8 +193,7 @@ TEST_F(Main_Window, An_Escaping_Error_Shows_The_Generic_Box_And_Abandons_The_Han
     Run_Guarded([] { throw std::runtime_error("Already ends."); });
     EXPECT_FALSE(finished);
     ASSERT_EQ(boxes.Texts.size(), 2);
-    EXPECT_EQ(boxes.Texts[0],
-              QString::fromStdString(Error_Box_Text("\"x\" is an invalid integer.")));
+    EXPECT_EQ(boxes.Texts[0], QString::fromStdString(Error_Box_Text("\"x\" is an invalid integer.")));
     EXPECT_TRUE(boxes.Texts[1].startsWith("Already ends.\n\n"));
 }
 

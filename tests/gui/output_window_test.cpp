@@ -26,7 +26,6 @@ QString Read_File(const QString& path)
     return QString::fromLatin1(file.readAll());
 }
 
-
 class Output_Window : public ::testing::Test {
 protected:
     void SetUp() override
@@ -140,11 +139,10 @@ TEST_F(Output_Window, Accepting_While_Connected_Feeds_The_File_The_Peer_And_The_
             ASSERT_GE(answer.size(), 2u);
             EXPECT_EQ(answer.substr(answer.size() - 2), "\r\n");
             EXPECT_EQ(answer.find("\r\n"), answer.size() - 2);  // exactly one line
-            EXPECT_TRUE(Is_Record_Of_19753_3(answer.substr(0, answer.size() - 2)))
-                << answer;
+            EXPECT_TRUE(Is_Record_Of_19753_3(answer.substr(0, answer.size() - 2))) << answer;
             // Another X client reads the clipboard while the loop serves it.
-            clipboard_reader = std::make_unique<Child_Process>(
-                std::vector<std::string>{"xclip", "-selection", "clipboard", "-o"});
+            clipboard_reader =
+                std::make_unique<Child_Process>(std::vector<std::string>{"xclip", "-selection", "clipboard", "-o"});
             clipboard_reader->Close_Input();
         })
         .Wait_Until("xclip to finish", [&] { return !clipboard_reader->Running(); })
@@ -155,8 +153,7 @@ TEST_F(Output_Window, Accepting_While_Connected_Feeds_The_File_The_Peer_And_The_
             text += clipboard_reader->Take_Pending();
             ASSERT_GE(text.size(), 3u);
             EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
-            EXPECT_TRUE(Is_Record_Of_19753_3(text.substr(0, text.size() - 2)))
-                << text;
+            EXPECT_TRUE(Is_Record_Of_19753_3(text.substr(0, text.size() - 2))) << text;
             // The interval is an hour: still one line.
             EXPECT_EQ(Read_File("Results.txt").count('\n'), 1);
         })

@@ -1,8 +1,8 @@
 // saved_settings.cfg as start-up reads it into the windows and as the end
 // of the run writes it from them.
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QCheckBox>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
@@ -62,8 +62,7 @@ TEST_F(Settings, A_Short_File_Applies_What_It_Has_And_Leaves_The_Lamp_Dim)
     Write("saved_settings.cfg", "0.002\n0\n3\n/dev/ttyUSB0\n/tmp/peer\n");
     Start_Application();
     ASSERT_EQ(boxes.Texts.size(), 1);
-    EXPECT_EQ(boxes.Texts[0],
-              QString::fromStdString(Error_Box_Text("\"\" is an invalid integer.")));
+    EXPECT_EQ(boxes.Texts[0], QString::fromStdString(Error_Box_Text("\"\" is an invalid integer.")));
     EXPECT_EQ(Main_Form->Cal_M, 0.002);
     EXPECT_FALSE(Main_Form->Calibrated);
     EXPECT_FALSE(Is_Lit(Main_Form->Calibrated_Label));

@@ -74,8 +74,8 @@ std::optional<std::string> Child_Process::Read_Line(std::chrono::milliseconds ti
             pending_.erase(0, end + 1);
             return line;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         // Even with no time left, look once at what is already there.
         pollfd descriptor{stdout_fd_, POLLIN, 0};
         if (poll(&descriptor, 1, static_cast<int>(std::max<long>(left.count(), 0))) <= 0) {

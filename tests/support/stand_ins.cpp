@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
-#include <stdexcept>
 #include <fcntl.h>
+#include <stdexcept>
 #include <unistd.h>
 
 #include "tests/support/tool_ready.h"
@@ -41,7 +41,8 @@ std::string Verb_Of(const std::string& line)
 
 Stand_In_Tool::Stand_In_Tool(const std::string& name, const std::string& program, const std::string& link,
                              const std::vector<std::string>& options)
-    : name_(name), path_(Absolute(link))
+    : name_(name),
+      path_(Absolute(link))
 {
     std::vector<std::string> argv{program, "--link", path_};
     argv.insert(argv.end(), options.begin(), options.end());
@@ -68,8 +69,7 @@ bool Stand_In_Tool::Take(const std::string& line, const std::string& prefix, con
     return line.rfind(prefix, 0) == 0;
 }
 
-std::string Stand_In_Tool::Command_Answered_By(const std::string& line, const std::string& prefix,
-                                               milliseconds limit)
+std::string Stand_In_Tool::Command_Answered_By(const std::string& line, const std::string& prefix, milliseconds limit)
 {
     if (!process_)
         throw std::runtime_error(name_ + " was stopped before '" + line + "'");
@@ -136,8 +136,7 @@ bool Meter_Stand_In::Has_Gone_Quiet()
     return Answer_Arrived("ok quiet");
 }
 
-Peer_Stand_In::Peer_Stand_In(const std::string& link)
-    : Stand_In_Tool("transfer peer", OSCAREL_TRANSFER_PEER, link, {})
+Peer_Stand_In::Peer_Stand_In(const std::string& link) : Stand_In_Tool("transfer peer", OSCAREL_TRANSFER_PEER, link, {})
 {
 }
 

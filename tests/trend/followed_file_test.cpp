@@ -60,8 +60,9 @@ protected:
 
 TEST_F(Followed_File_Test, ReadsWholeLinesAndKeepsAPartialLastLineBack)
 {
-    Write_File(path_, Line(1, 1) + "\n" + Line(2, 2) + "\r\n" + "garbage\n" + Line(3, 3) + "\r" + Line(4, 4) +
-                          "\n" + Line(5, 5).substr(0, 20));
+    Write_File(path_,
+               Line(1, 1) + "\n" + Line(2, 2) + "\r\n" + "garbage\n" + Line(3, 3) + "\r" + Line(4, 4) + "\n" +
+                   Line(5, 5).substr(0, 20));
     Followed_File file(path_.string());
     Followed_File::Update update = file.Poll();
     EXPECT_FALSE(update.restarted);
@@ -198,15 +199,16 @@ TEST_F(Followed_File_Test, PollIntoASeriesClearsItWhenTheFileStartsAgain)
 
 TEST_F(Followed_File_Test, AnExportedSpanReadsBackToTheSamePoints)
 {
-    Write_File(path_, Line(1, 1) + "\r\n" + "bad\r\n" + Line(3, 3) + "\r\n" + Line(2, 2) + "\r\n" + Line(4, 4) +
-                          "\r\n" + Line(5, 5) + "\r\n");
+    Write_File(path_,
+               Line(1, 1) + "\r\n" + "bad\r\n" + Line(3, 3) + "\r\n" + Line(2, 2) + "\r\n" + Line(4, 4) + "\r\n" +
+                   Line(5, 5) + "\r\n");
     Followed_File source(path_.string());
     const Followed_File::Update all = source.Poll();
     ASSERT_EQ(all.lines.size(), 5u);
     const fs::path exported = directory_ / "span.csv";
     // Seconds 2 to 4, in the file's order, with LF ends.
-    const std::size_t written = Export_Span(path_.string(), all.lines[0].time_ms + 1000,
-                                            all.lines[0].time_ms + 3000, exported.string());
+    const std::size_t written =
+        Export_Span(path_.string(), all.lines[0].time_ms + 1000, all.lines[0].time_ms + 3000, exported.string());
     EXPECT_EQ(written, 3u);
     EXPECT_EQ(File_Bytes(exported), Line(3, 3) + "\n" + Line(2, 2) + "\n" + Line(4, 4) + "\n");
     Followed_File again(exported.string());

@@ -95,8 +95,7 @@ void Expect_Envelope(const Series& series, const std::vector<Point>& points, std
     }
 }
 
-void Expect_Envelopes_At_Several_Zooms(const Series& series, const std::vector<Point>& points,
-                                       std::mt19937_64& random)
+void Expect_Envelopes_At_Several_Zooms(const Series& series, const std::vector<Point>& points, std::mt19937_64& random)
 {
     const auto by_time = [](const Point& a, const Point& b) { return a.time < b.time; };
     const std::int64_t first = std::min_element(points.begin(), points.end(), by_time)->time;
@@ -202,7 +201,7 @@ TEST(Series, StatisticsMatchADirectComputation)
     const std::int64_t first = points.front().time, last = points.back().time;
     Expect_Statistics(series, points, first, last);
     Expect_Statistics(series, points, first - 1, first - 1);  // nothing
-    Expect_Statistics(series, points, first, first);           // the first second alone
+    Expect_Statistics(series, points, first, first);          // the first second alone
     std::uniform_int_distribution<std::int64_t> anywhere(first, last);
     for (int round = 0; round < 40; ++round) {
         std::int64_t a = anywhere(random), b = anywhere(random);
@@ -267,7 +266,7 @@ TEST(Series, FindsTheFirstAndTheNearestPointInTime)
         std::int64_t t;
         std::size_t lower_bound, nearest;
     };
-    const Case cases[] = {{-5, 0, 0}, {10, 0, 0}, {11, 1, 0}, {16, 1, 1}, {20, 1, 1},
+    const Case cases[] = {{-5, 0, 0}, {10, 0, 0}, {11, 1, 0}, {16, 1, 1},  {20, 1, 1},
                           {21, 3, 2}, {64, 4, 3}, {66, 4, 4}, {100, 4, 4}, {500, 5, 4}};
     for (const Case& c : cases) {
         EXPECT_EQ(series.Lower_Bound(c.t), c.lower_bound) << c.t;

@@ -30,7 +30,9 @@ TEST(Time_Ticks, PickARoundStepAndLabelItToSuit)
         Texts labels;
     };
     const Case cases[] = {
-        {Ms(2025, 12, 14, 9, 5, 0), Ms(2025, 12, 14, 9, 5, 4), 10,
+        {Ms(2025, 12, 14, 9, 5, 0),
+         Ms(2025, 12, 14, 9, 5, 4),
+         10,
          {"09:05:00", "09:05:01", "09:05:02", "09:05:03", "09:05:04"}},
         {Ms(2025, 12, 14, 9, 4, 58), Ms(2025, 12, 14, 9, 5, 31), 3, {"09:05:00", "09:05:15", "09:05:30"}},
         {Ms(2025, 12, 14, 9, 0, 1), Ms(2025, 12, 14, 10, 0, 0), 4, {"09:15", "09:30", "09:45", "10:00"}},
@@ -56,10 +58,10 @@ TEST(Time_Ticks, StayInsideOrderedRoundAndDistinctAtEveryZoom)
 {
     std::mt19937_64 random(2);
     const std::int64_t start = Ms(2024, 1, 1);
-    for (const std::int64_t span : {std::int64_t{3'000}, std::int64_t{50'000}, std::int64_t{700'000},
-                                    std::int64_t{5'000'000}, std::int64_t{80'000'000}, std::int64_t{400'000'000},
-                                    std::int64_t{3'000'000'000}, std::int64_t{40'000'000'000},
-                                    std::int64_t{400'000'000'000}}) {
+    for (const std::int64_t span :
+         {std::int64_t{3'000}, std::int64_t{50'000}, std::int64_t{700'000}, std::int64_t{5'000'000},
+          std::int64_t{80'000'000}, std::int64_t{400'000'000}, std::int64_t{3'000'000'000},
+          std::int64_t{40'000'000'000}, std::int64_t{400'000'000'000}}) {
         for (int round = 0; round < 20; ++round) {
             const std::int64_t t0 = start + static_cast<std::int64_t>(random() % 100'000'000'000);
             const std::int64_t t1 = t0 + span;

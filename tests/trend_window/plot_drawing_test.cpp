@@ -22,8 +22,7 @@ namespace {
 
 std::filesystem::path Scratch_File(const std::string& name)
 {
-    const auto folder = std::filesystem::temp_directory_path() /
-                        ("trend_window_test_" + std::to_string(::getpid()));
+    const auto folder = std::filesystem::temp_directory_path() / ("trend_window_test_" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
     return folder / name;
 }
@@ -130,8 +129,7 @@ TEST(Plot_Drawing, Every_Point_In_The_Span_Lies_On_The_Drawn_Line)
                 const int row = static_cast<int>(std::lround(y));
                 ++checked;
                 if (drawn.image.pixel(x, row) != colour && ++missing <= 5)
-                    ADD_FAILURE() << "point " << i << " (" << points.Value(i) << " V) not drawn at " << x << ","
-                                  << row;
+                    ADD_FAILURE() << "point " << i << " (" << points.Value(i) << " V) not drawn at " << x << "," << row;
             }
             EXPECT_EQ(missing, 0u) << "of " << checked << " points";
             EXPECT_GT(checked, 5u);

@@ -16,8 +16,8 @@ TEST(Plot_Span, Zoom_Keeps_The_Point_Under_The_Pointer)
         double at_t;
         double at_v;
     };
-    for (const Case c : {Case{0.5, 1'250'000, 0}, Case{0.8, 1'999'000, 29}, Case{2.0, 1'000'000, -10},
-                         Case{1e-6, 1'500'000, 10}}) {
+    for (const Case c :
+         {Case{0.5, 1'250'000, 0}, Case{0.8, 1'999'000, 29}, Case{2.0, 1'000'000, -10}, Case{1e-6, 1'500'000, 10}}) {
         const Plot_Span zoomed = Zoom_Values(Zoom_Time(span, c.factor, c.at_t), c.factor, c.at_v);
         const double before_t = (c.at_t - span.t0) / (span.t1 - span.t0);
         const double after_t = (c.at_t - zoomed.t0) / (zoomed.t1 - zoomed.t0);

@@ -5,11 +5,11 @@
 // exports made through their dialogs opening as what they claim to be.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QSvgRenderer>
 #include <QXmlStreamReader>
-#include <QFile>
-#include <QPainter>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -90,8 +90,7 @@ std::optional<Window_Id> Wait_For_Title(int pid, const std::string& title, std::
 
 class Trend_Run {
 public:
-    Trend_Run(const std::vector<std::string>& files, const std::string& folder)
-        : process_(Arguments(files), folder)
+    Trend_Run(const std::vector<std::string>& files, const std::string& folder) : process_(Arguments(files), folder)
     {
         Hold_Display();
     }
@@ -134,7 +133,8 @@ void Focus(Window_Id window)
 void Pointer_Away()
 {
     const Screen_Rect screen = Screen_Size();
-    Run_Command({"xdotool", "mousemove", "--sync", std::to_string(screen.width - 1), std::to_string(screen.height - 1)});
+    Run_Command(
+        {"xdotool", "mousemove", "--sync", std::to_string(screen.width - 1), std::to_string(screen.height - 1)});
 }
 
 struct Picture {
@@ -188,8 +188,8 @@ std::optional<Area> Find_Plot_Area(const Picture& picture)
 // The step of Step_Text, fitted: times edge to edge, values 0.9 V to 3.1 V.
 // The area is found from the frame unless it is given. A smoothed picture
 // spreads a line over a row more.
-void Expect_Step_At_Its_Place(const Picture& picture, const std::string& where,
-                              std::optional<Area> area = std::nullopt, double rows_off = 1.5)
+void Expect_Step_At_Its_Place(const Picture& picture, const std::string& where, std::optional<Area> area = std::nullopt,
+                              double rows_off = 1.5)
 {
     SCOPED_TRACE(where);
     if (!area)
@@ -217,14 +217,14 @@ void Expect_Step_At_Its_Place(const Picture& picture, const std::string& where,
         if (x >= area->left + 2 && x <= x_of(10) - 3) {
             EXPECT_FALSE(rows.empty()) << "no trace at column " << x << ", before the step";
             for (const int y : rows)
-                ASSERT_LE(std::abs(y - low), rows_off) << "trace at row " << y << " in column " << x
-                                                  << " before the step; 1 V is at row " << low;
+                ASSERT_LE(std::abs(y - low), rows_off)
+                    << "trace at row " << y << " in column " << x << " before the step; 1 V is at row " << low;
         }
         if (x >= x_of(11) + 3 && x <= area->right - 2) {
             EXPECT_FALSE(rows.empty()) << "no trace at column " << x << ", after the step";
             for (const int y : rows)
-                ASSERT_LE(std::abs(y - high), rows_off) << "trace at row " << y << " in column " << x
-                                                   << " after the step; 3 V is at row " << high;
+                ASSERT_LE(std::abs(y - high), rows_off)
+                    << "trace at row " << y << " in column " << x << " after the step; 3 V is at row " << high;
         }
     }
     // The rise runs from the 10 s reading to the 11 s one.

@@ -12,8 +12,8 @@ int Days_In_Month(std::int64_t year, int month)
 
 std::int64_t Civil_Ms(const Local_Time& t)
 {
-    return Days_From_Civil(t.year, t.month, t.day) * Ms_Per_Day + t.hour * Ms_Per_Hour +
-           t.minute * Ms_Per_Minute + t.second * Ms_Per_Second + t.millisecond;
+    return Days_From_Civil(t.year, t.month, t.day) * Ms_Per_Day + t.hour * Ms_Per_Hour + t.minute * Ms_Per_Minute +
+        t.second * Ms_Per_Second + t.millisecond;
 }
 
 Local_Time Civil_Of_Ms(std::int64_t ms)
@@ -23,11 +23,11 @@ Local_Time Civil_Of_Ms(std::int64_t ms)
     std::int64_t of_day = ms - days * Ms_Per_Day;
     const std::int64_t z = days + 719468;
     const std::int64_t era = Floor_Div(z, 146097);
-    const std::int64_t day_of_era = z - era * 146097;                                     // 0..146096
+    const std::int64_t day_of_era = z - era * 146097;  // 0..146096
     const std::int64_t year_of_era =
         (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;  // 0..399
     const std::int64_t day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
-    const std::int64_t shifted_month = (5 * day_of_year + 2) / 153;                       // March = 0
+    const std::int64_t shifted_month = (5 * day_of_year + 2) / 153;  // March = 0
     Local_Time t;
     t.day = static_cast<int>(day_of_year - (153 * shifted_month + 2) / 5 + 1);
     t.month = static_cast<int>(shifted_month < 10 ? shifted_month + 3 : shifted_month - 9);

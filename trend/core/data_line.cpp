@@ -57,14 +57,14 @@ private:
     std::size_t position_ = 0;
 };
 
-constexpr double Powers_Of_Ten[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
+constexpr double Powers_Of_Ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 // An unsigned decimal "0" or "1234", then, when `max_decimals` allows, "."
 // and its digits. With `convert`, the nearest double is put in `value`;
 // `zero` tells whether all its digits are 0.
 [[gnu::always_inline]] inline bool Unsigned_Decimal(Cursor& cursor, int min_decimals, int max_decimals, bool convert,
-                                                  double& value, int& decimals, bool& zero)
+                                                    double& value, int& decimals, bool& zero)
 {
     const std::string_view text = cursor.Text();
     const std::size_t start = cursor.Position();

@@ -12,7 +12,7 @@
 enum class Quantity { Volts, dBV, dBm, dBr };
 
 struct Data_Line {
-    std::int64_t time_ms = 0;  // naive civil time, ms since 1970-01-01 00:00 (no zone, no DST)
+    std::int64_t time_ms = 0;                     // naive civil time, ms since 1970-01-01 00:00 (no zone, no DST)
     double volts = 0, dbv = 0, dbm = 0, dbr = 0;  // NaN and infinities as the file writes them
     std::int32_t count = 0;
     std::int32_t range = 0;

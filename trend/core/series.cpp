@@ -125,8 +125,7 @@ struct Series::Store {
         const std::size_t n = Size();
         std::vector<std::size_t> tail(n - sorted);
         std::iota(tail.begin(), tail.end(), sorted);
-        std::stable_sort(tail.begin(), tail.end(),
-                         [this](std::size_t a, std::size_t b) { return time[a] < time[b]; });
+        std::stable_sort(tail.begin(), tail.end(), [this](std::size_t a, std::size_t b) { return time[a] < time[b]; });
         // The first sorted point later than the earliest newcomer: all before it stay.
         std::size_t first = First_After(time[tail.front()], sorted);
         std::vector<std::size_t> order;
@@ -298,8 +297,8 @@ struct Series::Store {
     std::size_t Memory_Bytes() const
     {
         std::size_t bytes = sizeof(Store) + arena.Memory_Bytes() + time.Memory_Bytes() + value.Memory_Bytes() +
-                            count.Memory_Bytes() + small_range.Memory_Bytes() +
-                            (wide_range ? wide_range->Memory_Bytes() : 0) + levels.capacity() * sizeof(levels[0]);
+            count.Memory_Bytes() + small_range.Memory_Bytes() + (wide_range ? wide_range->Memory_Bytes() : 0) +
+            levels.capacity() * sizeof(levels[0]);
         for (const auto& level : levels)
             bytes += level.Memory_Bytes();
         return bytes;

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <vector>
 #include <stdexcept>
+#include <vector>
 
 #include "trend/core/data_line.h"
 #include "trend/core/file_error.h"
@@ -59,7 +59,8 @@ std::size_t Export_Span(const std::string& source_path, std::int64_t t0_ms, std:
         Throw_File_Error("Cannot open", source_path, errno);
     // Opening the target for writing empties it: were it the source, the
     // data file itself would be lost.
-    struct stat source_stat {}, target_stat {};
+    struct stat source_stat {
+    }, target_stat{};
     if (::fstat(::fileno(source.get()), &source_stat) == 0 && ::stat(target_path.c_str(), &target_stat) == 0 &&
         source_stat.st_dev == target_stat.st_dev && source_stat.st_ino == target_stat.st_ino)
         throw std::runtime_error("Cannot write \"" + target_path + "\": it is the file being exported");

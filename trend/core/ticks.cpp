@@ -23,14 +23,29 @@ constexpr std::int64_t Ms_Per_Week = 7 * Ms_Per_Day;
 constexpr std::int64_t Week_Origin = 4 * Ms_Per_Day;
 
 constexpr Time_Step Time_Steps[] = {
-    {Unit::Fixed, 1 * Ms_Per_Second},  {Unit::Fixed, 2 * Ms_Per_Second},  {Unit::Fixed, 5 * Ms_Per_Second},
-    {Unit::Fixed, 10 * Ms_Per_Second}, {Unit::Fixed, 15 * Ms_Per_Second}, {Unit::Fixed, 30 * Ms_Per_Second},
-    {Unit::Fixed, 1 * Ms_Per_Minute},  {Unit::Fixed, 2 * Ms_Per_Minute},  {Unit::Fixed, 5 * Ms_Per_Minute},
-    {Unit::Fixed, 10 * Ms_Per_Minute}, {Unit::Fixed, 15 * Ms_Per_Minute}, {Unit::Fixed, 30 * Ms_Per_Minute},
-    {Unit::Fixed, 1 * Ms_Per_Hour},    {Unit::Fixed, 2 * Ms_Per_Hour},    {Unit::Fixed, 3 * Ms_Per_Hour},
-    {Unit::Fixed, 6 * Ms_Per_Hour},    {Unit::Fixed, 12 * Ms_Per_Hour},   {Unit::Fixed, 1 * Ms_Per_Day},
-    {Unit::Fixed, 2 * Ms_Per_Day},     {Unit::Fixed, Ms_Per_Week},        {Unit::Month, 1},
-    {Unit::Month, 3},                  {Unit::Month, 6},
+    {Unit::Fixed, 1 * Ms_Per_Second},
+    {Unit::Fixed, 2 * Ms_Per_Second},
+    {Unit::Fixed, 5 * Ms_Per_Second},
+    {Unit::Fixed, 10 * Ms_Per_Second},
+    {Unit::Fixed, 15 * Ms_Per_Second},
+    {Unit::Fixed, 30 * Ms_Per_Second},
+    {Unit::Fixed, 1 * Ms_Per_Minute},
+    {Unit::Fixed, 2 * Ms_Per_Minute},
+    {Unit::Fixed, 5 * Ms_Per_Minute},
+    {Unit::Fixed, 10 * Ms_Per_Minute},
+    {Unit::Fixed, 15 * Ms_Per_Minute},
+    {Unit::Fixed, 30 * Ms_Per_Minute},
+    {Unit::Fixed, 1 * Ms_Per_Hour},
+    {Unit::Fixed, 2 * Ms_Per_Hour},
+    {Unit::Fixed, 3 * Ms_Per_Hour},
+    {Unit::Fixed, 6 * Ms_Per_Hour},
+    {Unit::Fixed, 12 * Ms_Per_Hour},
+    {Unit::Fixed, 1 * Ms_Per_Day},
+    {Unit::Fixed, 2 * Ms_Per_Day},
+    {Unit::Fixed, Ms_Per_Week},
+    {Unit::Month, 1},
+    {Unit::Month, 3},
+    {Unit::Month, 6},
 };
 
 std::int64_t Ceil_Div(std::int64_t a, std::int64_t b)
@@ -43,7 +58,7 @@ std::int64_t First_Unit_At_Or_After(std::int64_t t, Unit unit)
 {
     const Local_Time c = Civil_Of_Ms(t);
     const bool exact_start = c.hour == 0 && c.minute == 0 && c.second == 0 && c.millisecond == 0 && c.day == 1 &&
-                             (unit == Unit::Month || c.month == 1);
+        (unit == Unit::Month || c.month == 1);
     const std::int64_t index = unit == Unit::Month ? std::int64_t{c.year} * 12 + (c.month - 1) : c.year;
     return exact_start ? index : index + 1;
 }
