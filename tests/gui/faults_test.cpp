@@ -71,15 +71,25 @@ void Expect_Shortened_Box(const QString& box, const std::string& field, const ch
     EXPECT_LT(box.size(), 2 * static_cast<qsizetype>(Display_Limit));
 }
 
-// Resident memory of this process in KiB.
-long Resident_KiB()
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+// Memory this process holds, in KiB: its resident size. Under AddressSanitizer
+// freed blocks wait in a quarantine, so the resident size grows with any
+// churn; there the allocator's count of blocks still allocated is the measure.
+long Memory_In_Use_KiB()
 {
+#if defined(__SANITIZE_ADDRESS__)
+    return static_cast<long>(__sanitizer_get_current_allocated_bytes() / 1024);
+#else
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))
         if (line.rfind("VmRSS:", 0) == 0)
             return std::stol(line.substr(6));
     return -1;
+#endif
 }
 
 // ---------------------------------------------------------------------------
@@ -287,11 +297,11 @@ TEST_F(Faults, A_Peer_Flooding_The_Transfer_Port_Grows_Nothing_And_A_Lone_T_Is_A
     // not pass. (The application reads a line a turn: a few MiB take seconds.)
     constexpr std::size_t Flood_Bytes = 4u << 20;
     constexpr long Growth_Allowed_KiB = Flood_Bytes / 2 / 1024;
-    long resident_before = 0;
+    long in_use_before = 0;
     std::size_t flooded = 0;
     Scenario scenario;
     scenario.Wait_Until("a reading", [] { return Main_Form->ADC_Value == 19753; })
-        .Then([&] { resident_before = Resident_KiB(); })
+        .Then([&] { in_use_before = Memory_In_Use_KiB(); })
         // The peer drops what the port cannot take, so it is told again and
         // again, counting the bytes the port took, until the port has taken
         // the whole flood.
@@ -303,10 +313,10 @@ TEST_F(Faults, A_Peer_Flooding_The_Transfer_Port_Grows_Nothing_And_A_Lone_T_Is_A
         .Wait_Until("the application to read the last of the flood", [&] { return peer.Everything_Sent_Was_Read(); })
         .Then([&] {
             EXPECT_EQ(peer.Received(), "");  // junk is never answered
-            const long resident_after = Resident_KiB();
-            EXPECT_LT(resident_after - resident_before, Growth_Allowed_KiB)
-                << "resident memory went from " << resident_before << " KiB to " << resident_after
-                << " KiB over a flood of " << flooded << " bytes";
+            const long in_use_after = Memory_In_Use_KiB();
+            EXPECT_LT(in_use_after - in_use_before, Growth_Allowed_KiB)
+                << "memory in use went from " << in_use_before << " KiB to " << in_use_after << " KiB over a flood of "
+                << flooded << " bytes";
             peer.Send("T");
         })
         .Wait_Until("the answer", [&] { return peer.Received().find("\r\n") != std::string::npos; })
