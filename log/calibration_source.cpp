@@ -17,10 +17,26 @@ public:
     {
     }
     // Each line applied is counted, so a line that fails can be named.
-    void Set_Cal_M(double m) override { Calibration_Settings_Target::Set_Cal_M(m); ++lines_; }
-    void Set_Cal_B(double b) override { Calibration_Settings_Target::Set_Cal_B(b); ++lines_; }
-    void Set_Cal_Range(std::int32_t range) override { Calibration_Settings_Target::Set_Cal_Range(range); ++lines_; }
-    void Set_Meter_Port(const std::string& path) override { source_.meter_port = path; ++lines_; }
+    void Set_Cal_M(double m) override
+    {
+        Calibration_Settings_Target::Set_Cal_M(m);
+        ++lines_;
+    }
+    void Set_Cal_B(double b) override
+    {
+        Calibration_Settings_Target::Set_Cal_B(b);
+        ++lines_;
+    }
+    void Set_Cal_Range(std::int32_t range) override
+    {
+        Calibration_Settings_Target::Set_Cal_Range(range);
+        ++lines_;
+    }
+    void Set_Meter_Port(const std::string& path) override
+    {
+        source_.meter_port = path;
+        ++lines_;
+    }
     void Set_Transfer_Port(const std::string&) override { ++lines_; }
     void Set_Top(std::int32_t) override { ++lines_; }
     void Set_Left(std::int32_t) override { ++lines_; }
@@ -56,8 +72,8 @@ Calibration_Source Load_Calibration(const Log_Options& options)
     } catch (const Conversion_Error& error) {
         source.file_read = true;
         // A line of garbage may be long: cut as the window cuts its messages.
-        source.fault = "line " + std::to_string(target.Failed_Line()) + ": " +
-            Escape_Text(Shorten_For_Display(error.Message()));
+        source.fault =
+            "line " + std::to_string(target.Failed_Line()) + ": " + Escape_Text(Shorten_For_Display(error.Message()));
         unused_because = path + " does not read as the window reads it, " + source.fault;
     }
 

@@ -20,8 +20,8 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/core/number_parse.h"
@@ -358,23 +358,24 @@ std::int64_t Milliseconds_Of_Day(const std::string& json_line)
 
 TEST_F(Oscarel_Log, Interval_Keeps_To_The_Clock)
 {
-    Meter_Stand_In meter(link_, {"--rate", "50"});
-    Log_Run log(folder_, {"--format", "jsonl", "--interval", "0.3", "--count", "4", link_});
+    // A record every 100 ms, a line every 250 ms: a line is up to a record
+    // late, and reckoning each interval from the last line would drift by
+    // 50 ms a line (--interval 1 --duration 20 would give 18 lines, not 20).
+    Meter_Stand_In meter(link_, {"--rate", "10"});
+    Log_Run log(folder_, {"--format", "jsonl", "--interval", "0.25", "--count", "9", link_});
     std::vector<std::int64_t> times;
     while (auto line = log.Line())
         times.push_back(Milliseconds_Of_Day(*line));
-    ASSERT_EQ(times.size(), 4u) << log.Stderr();
+    ASSERT_EQ(times.size(), 9u) << log.Stderr();
     EXPECT_EQ(log.Wait(), 0);
-    // Line i is the first reading at or after i intervals from the first
-    // line: a line late by a record does not put off the next, so lines do
-    // not drift (--interval 1 --duration 20 gives 20 lines).
+    // Line i is the first reading at or after i intervals from the first line.
     for (std::size_t i = 1; i < times.size(); ++i) {
         const std::int64_t since_first = (times[i] - times[0] + 86'400'000) % 86'400'000;
-        const auto due = static_cast<std::int64_t>(i) * 300;
-        EXPECT_GE(since_first, due);
-        // One record period (20 ms) and one gathering (40 ms) more at most,
+        const auto due = static_cast<std::int64_t>(i) * 250;
+        EXPECT_GE(since_first, due) << "line " << i;
+        // One record period (100 ms) and one gathering (40 ms) more at most,
         // with room for a busy machine.
-        EXPECT_LT(since_first, due + 250) << "line " << i;
+        EXPECT_LT(since_first, due + 240) << "line " << i;
     }
 }
 
@@ -433,8 +434,7 @@ TEST_F(Oscarel_Log, Closed_Pipe_Ends_It_Quietly_With_Status_0)
 // what it shows.
 class Test_Terminal {
 public:
-    explicit Test_Terminal(unsigned short columns)
-        : master_(::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC))
+    explicit Test_Terminal(unsigned short columns) : master_(::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC))
     {
         if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0)
             throw std::runtime_error("no pseudo-terminal for the test");
@@ -494,9 +494,9 @@ TEST_F(Oscarel_Log, Live_Line_Is_Cut_To_The_Terminals_Width_And_Follows_Sigwinch
     // stderr on a narrow terminal, the lines into a file: `oscarel-log > day.csv`.
     Test_Terminal terminal(40);
     Meter_Stand_In meter(link_, {"--rate", "20", "--fixed", "--count", "16000"});
-    Child_Process log({"/bin/sh", "-c", "exec \"$0\" --uncalibrated \"$1\" 2>\"$2\" >day.csv", OSCAREL_LOG, link_,
-                       terminal.Path()},
-                      folder_.Path());
+    Child_Process log(
+        {"/bin/sh", "-c", "exec \"$0\" --uncalibrated \"$1\" 2>\"$2\" >day.csv", OSCAREL_LOG, link_, terminal.Path()},
+        folder_.Path());
     ASSERT_TRUE(terminal.Shows(" not understood, last ")) << terminal.Shown();
     ASSERT_TRUE(terminal.Shows(" not understood, last ", terminal.Shown().size())) << "drawn only once";
     EXPECT_LE(Widest_Live_Line(terminal.Shown(), 0), 39u) << "wider than the terminal:\n" << terminal.Shown();
@@ -570,7 +570,7 @@ TEST_F(Oscarel_Log, Only_Lines_Of_The_Boards_Form_Are_Readings)
     Log_Run log(folder_, {"--count", "2", "--uncalibrated", link_});
     log.Wait_Until_In_Step(meter);
     const std::vector<std::string> not_the_form = {
-        "16019,4 junk", "16008,12", "$3E80,4", "32768,4", "-32769,4", "160016001,4", "016000,4",
+        "16019,4 junk", "16008,12", "$3E80,4",  "32768,4",  "-32769,4", "160016001,4", "016000,4",
         "-0,4",         " 16000,4", "+16000,4", "16000,4,", "16000;4",  "16000,",
     };
     for (const std::string& line : not_the_form)
@@ -586,9 +586,9 @@ TEST_F(Oscarel_Log, Only_Lines_Of_The_Boards_Form_Are_Readings)
     const std::string said = log.Stderr();
     for (const std::string bad : {"16019,4 junk", "16008,12", "$3E80,4", "32768,4", "160016001,4"})
         EXPECT_NE(said.find("record not understood: \"" + bad + "\\r\\n\"" + form), std::string::npos) << said;
-    EXPECT_NE(said.find("2 readings, 2 lines written, " + std::to_string(not_the_form.size()) +
-                        " records not understood"),
-              std::string::npos)
+    EXPECT_NE(
+        said.find("2 readings, 2 lines written, " + std::to_string(not_the_form.size()) + " records not understood"),
+        std::string::npos)
         << said;
 }
 
@@ -677,7 +677,9 @@ TEST_F(Oscarel_Log, Bad_Command_Lines_And_Missing_Devices_Say_Why)
         {{"--uncalibrated", "--settings", "absent.cfg", "/dev/null"},
          2,
          "cannot use --settings absent.cfg: Cannot open absent.cfg"},
-        {{"--settings", "bad.cfg", "/dev/null"}, 2, "cannot use --settings bad.cfg: line 2: \"abc\" is an invalid integer"},
+        {{"--settings", "bad.cfg", "/dev/null"},
+         2,
+         "cannot use --settings bad.cfg: line 2: \"abc\" is an invalid float"},
         {{"--settings", "garbage.cfg", "/dev/null"}, 2, "cannot use --settings garbage.cfg: line 1: \"xxxxxxxx"},
         // Only a terminal: a file would be read anew every second as fresh
         // readings, and /dev/zero or a FIFO give bytes no meter sent.
