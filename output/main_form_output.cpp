@@ -54,8 +54,10 @@ void TMain_Form::Emit_Output_Record(const std::string& record)
             Set_Font_Colour(Data_Saved_Label, Lamp_Lit);
             QCoreApplication::processEvents();
         });
-        if (!saved)
+        if (!saved) {
             Show_Error_Message("Error! Cannot save data to file. Check disk access...");
+            Data_File_Sink.Restart_Interval();
+        }
     }
 
     Offer_To_Transfer_Port(output.Send_Data_CheckBox->isChecked(), Output_Enabled, Save_Data_Form->Data_Transfer_Serial,
