@@ -77,6 +77,8 @@ public:
     // The transfer port as the settings file keeps it, and its closing at the end.
     std::string Transfer_Port_Setting() const;
     void Close_Transfer_Port();
+    // Whether the open transfer port is the device the path leads to.
+    bool Transfer_Port_Holds(const std::string& path) const;
 
     // The data file's interval; its Last_Save_Time is reset by each connection.
     File_Sink Data_File_Sink{System_Clock()};

@@ -16,6 +16,9 @@ void TMain_Form::Connect_ButtonClick()
     Meter_Serial.Device = Text_Bytes(Serial_Port_Edit->text());
     Data_File_Sink.Reset();
     try {
+        // The transfer port's own line is never taken as the meter's.
+        if (Transfer_Port_Holds(Meter_Serial.Device))
+            throw Serial_Error("the transfer port's device");
         Meter_Serial.Open();
     } catch (...) {
         Show_Error_Message("Error! Serial port is unavailable or not present. Verify port naming.");

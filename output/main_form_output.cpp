@@ -11,6 +11,7 @@
 #include "app/lamp.h"
 #include "app/main_form.h"
 #include "app/windows.h"
+#include "measure/core/device_identity.h"
 #include "output/clipboard_sink.h"
 #include "output/core/output_record.h"
 #include "output/core/transfer_sink.h"
@@ -76,6 +77,11 @@ void TMain_Form::Close_Transfer_Port()
 {
     if (Save_Data_Form && Save_Data_Form->Data_Transfer_Serial.Active())
         Save_Data_Form->Data_Transfer_Serial.Close();
+}
+
+bool TMain_Form::Transfer_Port_Holds(const std::string& path) const
+{
+    return Save_Data_Form && Same_Device(path, Save_Data_Form->Data_Transfer_Serial.Handle());
 }
 
 void Create_Save_Data_Form()

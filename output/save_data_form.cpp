@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include <unistd.h>
+
 #include "app/byte_text.h"
 #include "app/design_scale.h"
 #include "app/enter_presses_button.h"
@@ -21,6 +23,7 @@
 #include "app/make_label.h"
 #include "app/shapes.h"
 #include "app/windows.h"
+#include "measure/core/device_identity.h"
 #include "output/chosen_path.h"
 #include "output/core/file_name_part.h"
 
@@ -190,7 +193,18 @@ void TSave_Data_Form::Send_Data_CheckBoxChange()
         Data_Transfer_Serial.Device = Text_Bytes(Data_Transfer_Serial_Port_Edit->text());
         // The path cannot change under an open port.
         Data_Transfer_Serial_Port_Edit->setEnabled(false);
-        Data_Transfer_Serial.Open();
+        // The meter's own line is never opened a second time: that would
+        // set it to the transfer port's speed and split its bytes.
+        if (Same_Device(Data_Transfer_Serial.Device, Main_Form->Meter_Serial.Handle()))
+            opened = false;
+        else
+            Data_Transfer_Serial.Open();
+        // A file or a device that is no terminal would swallow the records
+        // and send no requests.
+        if (opened && !isatty(Data_Transfer_Serial.Handle())) {
+            Data_Transfer_Serial.Close();
+            opened = false;
+        }
     } catch (...) {
         opened = false;
     }

@@ -1,0 +1,48 @@
+// What the port boxes refuse: as the transfer port, the meter's own device
+// or anything that is not a terminal.
+#include <gtest/gtest.h>
+
+#include "tests/binary/controls.h"
+#include "tests/binary/desktop_steps.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string Transfer_Port_Message =
+    "Error! Data Transfer Serial port is unavailable or not present. Verify port naming.";
+
+std::string Line_Speed(const std::string& device)
+{
+    std::string speed = Run_Command({"stty", "-F", device, "speed"});
+    while (!speed.empty() && (speed.back() == '\n' || speed.back() == '\r'))
+        speed.pop_back();
+    return speed;
+}
+
+TEST(Port_Box, The_Transfer_Port_Refuses_The_Meter_And_What_Is_No_Terminal)
+{
+    Meter_Session session({"--rate", "10"},
+                          [](const std::string& meter_port) { return Settings(meter_port, "", 78, 67); });
+    auto& [directory, meter, run, main_window] = session;
+    run.Connect(meter.Device());
+    ASSERT_EQ(Line_Speed(meter.Device()), "115200");
+    Write_File(directory + "/plain.txt", "");
+    const Window_Id output_window = Show_Output_Window(run);
+
+    for (const std::string& path : {meter.Path(), meter.Device(), directory + "/plain.txt", std::string("/dev/null")}) {
+        SCOPED_TRACE(path);
+        Type_Into(output_window, Output_Window::Data_Transfer_Serial_Port_Edit, path);
+        Click(output_window, Output_Window::Send_Data_CheckBox_Tick);
+        EXPECT_EQ(Message_Box_Text(run, 10s), Transfer_Port_Message);
+        Answer_Message_Box(run);
+    }
+    EXPECT_EQ(Line_Speed(meter.Device()), "115200") << "the meter's line was set up as the transfer port";
+
+    Click(output_window, Output_Window::Accept_Button);
+    ASSERT_TRUE(run.Wait_Until_No_Window(Output_Window::Title, 10s));
+    Click(main_window, Main_Window::Exit_Button);
+    EXPECT_EQ(run.Wait_For_End(20s), std::optional<int>(0));
+}
+
+}  // namespace
