@@ -124,6 +124,7 @@ void TMain_Form::Build_Layout()
     setTabOrder(Zero_Button, Impedance_ComboBox);
 
     Meter_Serial.Use_8N1(115200);
+    Meter_Serial.Exclusive = true;
 }
 
 void TMain_Form::Connect_Handlers()

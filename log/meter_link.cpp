@@ -5,7 +5,7 @@
 
 #include <sys/ioctl.h>
 
-#include "log/device_openers.h"
+#include "measure/core/device_openers.h"
 
 namespace {
 
