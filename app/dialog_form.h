@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QPoint>
 #include <QWidget>
+#include <optional>
 
 // The calibration and the output settings window: created once, shown and
 // hidden, never destroyed. Their activation and closing reach their handlers
@@ -13,7 +15,17 @@ public:
     virtual void FormActivate() = 0;
     virtual void FormClose() = 0;
 
+    // Shows, places, raises and activates the window.
+    void Show_Placed();
+
 protected:
+    // Where the frame's corner goes each time the window is shown.
+    virtual QPoint Shown_Corner() const = 0;
+
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+
+private:
+    // Where the window was put before it had a frame of its own.
+    std::optional<QPoint> unframed_place_;
 };

@@ -11,7 +11,6 @@
 #include "app/design_scale.h"
 #include "app/enter_presses_button.h"
 #include "app/error_guard.h"
-#include "app/frame_position.h"
 #include "app/lamp.h"
 #include "app/main_form.h"
 #include "app/make_button.h"
@@ -109,10 +108,14 @@ void TCalibrate_Form::Connect_Handlers()
 
 void TCalibrate_Form::FormCreate() {}
 
-void TCalibrate_Form::FormActivate()
+QPoint TCalibrate_Form::Shown_Corner() const
 {
     // The offset is in screen pixels as it stands, not a design value.
-    Move_Frame_To(*this, QPoint(Main_Form->x(), Main_Form->y() + 300));
+    return {Main_Form->x(), Main_Form->y() + 300};
+}
+
+void TCalibrate_Form::FormActivate()
+{
     m_Val_Label->setText(QString::fromStdString(Format_General_Number(Main_Form->Cal_M)));
     b_Val_Label->setText(QString::fromStdString(Format_General_Number(Main_Form->Cal_B)));
     Range_Val_Label->setText(QString::fromStdString(Format_Integer(Main_Form->Cal_Range)));

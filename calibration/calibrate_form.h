@@ -45,6 +45,9 @@ public:
     void Capture_High_ButtonClick();
     void Apply_ButtonClick();
 
+protected:
+    QPoint Shown_Corner() const override;
+
 private:
     void Build_Layout();
     void Connect_Handlers();

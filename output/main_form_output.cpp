@@ -31,9 +31,7 @@ Clipboard_Sink& Clipboard_Data_Sink()
 void TMain_Form::Save_Data_ButtonClick()
 {
     setEnabled(false);
-    Save_Data_Form->show();
-    Save_Data_Form->raise();
-    Save_Data_Form->activateWindow();
+    Save_Data_Form->Show_Placed();
 }
 
 std::string TMain_Form::Build_Output_Record()

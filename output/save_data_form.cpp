@@ -17,7 +17,6 @@
 #include "app/design_scale.h"
 #include "app/enter_presses_button.h"
 #include "app/error_guard.h"
-#include "app/frame_position.h"
 #include "app/main_form.h"
 #include "app/make_button.h"
 #include "app/make_label.h"
@@ -164,11 +163,13 @@ void TSave_Data_Form::Show_File_Name()
     FileName_Edit->setText(Bytes_Text(File_Name_Part(Main_Form->Data_File_Name), Invalid_Byte::As_Latin1));
 }
 
-void TSave_Data_Form::FormActivate()
+QPoint TSave_Data_Form::Shown_Corner() const
 {
     // The offsets are in screen pixels as they stand, not design values.
-    Move_Frame_To(*this, QPoint(Main_Form->x() + 50, Main_Form->y() + 300));
+    return {Main_Form->x() + 50, Main_Form->y() + 300};
 }
+
+void TSave_Data_Form::FormActivate() {}
 
 void TSave_Data_Form::File_Select_ButtonClick()
 {
