@@ -153,6 +153,7 @@ void TMain_Form::FormCreate()
     // The calibration and output windows do not exist yet: clicks wait in
     // the queue until the event loop runs, when every window is there.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    Keep_On_Screen();
 }
 
 void TMain_Form::Exit_ButtonClick()

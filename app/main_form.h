@@ -56,6 +56,9 @@ public:
     // Settings file: app/main_form_settings.cpp
     void Load_Settings();
     void Save_Settings();
+    // Moves the window, once the window manager has framed it, so that its
+    // frame lies on the screen.
+    void Keep_On_Screen();
 
     // Acquisition loop: measure/acquisition_loop.cpp
     void Connect_ButtonClick();
@@ -99,6 +102,12 @@ private:
     // measure/main_form_meter.cpp
     std::string Wait_For_Chunk();
     void Wait_For_Meter_Or_Events(bool meter_gone);
+
+    // The corner the settings file gave and the one the window was put at
+    // to be on this screen: while the window stays there, the file's place
+    // is kept for the screen it came from.
+    QPoint saved_corner_;
+    QPoint placed_corner_;
 
     QSocketNotifier* meter_notifier_ = nullptr;
     QTimer* wait_timer_ = nullptr;

@@ -1,5 +1,6 @@
-// Where the dialogs land: where the user drags them, and on the screen,
-// however small.
+// Where the windows land: a dialog stays where the user drags it, and no
+// window is placed off the screen, however small the screen or odd the
+// saved place.
 #include <gtest/gtest.h>
 
 #include "tests/binary/controls.h"
@@ -63,5 +64,42 @@ TEST(Window_Placement, The_Output_Window_Fits_A_Small_Screen)
     Click(main_window, Main_Window::Exit_Button);
     EXPECT_EQ(run.Wait_For_End(20s), std::optional<int>(0));
 }
+
+struct Saved_Place {
+    const char* name;
+    int top;
+    int left;
+};
+
+void PrintTo(const Saved_Place& place, std::ostream* out)
+{
+    *out << place.name;
+}
+
+class Saved_Place_On_A_Small_Screen : public testing::TestWithParam<Saved_Place> {};
+
+// The main window comes up whole on a 1024x600 screen, and Exit without a
+// move keeps the place the file held, for the larger screen it came from.
+TEST_P(Saved_Place_On_A_Small_Screen, Puts_The_Main_Window_On_The_Screen_And_Keeps_The_Saved_Lines)
+{
+    Managed_Display small("1024x600");
+    const Saved_Place place = GetParam();
+    Meter_Session session({"--rate", "10"}, [&](const std::string& meter_port) {
+        return Settings(meter_port, "", place.top, place.left);
+    });
+    auto& [directory, meter, run, main_window] = session;
+    Expect_On_Screen(Settled_Geometry(main_window));
+    Click(main_window, Main_Window::Exit_Button);
+    ASSERT_EQ(run.Wait_For_End(20s), std::optional<int>(0)) << "Exit cannot be reached";
+    const auto lines = Lines_Of_Text(Read_File(directory + "/saved_settings.cfg").value_or(""));
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[5], std::to_string(place.top));
+    EXPECT_EQ(lines[6], std::to_string(place.left));
+}
+
+INSTANTIATE_TEST_SUITE_P(Window_Placement, Saved_Place_On_A_Small_Screen,
+                         testing::Values(Saved_Place{"Saved_On_A_Larger_Screen", 500, 900},
+                                         Saved_Place{"Far_Right", 78, 5000}, Saved_Place{"Above_The_Top", -400, 67}),
+                         [](const testing::TestParamInfo<Saved_Place>& info) { return info.param.name; });
 
 }  // namespace
