@@ -1,7 +1,12 @@
 #include "app/dialog_form.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
+#include <QMouseEvent>
+#include <QStyleHints>
+#include <algorithm>
+#include <cmath>
 
 #include "app/error_guard.h"
 #include "app/frame_position.h"
@@ -11,10 +16,13 @@ TDialog_Form::TDialog_Form(Qt::WindowFlags flags, const QString& object_name, co
 {
     setObjectName(object_name);
     setWindowTitle(title);
+    qApp->installEventFilter(this);
 }
 
 bool TDialog_Form::event(QEvent* event)
 {
+    if (event->type() == QEvent::Show)
+        opening_press_ = last_press_elsewhere_;
     const bool handled = QWidget::event(event);
     // Shown for the first time, the window was placed with the main window's
     // frame for its own; once the window manager has framed it (its first
@@ -48,6 +56,31 @@ void TDialog_Form::Show_Placed()
         unframed_place_ = corner;
     raise();
     activateWindow();
+}
+
+// The window opens over the button that opens it: the second click of a
+// double-click on that button must not act on what lies under it here. A
+// click is that second one when it comes within the double-click interval
+// and distance of the last click outside the window, by the times the window
+// system gave them, as Qt itself judges a double-click.
+bool TDialog_Form::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick)
+        return false;
+    const auto* mouse = static_cast<const QMouseEvent*>(event);
+    const Press press{mouse->timestamp(), mouse->globalPosition()};
+    const auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != this) {
+        if (type == QEvent::MouseButtonPress)
+            last_press_elsewhere_ = press;
+        return false;
+    }
+    if (!opening_press_)
+        return false;
+    const QPointF moved = press.place - opening_press_->place;
+    return press.time - opening_press_->time < static_cast<quint64>(QApplication::doubleClickInterval()) &&
+        std::max(std::abs(moved.x()), std::abs(moved.y())) <= QGuiApplication::styleHints()->mouseDoubleClickDistance();
 }
 
 void TDialog_Form::closeEvent(QCloseEvent* event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QPointF>
 #include <QWidget>
 #include <optional>
 
@@ -23,9 +24,18 @@ protected:
     virtual QPoint Shown_Corner() const = 0;
 
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The last click outside the window, and the last one before it was
+    // last shown: the window system's time and the place on the screen.
+    struct Press {
+        quint64 time;
+        QPointF place;
+    };
+    std::optional<Press> last_press_elsewhere_;
+    std::optional<Press> opening_press_;
     // Where the window was put before it had a frame of its own.
     std::optional<QPoint> unframed_place_;
 };
