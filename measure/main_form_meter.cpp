@@ -27,7 +27,7 @@ constexpr auto Meter_Only_For = std::chrono::milliseconds(150);
 
 void TMain_Form::Read_Meter_Data(QObject*)
 {
-    Rx_Data = Wait_For_Chunk();
+    Rx_Data = std::string(Newest_Whole_Record(Wait_For_Chunk()));
     Raw_Rx_Data_Label->setText(QStringLiteral("ADC,RANGE: ") + Display_Text(Rx_Data));
     Raw_Rx_Data_Label->adjustSize();
     Parse_Meter_Chunk(Rx_Data, ADC_Value, Range_Value);
