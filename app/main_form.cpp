@@ -14,6 +14,7 @@
 #include "app/error_guard.h"
 #include "app/lamp.h"
 #include "app/lamp_label.h"
+#include "app/line_break_refusal.h"
 #include "app/make_button.h"
 #include "app/make_label.h"
 #include "app/process_end.h"
@@ -134,6 +135,7 @@ void TMain_Form::Connect_Handlers()
     Connect_Guarded(Exit_Button, &QPushButton::clicked, this, [this] { Exit_ButtonClick(); });
     Connect_Guarded(Save_Data_Button, &QPushButton::clicked, this, [this] { Save_Data_ButtonClick(); });
     Connect_Guarded(Zero_Button, &QPushButton::clicked, this, [this] { Zero_ButtonClick(); });
+    Refuse_Line_Breaks(*Serial_Port_Edit);
 }
 
 void TMain_Form::FormCreate()

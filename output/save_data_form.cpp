@@ -17,6 +17,7 @@
 #include "app/design_scale.h"
 #include "app/enter_presses_button.h"
 #include "app/error_guard.h"
+#include "app/line_break_refusal.h"
 #include "app/main_form.h"
 #include "app/make_button.h"
 #include "app/make_label.h"
@@ -103,6 +104,7 @@ void TSave_Data_Form::Build_Layout()
                         Label_Size::Fit_Text, &text_font);
     Data_Transfer_Serial_Port_Edit = new QLineEdit(QStringLiteral("/home/user/dev/ttyS99"), this);
     Place(Data_Transfer_Serial_Port_Edit, 32, 211, 129, 36);
+    Refuse_Line_Breaks(*Data_Transfer_Serial_Port_Edit);
     Send_Data_CheckBox =
         Make_Check_Box(this, QStringLiteral("Enable Data Transfer to Serial Port"), 172, 215, 196, 23, text_font);
     Label4 = Make_Label(this, QStringLiteral("Send \" T \" to trigger one reading transfer"), 72, 250, 201, 13,
