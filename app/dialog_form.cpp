@@ -89,3 +89,10 @@ void TDialog_Form::closeEvent(QCloseEvent* event)
     event->accept();
     Run_Guarded([this] { FormClose(); });
 }
+
+void Restore_Minimised_Windows()
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && window->isMinimized())
+            window->showNormal();
+}

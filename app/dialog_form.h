@@ -39,3 +39,7 @@ private:
     // Where the window was put before it had a frame of its own.
     std::optional<QPoint> unframed_place_;
 };
+
+// Brings back the program's windows that the user minimised while a dialog
+// was open, when it ends.
+void Restore_Minimised_Windows();

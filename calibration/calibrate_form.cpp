@@ -124,6 +124,7 @@ void TCalibrate_Form::FormActivate()
 void TCalibrate_Form::FormClose()
 {
     Main_Form->setEnabled(true);
+    Restore_Minimised_Windows();
 }
 
 void TCalibrate_Form::Capture_Low_ButtonClick()
@@ -186,4 +187,5 @@ void TCalibrate_Form::Apply_ButtonClick()
     Set_Font_Colour(state.Calibrated_Label, Lamp_Lit);
     hide();
     state.setEnabled(true);
+    Restore_Minimised_Windows();
 }

@@ -1,6 +1,5 @@
 #include "output/save_data_form.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
@@ -55,9 +54,7 @@ void End_Dialog(TSave_Data_Form& form)
     Main_Form->Output_Enabled = true;
     form.hide();
     Main_Form->setEnabled(true);
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window->isVisible() && window->isMinimized())
-            window->showNormal();
+    Restore_Minimised_Windows();
 }
 
 }  // namespace
