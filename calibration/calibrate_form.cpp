@@ -171,6 +171,21 @@ void TCalibrate_Form::Capture(QPushButton* button, std::int32_t Meter_State::*co
     }
 }
 
+// A button loses its held-down look with the focus; a waiting capture's
+// keeps it until its record comes.
+bool TCalibrate_Form::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut) {
+        for (const Waiting_Capture& capture : waiting_) {
+            if (capture.button == watched) {
+                capture.button->update();
+                return true;
+            }
+        }
+    }
+    return TDialog_Form::eventFilter(watched, event);
+}
+
 void TCalibrate_Form::Apply_ButtonClick()
 {
     TMain_Form& state = *Main_Form;

@@ -47,6 +47,7 @@ public:
 
 protected:
     QPoint Shown_Corner() const override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Build_Layout();
