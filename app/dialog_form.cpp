@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyleHints>
 #include <algorithm>
@@ -88,6 +89,16 @@ void TDialog_Form::closeEvent(QCloseEvent* event)
     // Closing only hides the window; it lives until the process ends.
     event->accept();
     Run_Guarded([this] { FormClose(); });
+}
+
+void TDialog_Form::keyPressEvent(QKeyEvent* event)
+{
+    // Escape does what the title bar's close button does.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void Restore_Minimised_Windows()

@@ -135,6 +135,11 @@ void TMain_Form::Connect_Handlers()
     Connect_Guarded(Exit_Button, &QPushButton::clicked, this, [this] { Exit_ButtonClick(); });
     Connect_Guarded(Save_Data_Button, &QPushButton::clicked, this, [this] { Save_Data_ButtonClick(); });
     Connect_Guarded(Zero_Button, &QPushButton::clicked, this, [this] { Zero_ButtonClick(); });
+    // Enter in the port box, where the user has just typed the port, connects.
+    Connect_Guarded(Serial_Port_Edit, &QLineEdit::returnPressed, this, [this] {
+        if (Connect_Button->isEnabled())
+            Connect_Button->animateClick();
+    });
     Refuse_Line_Breaks(*Serial_Port_Edit);
 }
 

@@ -38,6 +38,19 @@ TEST(Calibration_Window, Closing_It_Brings_Back_A_Minimised_Main_Window)
     Exit(run);
 }
 
+// Escape closes it as its close button does.
+TEST(Calibration_Window, Escape_Closes_It)
+{
+    Meter_Session session = Connected_Session();
+    auto& [directory, meter, run, main_window] = session;
+    run.Connect(meter.Device());
+    const Window_Id calibration_window = run.Open_Window(Main_Window::Calibrate_Button, Calibration_Window::Title);
+    Click(calibration_window, Calibration_Window::Low_Display_Point_Edit);
+    Press_Keys("Escape");
+    EXPECT_TRUE(run.Wait_Until_No_Window(Calibration_Window::Title, 10s)) << "Escape left the window open";
+    Exit(run);
+}
+
 bool Same(const Pixels& a, const Pixels& b)
 {
     return a.width == b.width && a.height == b.height && a.rgb == b.rgb;

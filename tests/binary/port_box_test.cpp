@@ -3,6 +3,8 @@
 // device or anything that is not a terminal.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "tests/binary/controls.h"
 #include "tests/binary/desktop_steps.h"
 
@@ -75,6 +77,22 @@ TEST(Port_Box, A_Pasted_Line_Break_Is_Refused)
     ASSERT_EQ(run.Wait_For_End(20s), std::optional<int>(0));
     EXPECT_EQ(Lines_Of_Text(Read_File(directory + "/saved_settings.cfg").value_or("")),
               (std::vector<std::string>{"0", "0", "0", meter.Path(), "/nowhere/transfer", "78", "67"}));
+}
+
+// Enter in the port box presses "Connect to 8920A".
+TEST(Port_Box, Enter_In_The_Meter_Port_Connects)
+{
+    Meter_Session session({"--rate", "10"},
+                          [](const std::string& meter_port) { return Settings(meter_port, "", 78, 67); });
+    auto& [directory, meter, run, main_window] = session;
+    Click(main_window, Main_Window::Serial_Port_Edit);
+    Press_Keys("Return");
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!run.Holds_Open(meter.Device()) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(run.Holds_Open(meter.Device())) << "Enter in the port box did not connect";
+    Click(main_window, Main_Window::Exit_Button);
+    EXPECT_EQ(run.Wait_For_End(20s), std::optional<int>(0));
 }
 
 }  // namespace
