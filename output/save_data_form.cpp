@@ -25,6 +25,7 @@
 #include "measure/core/device_identity.h"
 #include "output/chosen_path.h"
 #include "output/core/file_name_part.h"
+#include "output/interval_box.h"
 
 namespace {
 
@@ -86,7 +87,7 @@ void TSave_Data_Form::Build_Layout()
     FileName_Edit->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     Label1 = Make_Label(this, QStringLiteral("Saving Interval (Secs)"), 51, 92, 108, 13,
                         Qt::AlignLeft | Qt::AlignVCenter, Label_Size::Fit_Text, &text_font);
-    Saving_Time_SpinEdit = new QSpinBox(this);
+    Saving_Time_SpinEdit = new TInterval_Box(this);
     Saving_Time_SpinEdit->setRange(1, 86400);
     Saving_Time_SpinEdit->setSingleStep(1);
     Saving_Time_SpinEdit->setValue(1);
