@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -101,6 +102,12 @@ private:
 
     // measure/main_form_meter.cpp
     std::string Wait_For_Chunk();
+    void Show_Meter_Present(bool present);
+    // The labels lit while the meter is connected and present.
+    std::array<QLabel*, 5> Readout_Labels() const
+    {
+        return {Calc_Value_Label, Raw_Rx_Data_Label, dBV_Value_Label, dBm_Value_Label, dBr_Value_Label};
+    }
     void Wait_For_Meter_Or_Events(bool meter_gone);
 
     // The corner the settings file gave and the one the window was put at
@@ -109,6 +116,7 @@ private:
     QPoint saved_corner_;
     QPoint placed_corner_;
 
+    bool readouts_dimmed_ = false;
     QSocketNotifier* meter_notifier_ = nullptr;
     QTimer* wait_timer_ = nullptr;
 };

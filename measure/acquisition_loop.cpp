@@ -31,7 +31,7 @@ void TMain_Form::Connect_ButtonClick()
         Show_Error_Message("Error! Serial port is unavailable or not present. Verify port naming.");
         return;
     }
-    for (QLabel* label : {Calc_Value_Label, Raw_Rx_Data_Label, dBV_Value_Label, dBm_Value_Label, dBr_Value_Label})
+    for (QLabel* label : Readout_Labels())
         Set_Font_Colour(label, Lamp_Lit);
     Calibrate_Button->setEnabled(true);
     Serial_Port_Edit->setEnabled(false);
