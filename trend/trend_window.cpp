@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "app/error_guard.h"
+#include "trend/core/export_target.h"
 #include "trend/plot_export.h"
 #include "trend/plot_widget.h"
 #include "trend/readout_text.h"
@@ -240,7 +242,7 @@ void Trend_Window::Export_Plot(const QString& title, const QString& filter,
                                void (*write)(const Plot_Widget&, const QString&))
 {
     const QString path = QFileDialog::getSaveFileName(this, title, QString(), filter);
-    if (path.isEmpty())
+    if (path.isEmpty() || Refused_As_Export_Target(path))
         return;
     write(*plot_, path);
     statusBar()->showMessage(QStringLiteral("Plot written to ") + path, 5000);
@@ -260,10 +262,22 @@ void Trend_Window::Export_Csv_ActionClick()
 {
     const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export Visible Span as CSV"), QString(),
                                                       QStringLiteral("Data files (*.txt *.csv)"));
-    if (path.isEmpty())
+    if (path.isEmpty() || Refused_As_Export_Target(path))
         return;
     const std::size_t lines = Export_Csv(traces_, plot_->Span(), path);
     statusBar()->showMessage(QString::number(lines) + QStringLiteral(" lines written to ") + path, 5000);
+}
+
+bool Trend_Window::Refused_As_Export_Target(const QString& path)
+{
+    std::vector<std::string> shown;
+    for (const auto& trace : traces_)
+        shown.push_back(trace->File().Path());
+    const std::string refusal = Export_Target_Refusal(QFile::encodeName(path).toStdString(), shown);
+    if (refusal.empty())
+        return false;
+    Show_Error_Message("Error! " + refusal);
+    return true;
 }
 
 void Trend_Window::Update_Recent_Menu()

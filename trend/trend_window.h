@@ -48,6 +48,8 @@ private:
     void Export_Png_ActionClick();
     void Export_Svg_ActionClick();
     void Export_Csv_ActionClick();
+    // Says why the file may not be written and returns true, if so.
+    bool Refused_As_Export_Target(const QString& path);
     void Show_Keys();
     void Show_About();
     void Update_Recent_Menu();

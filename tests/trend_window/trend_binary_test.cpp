@@ -72,16 +72,25 @@ std::string Fresh_Folder(const std::string& name)
 // The program's viewable window of exactly that title. (xdotool takes the
 // title as a pattern, in which the parentheses of a point count would be
 // special: the titles are compared here instead.)
+std::vector<Window_Id> Titled_Windows(int pid, const std::string& title)
+{
+    int status = 0;
+    std::istringstream ids(Run_Command(
+        {"xdotool", "search", "--all", "--onlyvisible", "--pid", std::to_string(pid), "--name", "."}, &status));
+    std::vector<Window_Id> windows;
+    for (Window_Id id = 0; ids >> id;)
+        if (Window_Title(id) == title)
+            windows.push_back(id);
+    return windows;
+}
+
 std::optional<Window_Id> Wait_For_Title(int pid, const std::string& title, std::chrono::milliseconds timeout)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
-        int status = 0;
-        std::istringstream ids(Run_Command(
-            {"xdotool", "search", "--all", "--onlyvisible", "--pid", std::to_string(pid), "--name", "."}, &status));
-        for (Window_Id id = 0; ids >> id;)
-            if (Window_Title(id) == title)
-                return id;
+        const std::vector<Window_Id> windows = Titled_Windows(pid, title);
+        if (!windows.empty())
+            return windows.front();
         if (std::chrono::steady_clock::now() >= deadline)
             return std::nullopt;
         std::this_thread::sleep_for(50ms);
@@ -395,6 +404,108 @@ TEST(Trend_Export, Png_Svg_And_Csv_Open_As_What_They_Are)
         EXPECT_EQ(point->count, original->count);
     }
 }
+
+std::string Shown_Titles()
+{
+    std::string titles;
+    for (const std::string& title : Viewable_Window_Titles())
+        if (!title.empty())
+            titles += " [" + title + "]";
+    return titles;
+}
+
+struct Guarded_Target {
+    const char* name;
+    // Makes the target beside the shown file and names it.
+    std::function<fs::path(const fs::path& shown)> make;
+    bool appended_to;
+};
+
+std::size_t Entries(const fs::path& folder)
+{
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder))
+        ++entries;
+    return entries;
+}
+
+class Trend_Export_Refused : public testing::TestWithParam<Guarded_Target> {};
+
+TEST_P(Trend_Export_Refused, The_Target_Is_Left_As_It_Was)
+{
+    const std::string folder = Fresh_Folder(std::string("refused_") + GetParam().name);
+    const fs::path shown = fs::path(folder) / "Results.txt";
+    Write_File(shown, Step_Text());
+    const fs::path target = GetParam().make(shown);
+    // The other program: this test, holding the file open to append to it.
+    std::optional<std::ofstream> appender;
+    if (GetParam().appended_to)
+        appender.emplace(target, std::ios::binary | std::ios::app);
+    const std::string before = File_Bytes(target);
+    ASSERT_FALSE(before.empty());
+    const std::size_t entries = Entries(folder);
+
+    Trend_Run run({}, folder);
+    const Window_Id window = run.Wait_For_Title("Results.txt (21 points)");
+    Focus(window);
+    Press_Keys("plus");
+    const std::string dialog_title = "Export Visible Span as CSV" + Title_End;
+    Press_Keys("ctrl+shift+s");
+    const auto dialog = Wait_For_Title(run.Pid(), dialog_title, 20s);
+    ASSERT_TRUE(dialog) << "no export dialog";
+    Focus(*dialog);
+    Type_Text(target.filename().string());
+    Press_Keys("Return");
+    // The dialog asks whether to replace the file; the answer is yes.
+    const auto asked_by = std::chrono::steady_clock::now() + 20s;
+    std::optional<Window_Id> question;
+    while (!question) {
+        for (const Window_Id shown_window : Titled_Windows(run.Pid(), dialog_title))
+            if (shown_window != *dialog)
+                question = shown_window;
+        ASSERT_LT(std::chrono::steady_clock::now(), asked_by)
+            << "no question whether to replace " << target << "; windows:" << Shown_Titles();
+        std::this_thread::sleep_for(50ms);
+    }
+    Focus(*question);
+    Press_Keys("alt+y");
+    const auto refusal = Wait_For_Title(run.Pid(), "oscarel-trend" + Title_End, 20s);
+    ASSERT_TRUE(refusal) << "no refusal shown";
+    EXPECT_EQ(File_Bytes(target), before);
+    EXPECT_EQ(File_Bytes(shown), Step_Text());
+    EXPECT_EQ(Entries(folder), entries) << "a file was added to or taken from " << folder;
+    Focus(*refusal);
+    Press_Keys("Return");
+    run.Wait_For_Title("Results.txt (21 points)");
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, Trend_Export_Refused,
+                         testing::Values(Guarded_Target{"itself", [](const fs::path& shown) { return shown; }, false},
+                                         Guarded_Target{"symbolic_link",
+                                                        [](const fs::path& shown) {
+                                                            const fs::path link = shown.parent_path() / "link.txt";
+                                                            fs::create_symlink(shown.filename(), link);
+                                                            return link;
+                                                        },
+                                                        false},
+                                         Guarded_Target{"hard_link",
+                                                        [](const fs::path& shown) {
+                                                            const fs::path link =
+                                                                shown.parent_path() / "second name.txt";
+                                                            fs::create_hard_link(shown, link);
+                                                            return link;
+                                                        },
+                                                        false},
+                                         Guarded_Target{"appended_to",
+                                                        [](const fs::path& shown) {
+                                                            const fs::path logged = shown.parent_path() / "logged.txt";
+                                                            Write_File(logged, Step_Text());
+                                                            return logged;
+                                                        },
+                                                        true}),
+                         [](const testing::TestParamInfo<Guarded_Target>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(Trend_Settings, Kept_Where_The_Desktop_Keeps_Them_And_Oscarel_s_Own_Left_Alone)
 {
