@@ -40,6 +40,10 @@ void Plot_Widget::Set_Quantity(Quantity quantity)
 void Plot_Widget::Set_Span(const Plot_Span& span)
 {
     fitted_ = false;
+    // A view that shows the newest reading keeps showing the newest, even
+    // once the file is emptied or replaced by another run.
+    const auto last = Last_Time();
+    following_ = !last || span.t1 >= *last;
     Change_Span(span);
 }
 
@@ -62,6 +66,7 @@ std::optional<std::int64_t> Plot_Widget::Last_Time() const
 void Plot_Widget::Fit_All()
 {
     fitted_ = true;
+    following_ = true;
     std::optional<std::int64_t> first;
     std::optional<std::int64_t> last;
     double lo = std::numeric_limits<double>::infinity();
@@ -101,7 +106,7 @@ void Plot_Widget::Data_Changed(std::optional<std::int64_t> last_before)
         return;
     }
     const auto last = Last_Time();
-    if (last && last_before && span_.t1 >= *last_before && *last > *last_before)
+    if (following_ && last && last != last_before)
         span_ = Ending_At(span_, *last);
     update();
     emit Span_Changed();

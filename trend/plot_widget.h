@@ -64,7 +64,8 @@ private:
     const std::vector<std::unique_ptr<Trace>>& traces_;
     Quantity quantity_ = Quantity::Volts;
     Plot_Span span_;
-    bool fitted_ = true;  // showing everything, until the user zooms or pans
+    bool fitted_ = true;     // showing everything, until the user zooms or pans
+    bool following_ = true;  // showing the newest reading: moves on with the end of the data
     std::optional<Marked_Point> marked_;
     enum class Drag { None, Pan, Rectangle } drag_ = Drag::None;
     QPoint drag_from_;

@@ -405,6 +405,59 @@ TEST(Trend_Export, Png_Svg_And_Csv_Open_As_What_They_Are)
     }
 }
 
+// A view zoomed in at the end of a followed file, and the writer starting a
+// new run: emptying the file and writing again later, or rewriting it at
+// once with earlier times. The visible span, exported, holds the new run's
+// last readings.
+struct Restart {
+    const char* name;
+    bool emptied_first;
+    std::int64_t new_start_ms;
+};
+
+class Trend_Follow_Restart : public testing::TestWithParam<Restart> {};
+
+TEST_P(Trend_Follow_Restart, The_View_Moves_To_The_New_Run)
+{
+    const std::string folder = Fresh_Folder(std::string("restart_") + GetParam().name);
+    const fs::path data = fs::path(folder) / "run.txt";
+    Write_File(data, Step_Text());
+    Trend_Run run({"run.txt"}, folder);
+    const Window_Id window = run.Wait_For_Title("run.txt (21 points)");
+    Focus(window);
+    Press_Keys("plus");
+    Press_Keys("End");
+    auto new_run = [&](int lines) {
+        std::string text;
+        for (int second = 0; second < lines; ++second)
+            text += Data_Text(GetParam().new_start_ms + second * 1000, 2.0);
+        return text;
+    };
+    if (GetParam().emptied_first) {
+        std::ofstream(data, std::ios::binary | std::ios::trunc).flush();
+        run.Wait_For_Title("run.txt (0 points)");
+    }
+    {
+        std::ofstream writer(data, std::ios::binary | std::ios::trunc);
+        writer << new_run(30);
+    }
+    run.Wait_For_Title("run.txt (30 points)");
+    const fs::path csv = fs::path(folder) / "span.csv";
+    Export_Through_Dialog(run, window, "ctrl+shift+s", "Export Visible Span as CSV", csv);
+    const std::string written = File_Bytes(csv);
+    const std::string all = new_run(30);
+    const std::string last_line = all.substr(all.rfind('\n', all.size() - 2) + 1);
+    EXPECT_NE(written.find(last_line), std::string::npos) << "the visible span lacks the newest reading:\n" << written;
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, Trend_Follow_Restart,
+                         testing::Values(Restart{"emptied_then_later", true, Ten_O_Clock + 3'600'000},
+                                         Restart{"rewritten_earlier", false, Ten_O_Clock - 3'600'000}),
+                         [](const testing::TestParamInfo<Restart>& info) { return std::string(info.param.name); });
+
+// A file the user must not lose, chosen as the span's export target in the
+// dialog and "replace" confirmed: each way of naming it is refused, and so
+// is a file another program is appending to.
 std::string Shown_Titles()
 {
     std::string titles;
