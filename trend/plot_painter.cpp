@@ -53,6 +53,26 @@ std::int64_t Column_Start(const Plot_Span& span, int columns, int column)
     return span.t0 + static_cast<std::int64_t>((scaled + columns - 1) / columns);
 }
 
+// Readings beyond the value span, and those that are not finite and so have
+// no place on it, are not lost from sight: each column holding one gets a
+// notch at the edge they lie beyond (-Inf and not-a-number below, +Inf
+// above), shaped unlike the trace.
+void Draw_Off_Scale_Notches(QPainter& painter, const Plot_Layout& layout, const Plot_Span& span,
+                            const std::vector<Series::Column>& envelope)
+{
+    std::vector<QLine> notches;
+    const int columns = std::min(layout.area.width(), static_cast<int>(envelope.size()));
+    for (int c = 0; c < columns; ++c) {
+        const Series::Column& column = envelope[static_cast<std::size_t>(c)];
+        const int x = layout.area.left() + c;
+        if (column.low || (column.any && column.min < span.v0))
+            notches.emplace_back(x, layout.area.bottom() - Notch_Length + 1, x, layout.area.bottom());
+        if (column.high || (column.any && column.max > span.v1))
+            notches.emplace_back(x, layout.area.top(), x, layout.area.top() + Notch_Length - 1);
+    }
+    painter.drawLines(notches.data(), static_cast<int>(notches.size()));
+}
+
 void Draw_Trace(QPainter& painter, const Plot_Layout& layout, const Plot_Span& span, const Trace& trace)
 {
     const Series& points = trace.Points();
@@ -103,6 +123,7 @@ void Draw_Trace(QPainter& painter, const Plot_Layout& layout, const Plot_Span& s
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.drawLines(bars.data(), static_cast<int>(bars.size()));
     painter.drawLines(joins.data(), static_cast<int>(joins.size()));
+    Draw_Off_Scale_Notches(painter, layout, span, envelope);
 
     // Few enough points to tell apart: each gets a dot.
     const std::size_t from = points.Lower_Bound(span.t0);

@@ -18,6 +18,8 @@ struct Marked_Point {
 // Colours the tests look for on the screen, as well as the reader.
 inline constexpr QRgb Frame_Colour = 0x606060;
 inline constexpr QRgb Grid_Colour = 0xe4e4e4;
+// How far into the plot a mark of readings off the scale reaches, in pixels.
+inline constexpr int Notch_Length = 6;
 
 // Draws the whole plot (legend, axes, grid, every trace) onto any painter:
 // the widget's, a PNG's, an SVG's. Each trace is drawn from its envelope,

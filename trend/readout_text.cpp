@@ -25,9 +25,11 @@ std::string Point_Text(std::int64_t time_ms, double value, Quantity quantity, st
 
 std::string Statistics_Text(const Series::Statistics& statistics)
 {
+    const std::string not_finite =
+        statistics.not_finite == 0 ? "" : "  " + std::to_string(statistics.not_finite) + " not finite";
     if (statistics.points == 0)
-        return "0 points";
+        return "0 points" + not_finite;
     return std::to_string(statistics.points) + (statistics.points == 1 ? " point" : " points") + "  min " +
         Value_Text(statistics.min, 6) + "  max " + Value_Text(statistics.max, 6) + "  mean " +
-        Value_Text(statistics.mean, 6) + "  sd " + Value_Text(statistics.stddev, 6);
+        Value_Text(statistics.mean, 6) + "  sd " + Value_Text(statistics.stddev, 6) + not_finite;
 }

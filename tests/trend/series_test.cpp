@@ -224,6 +224,43 @@ TEST(Series, StatisticsKeepTheSpreadOfASteadyReading)
     Expect_Statistics(series, points, 12'345'000, 67'890'000, 1e-6);
 }
 
+TEST(Series, ValuesThatAreNotFiniteAreCountedAndMarkTheirColumns)
+{
+    // -Inf dB for 0 V among 5000 readings, one +Inf and one not-a-number:
+    // enough for the summaries of several levels to carry the counts.
+    Series series;
+    const double infinity = std::numeric_limits<double>::infinity();
+    for (int i = 0; i < 5000; ++i) {
+        double value = -20.0 + (i % 10);
+        if (i >= 1000 && i < 1300)
+            value = -infinity;
+        if (i == 4000)
+            value = infinity;
+        if (i == 4500)
+            value = std::numeric_limits<double>::quiet_NaN();
+        series.Append(Line_At(i * 1000LL, value), Quantity::dBm);
+    }
+    const Series::Statistics all = series.Stats(0, 5'000'000);
+    EXPECT_EQ(all.points, 5000u - 302u);
+    EXPECT_EQ(all.not_finite, 302u);
+    EXPECT_EQ(all.min, -20.0);
+    EXPECT_EQ(series.Stats(1'100'000, 1'199'000).not_finite, 100u);
+    EXPECT_EQ(series.Stats(1'100'000, 1'199'000).points, 0u);
+    EXPECT_EQ(series.Stats(0, 999'000).not_finite, 0u);
+
+    // Ten columns of 500 s: -Inf in columns 2 (from 1000 s), +Inf in 8, a
+    // not-a-number in 9.
+    std::vector<Series::Column> columns;
+    series.Envelope(0, 5'000'000, 10, columns);
+    ASSERT_EQ(columns.size(), 10u);
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        SCOPED_TRACE("column " + std::to_string(c));
+        EXPECT_TRUE(columns[c].any);
+        EXPECT_EQ(columns[c].low, c == 2 || c == 9);
+        EXPECT_EQ(columns[c].high, c == 8);
+    }
+}
+
 TEST(Series, PointsAddedBetweenQueriesAndClockSetBackStayInTimeOrder)
 {
     // A follow session: batches arrive between repaints, and twice the

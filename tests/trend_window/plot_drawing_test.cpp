@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <random>
 #include <unistd.h>
 
@@ -158,6 +159,46 @@ TEST(Plot_Drawing, Nothing_Is_Drawn_Outside_The_Frame)
                 ASSERT_NE(drawn.image.pixel(x, y), colour) << "trace drawn outside the frame at " << x << "," << y;
             }
         }
+    }
+}
+
+TEST(Plot_Drawing, Readings_Off_The_Scale_Are_Notched_At_Its_Edge)
+{
+    // 100 readings a second apart at 0.5 V: -Inf from 20 s to 29 s, +Inf at
+    // 60 s, 0.9 V (above the values shown) at 80 s.
+    const auto path = Scratch_File("off_scale.txt");
+    {
+        std::ofstream file(path, std::ios::binary | std::ios::trunc);
+        for (int i = 0; i < 100; ++i) {
+            double volts = 0.5;
+            if (i >= 20 && i < 30)
+                volts = -std::numeric_limits<double>::infinity();
+            if (i == 60)
+                volts = std::numeric_limits<double>::infinity();
+            if (i == 80)
+                volts = 0.9;
+            file << Format_Data_Line(Line_At(Day_Start + i * 1000, volts)) << '\n';
+        }
+    }
+    std::vector<std::unique_ptr<Trace>> traces;
+    traces.push_back(std::make_unique<Trace>(path.string(), Quantity::Volts, Trace_Colour(0)));
+    traces.front()->Poll();
+    ASSERT_EQ(traces.front()->Points().Size(), 100u);
+    const Plot_Span span{Day_Start, Day_Start + 100'000, 0.4, 0.6};
+    const Drawn drawn = Draw(traces, span, QSize(800, 400));
+    const QRect area = drawn.layout.area;
+    const QRgb colour = Trace_Colour(0).rgb();
+    auto notched = [&](int x, int edge_row, int inward) {
+        for (int k = 0; k < Notch_Length; ++k)
+            if (drawn.image.pixel(x, edge_row + inward * k) != colour)
+                return false;
+        return true;
+    };
+    for (int second = 0; second < 100; ++second) {
+        SCOPED_TRACE("at " + std::to_string(second) + " s");
+        const int x = area.left() + Column_Of(span, area.width(), Day_Start + second * 1000);
+        EXPECT_EQ(notched(x, area.bottom(), -1), second >= 20 && second < 30);
+        EXPECT_EQ(notched(x, area.top(), 1), second == 60 || second == 80);
     }
 }
 

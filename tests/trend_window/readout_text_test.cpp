@@ -27,6 +27,8 @@ void Check_Texts()
     EXPECT_EQ(Statistics_Text({3, -1.5, 2.25, 0.5, 1.75}), "3 points  min -1.5  max 2.25  mean 0.5  sd 1.75");
     EXPECT_EQ(Statistics_Text({1, 4, 4, 4, 0}), "1 point  min 4  max 4  mean 4  sd 0");
     EXPECT_EQ(Statistics_Text({0, NAN, NAN, NAN, NAN}), "0 points");
+    EXPECT_EQ(Statistics_Text({2, 1, 3, 2, 1.5, 7}), "2 points  min 1  max 3  mean 2  sd 1.5  7 not finite");
+    EXPECT_EQ(Statistics_Text({0, NAN, NAN, NAN, NAN, 1}), "0 points  1 not finite");
 }
 
 TEST(Readout_Text, Point_And_Statistics)

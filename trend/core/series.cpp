@@ -19,18 +19,38 @@ constexpr std::size_t Fan = std::size_t{1} << Fan_Bits;
 // Min, max and moments of the finite values of a group. The moments are kept
 // as count, mean and sum of squared deviations and joined by Chan's rule,
 // which stays exact where sums of squares would cancel (a steady 2.04800001 V).
+// Values that are not finite (-Inf dB for 0 V) are only counted: low for
+// -Inf and not-a-number, high for +Inf.
 struct Summary {
     double min = std::numeric_limits<double>::infinity();
     double max = -std::numeric_limits<double>::infinity();
     double mean = 0;
     double m2 = 0;
     std::uint64_t n = 0;
+    std::uint32_t low = 0;
+    std::uint32_t high = 0;
 };
+
+void Count_Not_Finite(Summary& s, double v)
+{
+    if (v > 0)
+        ++s.high;
+    else
+        ++s.low;
+}
+
+void Add_Not_Finite(Summary& s, const Summary& other)
+{
+    s.low += other.low;
+    s.high += other.high;
+}
 
 void Add_Value(Summary& s, double v)
 {
-    if (!std::isfinite(v))
+    if (!std::isfinite(v)) {
+        Count_Not_Finite(s, v);
         return;
+    }
     s.min = std::min(s.min, v);
     s.max = std::max(s.max, v);
     ++s.n;
@@ -41,10 +61,14 @@ void Add_Value(Summary& s, double v)
 
 void Add_Summary(Summary& s, const Summary& other)
 {
+    Add_Not_Finite(s, other);
     if (other.n == 0)
         return;
     if (s.n == 0) {
+        const Summary counted = s;
         s = other;
+        s.low = counted.low;
+        s.high = counted.high;
         return;
     }
     s.min = std::min(s.min, other.min);
@@ -61,8 +85,10 @@ void Add_Summary(Summary& s, const Summary& other)
 // Only the extremes: what the envelope needs, without the moments' divisions.
 void Add_Extremes(Summary& s, double v)
 {
-    if (!std::isfinite(v))
+    if (!std::isfinite(v)) {
+        Count_Not_Finite(s, v);
         return;
+    }
     s.min = std::min(s.min, v);
     s.max = std::max(s.max, v);
     s.n = 1;
@@ -70,6 +96,7 @@ void Add_Extremes(Summary& s, double v)
 
 void Add_Extremes(Summary& s, const Summary& other)
 {
+    Add_Not_Finite(s, other);
     if (other.n == 0)
         return;
     s.min = std::min(s.min, other.min);
@@ -209,6 +236,8 @@ struct Series::Store {
                 s.max = std::max(s.max, v);
                 sum += v;
                 ++s.n;
+            } else {
+                Count_Not_Finite(s, v);
             }
         }
         if (s.n == 0)
@@ -393,8 +422,8 @@ void Series::Envelope(std::int64_t t0, std::int64_t t1, int columns, std::vector
         const std::size_t end = s.First_Not_Before(Column_Start(t0, t1, columns, c + 1));
         if (end > begin) {
             const Summary span = s.Span<false>(begin, end);
-            if (span.n != 0)
-                out[static_cast<std::size_t>(c)] = Column{span.min, span.max, true};
+            out[static_cast<std::size_t>(c)] = Column{span.n != 0 ? span.min : 0, span.n != 0 ? span.max : 0,
+                                                      span.n != 0, span.low != 0, span.high != 0};
         }
         begin = end;
     }
@@ -410,7 +439,7 @@ std::int64_t Series::Column_Start(std::int64_t t0, std::int64_t t1, int columns,
 Series::Statistics Series::Stats(std::int64_t t0, std::int64_t t1) const
 {
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-    Statistics result{0, nan, nan, nan, nan};
+    Statistics result{0, nan, nan, nan, nan, 0};
     if (t1 < t0 || Size() == 0)
         return result;
     store_->Settle();
@@ -420,6 +449,7 @@ Series::Statistics Series::Stats(std::int64_t t0, std::int64_t t1) const
     if (end <= begin)
         return result;
     const Summary span = s.Span<true>(begin, end);
+    result.not_finite = std::size_t{span.low} + span.high;
     if (span.n == 0)
         return result;
     result.points = span.n;

@@ -42,7 +42,9 @@ public:
     struct Column {
         double min;
         double max;
-        bool any;  // false: no finite value in the column
+        bool any;           // false: no finite value in the column
+        bool low = false;   // a value of -Inf or not-a-number in the column
+        bool high = false;  // a value of +Inf in the column
     };
     // `columns` columns of equal width covering [t0, t1): column c holds the
     // points with c <= (time - t0) * columns / (t1 - t0) < c + 1, as a pixel
@@ -54,10 +56,12 @@ public:
 
     // Over the finite values with t0 <= time <= t1. stddev is the sample
     // standard deviation (n - 1), 0 for a single point; with no point,
-    // points is 0 and the others are NaN.
+    // points is 0 and the others are NaN. The values that are not finite are
+    // only counted.
     struct Statistics {
         std::size_t points;
         double min, max, mean, stddev;
+        std::size_t not_finite = 0;
     };
     Statistics Stats(std::int64_t t0, std::int64_t t1) const;
 
