@@ -73,18 +73,15 @@ void Draw_Off_Scale_Notches(QPainter& painter, const Plot_Layout& layout, const 
     painter.drawLines(notches.data(), static_cast<int>(notches.size()));
 }
 
-void Draw_Trace(QPainter& painter, const Plot_Layout& layout, const Plot_Span& span, const Trace& trace)
+// One run of a trace: its times never go back, so it is one line.
+void Draw_Run(QPainter& painter, const Plot_Layout& layout, const Plot_Span& span, const Series& points,
+              const Series::Run& run, std::vector<Series::Column>& envelope)
 {
-    const Series& points = trace.Points();
-    if (points.Size() == 0)
-        return;
     const int columns = layout.area.width();
-    thread_local std::vector<Series::Column> envelope;
-    points.Envelope(span.t0, span.t1, columns, envelope);
+    points.Envelope(run, span.t0, span.t1, columns, envelope);
 
     std::vector<QLine> bars;
     std::vector<QLineF> joins;
-    bars.reserve(static_cast<std::size_t>(columns));
     int previous = -1;
     double previous_min = 0;
     double previous_max = 0;
@@ -102,8 +99,8 @@ void Draw_Trace(QPainter& painter, const Plot_Layout& layout, const Plot_Span& s
         } else {
             // Columns without points in between (or the span's left edge):
             // the line from the last point before this column to its first.
-            const std::size_t first = points.Lower_Bound(Column_Start(span, columns, c));
-            if (first > 0 && first < points.Size())
+            const std::size_t first = points.Lower_Bound(run, Column_Start(span, columns, c));
+            if (first > run.begin && first < run.end)
                 Add_Segment(layout, span, static_cast<double>(points.Time(first - 1)), points.Value(first - 1),
                             static_cast<double>(points.Time(first)), points.Value(first), joins);
         }
@@ -114,29 +111,37 @@ void Draw_Trace(QPainter& painter, const Plot_Layout& layout, const Plot_Span& s
         previous_max = column.max;
     }
     // On to the first point after the span.
-    const std::size_t after = points.Lower_Bound(span.t1);
-    if (after > 0 && after < points.Size())
+    const std::size_t after = points.Lower_Bound(run, span.t1);
+    if (after > run.begin && after < run.end)
         Add_Segment(layout, span, static_cast<double>(points.Time(after - 1)), points.Value(after - 1),
                     static_cast<double>(points.Time(after)), points.Value(after), joins);
 
-    painter.setPen(QPen(trace.Colour(), 0));
-    painter.setRenderHint(QPainter::Antialiasing, false);
     painter.drawLines(bars.data(), static_cast<int>(bars.size()));
     painter.drawLines(joins.data(), static_cast<int>(joins.size()));
     Draw_Off_Scale_Notches(painter, layout, span, envelope);
 
     // Few enough points to tell apart: each gets a dot.
-    const std::size_t from = points.Lower_Bound(span.t0);
+    const std::size_t from = points.Lower_Bound(run, span.t0);
     if (after - from <= static_cast<std::size_t>(columns / 8)) {
-        painter.setBrush(trace.Colour());
         for (std::size_t i = from; i < after; ++i) {
             if (!std::isfinite(points.Value(i)))
                 continue;
             const int x = static_cast<int>(std::floor(X_Of(layout, span, static_cast<double>(points.Time(i)))));
             painter.drawRect(x - 1, Row(layout, span, points.Value(i)) - 1, 2, 2);
         }
-        painter.setBrush(Qt::NoBrush);
     }
+}
+
+void Draw_Trace(QPainter& painter, const Plot_Layout& layout, const Plot_Span& span, const Trace& trace)
+{
+    const Series& points = trace.Points();
+    thread_local std::vector<Series::Column> envelope;
+    painter.setPen(QPen(trace.Colour(), 0));
+    painter.setBrush(trace.Colour());
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    for (std::size_t run = 0; run < points.Runs(); ++run)
+        Draw_Run(painter, layout, span, points, points.Run_At(run), envelope);
+    painter.setBrush(Qt::NoBrush);
 }
 
 void Draw_Axes(QPainter& painter, const Plot_Layout& layout, const Plot_Span& span, Quantity quantity)

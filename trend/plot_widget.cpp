@@ -71,7 +71,6 @@ void Plot_Widget::Fit_All()
     std::optional<std::int64_t> last;
     double lo = std::numeric_limits<double>::infinity();
     double hi = -lo;
-    std::vector<Series::Column> whole;
     for (const auto& trace : traces_) {
         const auto t0 = trace->First_Time();
         const auto t1 = trace->Last_Time();
@@ -79,10 +78,10 @@ void Plot_Widget::Fit_All()
             continue;
         first = first ? std::min(*first, *t0) : *t0;
         last = last ? std::max(*last, *t1) : *t1;
-        trace->Points().Envelope(*t0, *t1 + 1, 1, whole);
-        if (!whole.empty() && whole.front().any) {
-            lo = std::min(lo, whole.front().min);
-            hi = std::max(hi, whole.front().max);
+        const Series::Column whole = trace->Points().Extremes(*t0, *t1);
+        if (whole.any) {
+            lo = std::min(lo, whole.min);
+            hi = std::max(hi, whole.max);
         }
     }
     if (!first) {
@@ -283,16 +282,18 @@ void Plot_Widget::Mark_Nearest(QPoint at)
     const auto time_ms = static_cast<std::int64_t>(std::llround(std::clamp(t, -1e17, 1e17)));
     for (std::size_t n = 0; n < traces_.size(); ++n) {
         const Series& points = traces_[n]->Points();
-        const std::size_t i = points.Nearest(time_ms);
-        if (i >= points.Size())
-            continue;
-        const double dx = X_Of(layout, span_, static_cast<double>(points.Time(i))) - at.x();
-        const double value = points.Value(i);
-        const double dy = std::isfinite(value) ? Y_Of(layout, span_, value) - at.y() : 0;
-        const double distance = dx * dx + dy * dy;
-        if (distance < best) {
-            best = distance;
-            nearest = Marked_Point{n, i};
+        for (std::size_t run = 0; run < points.Runs(); ++run) {
+            const std::size_t i = points.Nearest(points.Run_At(run), time_ms);
+            if (i >= points.Size())
+                continue;
+            const double dx = X_Of(layout, span_, static_cast<double>(points.Time(i))) - at.x();
+            const double value = points.Value(i);
+            const double dy = std::isfinite(value) ? Y_Of(layout, span_, value) - at.y() : 0;
+            const double distance = dx * dx + dy * dy;
+            if (distance < best) {
+                best = distance;
+                nearest = Marked_Point{n, i};
+            }
         }
     }
     if (nearest && marked_ && nearest->trace == marked_->trace && nearest->index == marked_->index)

@@ -33,3 +33,10 @@ std::string Statistics_Text(const Series::Statistics& statistics)
         Value_Text(statistics.min, 6) + "  max " + Value_Text(statistics.max, 6) + "  mean " +
         Value_Text(statistics.mean, 6) + "  sd " + Value_Text(statistics.stddev, 6) + not_finite;
 }
+
+std::string Time_Back_Text(std::size_t steps, std::size_t line, std::int64_t from_ms, std::int64_t to_ms)
+{
+    return "time steps back at line " + std::to_string(line) + ", from " +
+        Format_Record_Date_Time(Civil_Of_Ms(from_ms)) + " to " + Format_Record_Date_Time(Civil_Of_Ms(to_ms)) +
+        (steps > 1 ? "; " + std::to_string(steps) + " times in all" : "");
+}

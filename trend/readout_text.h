@@ -18,3 +18,7 @@ std::string Point_Text(std::int64_t time_ms, double value, Quantity quantity, st
 
 // Statistics of a span: "1200 points  min -5.2  max 3.1  mean 0.12  sd 1.3".
 std::string Statistics_Text(const Series::Statistics& statistics);
+
+// Where a file's time first steps back, from which time to which, and how
+// often it does in all.
+std::string Time_Back_Text(std::size_t steps, std::size_t line, std::int64_t from_ms, std::int64_t to_ms);

@@ -24,16 +24,12 @@ QString Trace::Name() const
 
 std::optional<std::int64_t> Trace::First_Time() const
 {
-    if (points_.Size() == 0)
-        return std::nullopt;
-    return points_.Time(0);
+    return points_.First_Time();
 }
 
 std::optional<std::int64_t> Trace::Last_Time() const
 {
-    if (points_.Size() == 0)
-        return std::nullopt;
-    return points_.Time(points_.Size() - 1);
+    return points_.Last_Time();
 }
 
 Read_Files Read_Traces(const QStringList& paths, Quantity quantity, std::size_t first_colour)

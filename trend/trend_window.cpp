@@ -325,6 +325,15 @@ void Trend_Window::Update_Title_And_Status()
                        .arg(count == 1 ? QStringLiteral("line") : QStringLiteral("lines"))
                        .arg(trace->File().First_Skipped_Line());
     }
+    for (const auto& trace : traces_) {
+        const Series& points = trace->Points();
+        if (points.Runs() < 2)
+            continue;
+        const std::size_t back_at = points.Run_At(1).begin;
+        skipped << trace->Name() + QStringLiteral(": ") +
+                QString::fromStdString(Time_Back_Text(points.Runs() - 1, trace->File().First_Line_Back(),
+                                                      points.Time(back_at - 1), points.Time(back_at)));
+    }
     skipped_label_->setText(skipped.join(QStringLiteral("; ")));
     Update_Statistics();
 }

@@ -197,6 +197,26 @@ TEST_F(Followed_File_Test, PollIntoASeriesClearsItWhenTheFileStartsAgain)
     EXPECT_EQ(series.Count(0), 5);
 }
 
+TEST_F(Followed_File_Test, TheFirstLineWhereTheTimeStepsBackIsKnownUntilTheFileStartsAgain)
+{
+    // A line not understood counts as a line too: the number is the one an
+    // editor shows.
+    Write_File(path_, Line(10, 1) + "\n" + Line(20, 2) + "\nnot a reading\n" + Line(5, 3) + "\n" + Line(6, 4) + "\n");
+    Followed_File file(path_.string());
+    Series series;
+    file.Poll_Into(series, Quantity::dBV);
+    EXPECT_EQ(series.Runs(), 2u);
+    EXPECT_EQ(file.First_Line_Back(), 4u);
+    Append_To(path_, Line(1, 5) + "\n");
+    file.Poll_Into(series, Quantity::dBV);
+    EXPECT_EQ(series.Runs(), 3u);
+    EXPECT_EQ(file.First_Line_Back(), 4u);
+    Write_File(path_, Line(1, 1) + "\n");
+    file.Poll_Into(series, Quantity::dBV);
+    EXPECT_EQ(series.Runs(), 1u);
+    EXPECT_EQ(file.First_Line_Back(), 0u);
+}
+
 TEST_F(Followed_File_Test, AnExportedSpanReadsBackToTheSamePoints)
 {
     Write_File(path_,

@@ -107,7 +107,7 @@ TEST(Plot_Drawing, Every_Point_In_The_Span_Lies_On_The_Drawn_Line)
         Plot_Span span;
     };
     const std::int64_t middle = first + (last - first) / 2;
-    const double there = points.Value(points.Lower_Bound(middle));
+    const double there = points.Value(points.Lower_Bound(points.Run_At(0), middle));
     const std::vector<Case> cases{
         {"all", all},
         {"a tenth", {middle, middle + (last - first) / 10, all.v0, all.v1}},
@@ -122,7 +122,8 @@ TEST(Plot_Drawing, Every_Point_In_The_Span_Lies_On_The_Drawn_Line)
             const QRect area = drawn.layout.area;
             std::size_t checked = 0;
             std::size_t missing = 0;
-            for (std::size_t i = points.Lower_Bound(c.span.t0); i < points.Lower_Bound(c.span.t1); ++i) {
+            for (std::size_t i = points.Lower_Bound(points.Run_At(0), c.span.t0);
+                 i < points.Lower_Bound(points.Run_At(0), c.span.t1); ++i) {
                 const double y = Y_Of(drawn.layout, c.span, points.Value(i));
                 if (y < area.top() || y > area.bottom())
                     continue;  // outside the values shown
@@ -200,6 +201,44 @@ TEST(Plot_Drawing, Readings_Off_The_Scale_Are_Notched_At_Its_Edge)
         EXPECT_EQ(notched(x, area.bottom(), -1), second >= 20 && second < 30);
         EXPECT_EQ(notched(x, area.top(), 1), second == 60 || second == 80);
     }
+}
+
+TEST(Plot_Drawing, An_Hour_Logged_Twice_Is_Two_Lines_And_No_Band)
+{
+    // The clock set back an hour: 1 V from 02:00 to 03:00, then again from
+    // 02:00, now 3 V, to 04:00.
+    const auto path = Scratch_File("set_back.txt");
+    const std::int64_t two = Civil_Ms(Local_Time{2025, 10, 26, 2, 0, 0, 0});
+    {
+        std::ofstream file(path, std::ios::binary | std::ios::trunc);
+        for (int s = 0; s < 3600; s += 10)
+            file << Format_Data_Line(Line_At(two + s * 1000, 1.0)) << '\n';
+        for (int s = 0; s < 7200; s += 10)
+            file << Format_Data_Line(Line_At(two + s * 1000, 3.0)) << '\n';
+    }
+    std::vector<std::unique_ptr<Trace>> traces;
+    traces.push_back(std::make_unique<Trace>(path.string(), Quantity::Volts, Trace_Colour(0)));
+    traces.front()->Poll();
+    const Plot_Span span{two, two + 7'200'000, 0, 4};
+    const Drawn drawn = Draw(traces, span, QSize(800, 400));
+    const QRect area = drawn.layout.area;
+    const QRgb colour = Trace_Colour(0).rgb();
+    const int row_1 = static_cast<int>(std::lround(Y_Of(drawn.layout, span, 1.0)));
+    const int row_3 = static_cast<int>(std::lround(Y_Of(drawn.layout, span, 3.0)));
+    int on_1 = 0;
+    int on_3 = 0;
+    int columns = 0;
+    for (int x = area.left() + 2; x < area.left() + area.width() / 2 - 2; ++x) {
+        ++columns;
+        on_1 += drawn.image.pixel(x, row_1) == colour ? 1 : 0;
+        on_3 += drawn.image.pixel(x, row_3) == colour ? 1 : 0;
+        for (int y = row_3 + 2; y <= row_1 - 2; ++y)
+            ASSERT_NE(drawn.image.pixel(x, y), colour) << "a band between the two lines at " << x << "," << y;
+    }
+    // Both lines run through the hour (a column without a point of its own
+    // may fall between two joins).
+    EXPECT_GT(on_1, columns * 9 / 10);
+    EXPECT_GT(on_3, columns * 9 / 10);
 }
 
 void Append_Lines(const std::filesystem::path& path, std::int64_t from, int count, double volts)

@@ -29,6 +29,10 @@ void Check_Texts()
     EXPECT_EQ(Statistics_Text({0, NAN, NAN, NAN, NAN}), "0 points");
     EXPECT_EQ(Statistics_Text({2, 1, 3, 2, 1.5, 7}), "2 points  min 1  max 3  mean 2  sd 1.5  7 not finite");
     EXPECT_EQ(Statistics_Text({0, NAN, NAN, NAN, NAN, 1}), "0 points  1 not finite");
+    EXPECT_EQ(Time_Back_Text(1, 3601, At(2025, 10, 26, 2, 59, 59), At(2025, 10, 26, 2, 0, 0)),
+              "time steps back at line 3601, from 26-10-25 02:59:59 to 26-10-25 02:00:00");
+    EXPECT_EQ(Time_Back_Text(3, 12, At(2025, 10, 26, 2, 59, 59), At(2025, 10, 26, 2, 0, 0)),
+              "time steps back at line 12, from 26-10-25 02:59:59 to 26-10-25 02:00:00; 3 times in all");
 }
 
 TEST(Readout_Text, Point_And_Statistics)

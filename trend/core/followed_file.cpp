@@ -32,6 +32,7 @@ struct Followed_File::State {
     off_t offset = 0;  // bytes of the file taken so far, the kept-back partial line included
     Line_Splitter splitter;
     std::string witness;  // the file's bytes just before `offset`
+    std::size_t first_line_back = 0;
 
     ~State() { Close(); }
 
@@ -47,6 +48,7 @@ struct Followed_File::State {
         offset = 0;
         splitter = Line_Splitter();
         witness.clear();
+        first_line_back = 0;
     }
 
     // Opens the path when nothing is open or when the path now names another
@@ -165,7 +167,10 @@ Followed_File::Appended Followed_File::Poll_Into(Series& series, Quantity quanti
         path_, [&] { series.Clear(); },
         [&](std::string_view text) {
             if (auto line = Parse_Data_Line(text, quantity)) {
+                const std::size_t runs = series.Runs();
                 series.Append(*line, quantity);
+                if (series.Runs() > runs && runs > 0 && state_->first_line_back == 0)
+                    state_->first_line_back = state_->splitter.Lines();
                 ++appended.lines;
                 return true;
             }
@@ -182,6 +187,11 @@ std::size_t Followed_File::Skipped() const
 std::size_t Followed_File::First_Skipped_Line() const
 {
     return state_->splitter.First_Skipped_Line();
+}
+
+std::size_t Followed_File::First_Line_Back() const
+{
+    return state_->first_line_back;
 }
 
 const std::string& Followed_File::Path() const

@@ -39,6 +39,10 @@ public:
 
     std::size_t Skipped() const;             // lines not understood so far (since the last restart)
     std::size_t First_Skipped_Line() const;  // 1-based line number of the first, 0 when none
+    // 1-based line number of the first line read into a series whose time
+    // lies before that of the line before it (since the last restart), 0
+    // when the time never stepped back.
+    std::size_t First_Line_Back() const;
     const std::string& Path() const;
 
 private:

@@ -115,15 +115,16 @@ struct Series::Store {
     // does not fit, and from then on all of them in 32 bits.
     Chunked_Column<std::int8_t> small_range{arena};
     std::optional<Chunked_Column<std::int32_t>> wide_range;
-    // Points [0, sorted) are in time order; later ones came with an earlier
-    // time than a point before them and wait to be merged in.
-    std::size_t sorted = 0;
-    std::int64_t last_time = 0;  // of the last point: the latest, while all are sorted
+    // The first point of each run: where the time stepped back, and 0.
+    std::vector<std::size_t> run_begins;
+    std::int64_t last_time = 0;  // of the last point appended
     // levels[k][b] summarises points [b * 16^(k+1), (b+1) * 16^(k+1)); only
     // whole groups have a summary.
     std::vector<Chunked_Column<Summary>> levels;
 
     std::size_t Size() const { return time.Size(); }
+
+    Run Run_At(std::size_t k) const { return {run_begins[k], k + 1 < run_begins.size() ? run_begins[k + 1] : Size()}; }
 
     void Push_Range(std::int32_t range)
     {
@@ -139,58 +140,10 @@ struct Series::Store {
         wide_range->Push_Back(range);
     }
 
-    void Settle()
+    // First index of the run whose time is greater than t.
+    std::size_t First_After(const Run& run, std::int64_t t) const
     {
-        if (sorted != Size())
-            Merge_Tail();
-        Build_Levels();
-    }
-
-    // Stable: among equal times the earlier line stays first.
-    void Merge_Tail()
-    {
-        const std::size_t n = Size();
-        std::vector<std::size_t> tail(n - sorted);
-        std::iota(tail.begin(), tail.end(), sorted);
-        std::stable_sort(tail.begin(), tail.end(), [this](std::size_t a, std::size_t b) { return time[a] < time[b]; });
-        // The first sorted point later than the earliest newcomer: all before it stay.
-        std::size_t first = First_After(time[tail.front()], sorted);
-        std::vector<std::size_t> order;
-        order.reserve(n - first);
-        std::size_t i = first;
-        for (const std::size_t t : tail) {
-            while (i < sorted && time[i] <= time[t])
-                order.push_back(i++);
-            order.push_back(t);
-        }
-        while (i < sorted)
-            order.push_back(i++);
-        Permute(time, order, first);
-        Permute(value, order, first);
-        Permute(count, order, first);
-        if (wide_range)
-            Permute(*wide_range, order, first);
-        else
-            Permute(small_range, order, first);
-        sorted = n;
-        last_time = time[n - 1];  // now the latest of all
-        Drop_Summaries_From(first);
-    }
-
-    template <typename T>
-    static void Permute(Chunked_Column<T>& column, const std::vector<std::size_t>& order, std::size_t first)
-    {
-        std::vector<T> moved(order.size());
-        for (std::size_t k = 0; k < order.size(); ++k)
-            moved[k] = column[order[k]];
-        for (std::size_t k = 0; k < order.size(); ++k)
-            column[first + k] = moved[k];
-    }
-
-    // First index in [0, end) whose time is greater than t.
-    std::size_t First_After(std::int64_t t, std::size_t end) const
-    {
-        std::size_t lo = 0, hi = end;
+        std::size_t lo = run.begin, hi = run.end;
         while (lo < hi) {
             const std::size_t mid = lo + (hi - lo) / 2;
             if (time[mid] <= t)
@@ -201,9 +154,10 @@ struct Series::Store {
         return lo;
     }
 
-    std::size_t First_Not_Before(std::int64_t t) const
+    // First index of the run whose time is not before t.
+    std::size_t First_Not_Before(const Run& run, std::int64_t t) const
     {
-        std::size_t lo = 0, hi = Size();
+        std::size_t lo = run.begin, hi = run.end;
         while (lo < hi) {
             const std::size_t mid = lo + (hi - lo) / 2;
             if (time[mid] < t)
@@ -212,15 +166,6 @@ struct Series::Store {
                 hi = mid;
         }
         return lo;
-    }
-
-    void Drop_Summaries_From(std::size_t point)
-    {
-        std::size_t groups = point;
-        for (auto& level : levels) {
-            groups >>= Fan_Bits;
-            level.Truncate(groups);
-        }
     }
 
     // Two passes over one group of points: a single division for the mean,
@@ -323,6 +268,26 @@ struct Series::Store {
         return s;
     }
 
+    // Over the points with t0 <= time <= t1, run by run.
+    template <bool Moments>
+    Summary Between(std::int64_t t0, std::int64_t t1)
+    {
+        Build_Levels();
+        Summary all;
+        for (std::size_t k = 0; k < run_begins.size(); ++k) {
+            const Run run = Run_At(k);
+            const std::size_t begin = First_Not_Before(run, t0);
+            const std::size_t end = First_After(run, t1);
+            if (end <= begin)
+                continue;
+            if constexpr (Moments)
+                Add_Summary(all, Span<true>(begin, end));
+            else
+                Add_Extremes(all, Span<false>(begin, end));
+        }
+        return all;
+    }
+
     std::size_t Memory_Bytes() const
     {
         std::size_t bytes = sizeof(Store) + arena.Memory_Bytes() + time.Memory_Bytes() + value.Memory_Bytes() +
@@ -339,19 +304,11 @@ Series::~Series() = default;
 Series::Series(Series&&) noexcept = default;
 Series& Series::operator=(Series&&) noexcept = default;
 
-// Points appended out of time order are merged in before anyone looks.
-const Series::Store& Series::In_Order() const
-{
-    if (store_->sorted != store_->Size())
-        store_->Settle();
-    return *store_;
-}
-
 void Series::Append(const Data_Line& line, Quantity quantity)
 {
     Store& s = *store_;
-    if (s.sorted == s.Size() && (s.sorted == 0 || s.last_time <= line.time_ms))
-        ++s.sorted;
+    if (s.Size() == 0 || line.time_ms < s.last_time)
+        s.run_begins.push_back(s.Size());
     s.last_time = line.time_ms;
     s.time.Push_Back(line.time_ms);
     s.value.Push_Back(Value_Of(line, quantity));
@@ -371,55 +328,90 @@ std::size_t Series::Size() const
 
 std::int64_t Series::Time(std::size_t i) const
 {
-    return In_Order().time[i];
+    return store_->time[i];
 }
 
 double Series::Value(std::size_t i) const
 {
-    return In_Order().value[i];
+    return store_->value[i];
 }
 
 std::int32_t Series::Count(std::size_t i) const
 {
-    return In_Order().count[i];
+    return store_->count[i];
 }
 
 std::int32_t Series::Range(std::size_t i) const
 {
-    const Store& s = In_Order();
+    const Store& s = *store_;
     return s.wide_range ? (*s.wide_range)[i] : s.small_range[i];
 }
 
-std::size_t Series::Lower_Bound(std::int64_t time_ms) const
+std::size_t Series::Runs() const
 {
-    return In_Order().First_Not_Before(time_ms);
+    return store_->run_begins.size();
 }
 
-std::size_t Series::Nearest(std::int64_t time_ms) const
+Series::Run Series::Run_At(std::size_t k) const
 {
-    const std::size_t n = Size();
-    if (n == 0)
-        return n;
-    const std::size_t i = Lower_Bound(time_ms);
-    if (i == n)
-        return n - 1;
-    if (i == 0)
-        return 0;
+    return store_->Run_At(k);
+}
+
+std::optional<std::int64_t> Series::First_Time() const
+{
+    const Store& s = *store_;
+    if (s.Size() == 0)
+        return std::nullopt;
+    std::int64_t first = s.time[0];
+    for (const std::size_t begin : s.run_begins)
+        first = std::min(first, s.time[begin]);
+    return first;
+}
+
+std::optional<std::int64_t> Series::Last_Time() const
+{
+    const Store& s = *store_;
+    if (s.Size() == 0)
+        return std::nullopt;
+    std::int64_t last = s.time[s.Size() - 1];
+    for (std::size_t k = 0; k + 1 < s.run_begins.size(); ++k)
+        last = std::max(last, s.time[s.run_begins[k + 1] - 1]);
+    return last;
+}
+
+std::size_t Series::Lower_Bound(const Run& run, std::int64_t time_ms) const
+{
+    return store_->First_Not_Before(run, time_ms);
+}
+
+std::size_t Series::Nearest(const Run& run, std::int64_t time_ms) const
+{
+    if (run.end <= run.begin)
+        return Size();
+    const std::size_t i = Lower_Bound(run, time_ms);
+    if (i == run.end)
+        return run.end - 1;
+    if (i == run.begin)
+        return run.begin;
     const __int128 before = static_cast<__int128>(time_ms) - store_->time[i - 1];
     const __int128 after = static_cast<__int128>(store_->time[i]) - time_ms;
     return after < before ? i : i - 1;
 }
 
-void Series::Envelope(std::int64_t t0, std::int64_t t1, int columns, std::vector<Column>& out) const
+void Series::Envelope(const Run& run, std::int64_t t0, std::int64_t t1, int columns, std::vector<Column>& out) const
 {
     out.assign(columns > 0 ? static_cast<std::size_t>(columns) : 0, Column{0, 0, false});
-    if (columns <= 0 || t1 <= t0 || Size() == 0)
+    if (columns <= 0 || t1 <= t0 || run.end <= run.begin)
         return;
-    store_->Settle();
+    store_->Build_Levels();
     const Store& s = *store_;
-    std::size_t begin = s.First_Not_Before(t0);
-    for (int c = 0; c < columns; ++c) {
-        const std::size_t end = s.First_Not_Before(Column_Start(t0, t1, columns, c + 1));
+    std::size_t begin = s.First_Not_Before(run, t0);
+    if (begin == run.end)
+        return;
+    // Only the columns the run reaches are visited.
+    const auto first_column = static_cast<int>(static_cast<__int128>(s.time[begin] - t0) * columns / (t1 - t0));
+    for (int c = first_column; c < columns && begin < run.end; ++c) {
+        const std::size_t end = s.First_Not_Before(run, Column_Start(t0, t1, columns, c + 1));
         if (end > begin) {
             const Summary span = s.Span<false>(begin, end);
             out[static_cast<std::size_t>(c)] = Column{span.n != 0 ? span.min : 0, span.n != 0 ? span.max : 0,
@@ -436,19 +428,21 @@ std::int64_t Series::Column_Start(std::int64_t t0, std::int64_t t1, int columns,
     return static_cast<std::int64_t>(t0 + (scaled + columns - 1) / columns);
 }
 
+Series::Column Series::Extremes(std::int64_t t0, std::int64_t t1) const
+{
+    if (t1 < t0 || Size() == 0)
+        return Column{0, 0, false};
+    const Summary all = store_->Between<false>(t0, t1);
+    return Column{all.n != 0 ? all.min : 0, all.n != 0 ? all.max : 0, all.n != 0, all.low != 0, all.high != 0};
+}
+
 Series::Statistics Series::Stats(std::int64_t t0, std::int64_t t1) const
 {
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();
     Statistics result{0, nan, nan, nan, nan, 0};
     if (t1 < t0 || Size() == 0)
         return result;
-    store_->Settle();
-    const Store& s = *store_;
-    const std::size_t begin = s.First_Not_Before(t0);
-    const std::size_t end = s.First_After(t1, s.Size());
-    if (end <= begin)
-        return result;
-    const Summary span = s.Span<true>(begin, end);
+    const Summary span = store_->Between<true>(t0, t1);
     result.not_finite = std::size_t{span.low} + span.high;
     if (span.n == 0)
         return result;
@@ -462,5 +456,5 @@ Series::Statistics Series::Stats(std::int64_t t0, std::int64_t t1) const
 
 std::size_t Series::Memory_Bytes() const
 {
-    return sizeof(Series) + store_->Memory_Bytes();
+    return sizeof(Series) + store_->Memory_Bytes() + store_->run_begins.capacity() * sizeof(std::size_t);
 }
