@@ -73,10 +73,18 @@ void Draw_Off_Scale_Notches(QPainter& painter, const Plot_Layout& layout, const 
     painter.drawLines(notches.data(), static_cast<int>(notches.size()));
 }
 
-// One run of a trace: its times never go back, so it is one line.
+// One run of a trace: its times never go back, so it is one line, broken
+// only where the logging paused.
 void Draw_Run(QPainter& painter, const Plot_Layout& layout, const Plot_Span& span, const Series& points,
               const Series::Run& run, std::vector<Series::Column>& envelope)
 {
+    const std::int64_t gap = points.Gap_Ms();
+    auto join = [&](std::size_t to, std::vector<QLineF>& joins) {
+        if (points.Time(to) - points.Time(to - 1) > gap)
+            return;
+        Add_Segment(layout, span, static_cast<double>(points.Time(to - 1)), points.Value(to - 1),
+                    static_cast<double>(points.Time(to)), points.Value(to), joins);
+    };
     const int columns = layout.area.width();
     points.Envelope(run, span.t0, span.t1, columns, envelope);
 
@@ -101,8 +109,7 @@ void Draw_Run(QPainter& painter, const Plot_Layout& layout, const Plot_Span& spa
             // the line from the last point before this column to its first.
             const std::size_t first = points.Lower_Bound(run, Column_Start(span, columns, c));
             if (first > run.begin && first < run.end)
-                Add_Segment(layout, span, static_cast<double>(points.Time(first - 1)), points.Value(first - 1),
-                            static_cast<double>(points.Time(first)), points.Value(first), joins);
+                join(first, joins);
         }
         const int x = layout.area.left() + c;
         bars.emplace_back(x, Row(layout, span, high), x, Row(layout, span, low));
@@ -113,8 +120,7 @@ void Draw_Run(QPainter& painter, const Plot_Layout& layout, const Plot_Span& spa
     // On to the first point after the span.
     const std::size_t after = points.Lower_Bound(run, span.t1);
     if (after > run.begin && after < run.end)
-        Add_Segment(layout, span, static_cast<double>(points.Time(after - 1)), points.Value(after - 1),
-                    static_cast<double>(points.Time(after)), points.Value(after), joins);
+        join(after, joins);
 
     painter.drawLines(bars.data(), static_cast<int>(bars.size()));
     painter.drawLines(joins.data(), static_cast<int>(joins.size()));

@@ -241,6 +241,43 @@ TEST(Plot_Drawing, An_Hour_Logged_Twice_Is_Two_Lines_And_No_Band)
     EXPECT_GT(on_3, columns * 9 / 10);
 }
 
+TEST(Plot_Drawing, A_Pause_In_The_Logging_Breaks_The_Line)
+{
+    // An hour of readings 10 s apart, six hours of nothing, another hour;
+    // a hiccup of 30 s in the first hour is still the same line.
+    const auto path = Scratch_File("paused.txt");
+    const std::int64_t start = Civil_Ms(Local_Time{2025, 12, 14, 8, 0, 0, 0});
+    {
+        std::ofstream file(path, std::ios::binary | std::ios::trunc);
+        for (int s = 0; s <= 3600; s += s == 1800 ? 30 : 10)
+            file << Format_Data_Line(Line_At(start + s * 1000, 1.0)) << '\n';
+        for (int s = 7 * 3600; s <= 8 * 3600; s += 10)
+            file << Format_Data_Line(Line_At(start + s * 1000, 1.0)) << '\n';
+    }
+    std::vector<std::unique_ptr<Trace>> traces;
+    traces.push_back(std::make_unique<Trace>(path.string(), Quantity::Volts, Trace_Colour(0)));
+    traces.front()->Poll();
+    const QRgb colour = Trace_Colour(0).rgb();
+    // All of it, and zoomed in to the hiccup.
+    const Plot_Span all{start, start + 8 * 3'600'000, 0, 2};
+    const Drawn drawn = Draw(traces, all, QSize(800, 400));
+    const int row = static_cast<int>(std::lround(Y_Of(drawn.layout, all, 1.0)));
+    auto x_of = [&](const Drawn& d, const Plot_Span& span, int second) {
+        return d.layout.area.left() + Column_Of(span, d.layout.area.width(), start + second * 1000LL);
+    };
+    // A join between points lies within a row of theirs.
+    auto traced = [&](const Drawn& d, int x) {
+        return d.image.pixel(x, row - 1) == colour || d.image.pixel(x, row) == colour ||
+            d.image.pixel(x, row + 1) == colour;
+    };
+    for (int x = x_of(drawn, all, 3600) + 2; x < x_of(drawn, all, 7 * 3600) - 1; ++x)
+        ASSERT_FALSE(traced(drawn, x)) << "the pause is bridged at column " << x;
+    const Plot_Span hiccup{start + 1'700'000, start + 1'900'000, 0, 2};
+    const Drawn near = Draw(traces, hiccup, QSize(800, 400));
+    for (int x = x_of(near, hiccup, 1800); x <= x_of(near, hiccup, 1830); ++x)
+        ASSERT_TRUE(traced(near, x)) << "the hiccup breaks the line at column " << x;
+}
+
 void Append_Lines(const std::filesystem::path& path, std::int64_t from, int count, double volts)
 {
     std::ofstream file(path, std::ios::binary | std::ios::app);

@@ -1,6 +1,8 @@
 #include "trend/core/series.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -15,6 +17,9 @@ namespace {
 // costs about 30 * log16(n) reads.
 constexpr std::size_t Fan_Bits = 4;
 constexpr std::size_t Fan = std::size_t{1} << Fan_Bits;
+
+// A gap is a step more than 8 times the usual one, rounded up to a power of two.
+constexpr std::size_t Gap_Factor_Bits = 3;
 
 // Min, max and moments of the finite values of a group. The moments are kept
 // as count, mean and sum of squared deviations and joined by Chan's rule,
@@ -118,6 +123,9 @@ struct Series::Store {
     // The first point of each run: where the time stepped back, and 0.
     std::vector<std::size_t> run_begins;
     std::int64_t last_time = 0;  // of the last point appended
+    // How often each step forward in time came, by its bit width: bucket b
+    // holds the steps of 2^(b-1) to 2^b - 1 ms.
+    std::array<std::uint64_t, 65> steps{};
     // levels[k][b] summarises points [b * 16^(k+1), (b+1) * 16^(k+1)); only
     // whole groups have a summary.
     std::vector<Chunked_Column<Summary>> levels;
@@ -309,6 +317,9 @@ void Series::Append(const Data_Line& line, Quantity quantity)
     Store& s = *store_;
     if (s.Size() == 0 || line.time_ms < s.last_time)
         s.run_begins.push_back(s.Size());
+    else if (line.time_ms > s.last_time)
+        ++s.steps[static_cast<std::size_t>(
+            std::bit_width(static_cast<std::uint64_t>(line.time_ms) - static_cast<std::uint64_t>(s.last_time)))];
     s.last_time = line.time_ms;
     s.time.Push_Back(line.time_ms);
     s.value.Push_Back(Value_Of(line, quantity));
@@ -355,6 +366,24 @@ std::size_t Series::Runs() const
 Series::Run Series::Run_At(std::size_t k) const
 {
     return store_->Run_At(k);
+}
+
+std::int64_t Series::Gap_Ms() const
+{
+    const auto& steps = store_->steps;
+    std::uint64_t total = 0;
+    for (const std::uint64_t n : steps)
+        total += n;
+    if (total == 0)
+        return std::numeric_limits<std::int64_t>::max();
+    // The bucket of the median step, and its upper end.
+    std::uint64_t below = 0;
+    std::size_t median = 0;
+    while (2 * (below + steps[median]) < total)
+        below += steps[median++];
+    if (median + Gap_Factor_Bits >= 63)
+        return std::numeric_limits<std::int64_t>::max();
+    return std::int64_t{1} << (median + Gap_Factor_Bits);
 }
 
 std::optional<std::int64_t> Series::First_Time() const

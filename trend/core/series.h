@@ -43,6 +43,12 @@ public:
     std::size_t Runs() const;  // 0 when empty; more than 1 when the time stepped back
     Run Run_At(std::size_t k) const;
 
+    // Neighbours in a run further apart than this are not joined on the
+    // plot: a pause in the logging, many times the file's usual step (the
+    // median, however long the file's pauses). The largest time when there
+    // is no step yet.
+    std::int64_t Gap_Ms() const;
+
     // The earliest and the latest time, nothing when empty.
     std::optional<std::int64_t> First_Time() const;
     std::optional<std::int64_t> Last_Time() const;
