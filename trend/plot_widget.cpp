@@ -51,7 +51,18 @@ void Plot_Widget::Change_Span(const Plot_Span& span)
 {
     span_ = span;
     update();
+    Refresh_Mark();
     emit Span_Changed();
+}
+
+void Plot_Widget::Refresh_Mark()
+{
+    // The point once under the pointer may have moved away, changed or gone.
+    marked_.reset();
+    if (hover_at_ && drag_ == Drag::None)
+        Mark_Nearest(*hover_at_);
+    else
+        emit Hover_Text_Changed(QString());
 }
 
 std::optional<std::int64_t> Plot_Widget::Last_Time() const
@@ -86,6 +97,7 @@ void Plot_Widget::Fit_All()
     }
     if (!first) {
         update();
+        Refresh_Mark();
         emit Span_Changed();
         return;
     }
@@ -93,13 +105,12 @@ void Plot_Widget::Fit_All()
         lo = hi = 0;  // only non-finite values: any span will do
     span_ = Fitted_Span(*first, *last, lo, hi);
     update();
+    Refresh_Mark();
     emit Span_Changed();
 }
 
 void Plot_Widget::Data_Changed(std::optional<std::int64_t> last_before)
 {
-    if (marked_)
-        marked_.reset();
     if (fitted_) {
         Fit_All();
         return;
@@ -108,6 +119,7 @@ void Plot_Widget::Data_Changed(std::optional<std::int64_t> last_before)
     if (following_ && last && last != last_before)
         span_ = Ending_At(span_, *last);
     update();
+    Refresh_Mark();
     emit Span_Changed();
 }
 
@@ -187,6 +199,7 @@ void Plot_Widget::mouseMoveEvent(QMouseEvent* event)
     } else if (drag_ == Drag::Rectangle) {
         band_->setGeometry(QRect(drag_from_, at).normalized());
     } else {
+        hover_at_ = at;
         Mark_Nearest(at);
     }
 }
@@ -266,6 +279,7 @@ void Plot_Widget::keyPressEvent(QKeyEvent* event)
 
 void Plot_Widget::leaveEvent(QEvent*)
 {
+    hover_at_.reset();
     if (drag_ == Drag::None && marked_) {
         marked_.reset();
         update();

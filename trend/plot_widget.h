@@ -59,6 +59,7 @@ private:
     Plot_Layout Layout() const;
     void Change_Span(const Plot_Span& span);
     void Mark_Nearest(QPoint at);
+    void Refresh_Mark();
     std::optional<std::int64_t> Last_Time() const;
 
     const std::vector<std::unique_ptr<Trace>>& traces_;
@@ -67,6 +68,7 @@ private:
     bool fitted_ = true;     // showing everything, until the user zooms or pans
     bool following_ = true;  // showing the newest reading: moves on with the end of the data
     std::optional<Marked_Point> marked_;
+    std::optional<QPoint> hover_at_;  // where the pointer rests over the plot
     enum class Drag { None, Pan, Rectangle } drag_ = Drag::None;
     QPoint drag_from_;
     Plot_Span span_at_press_;

@@ -3,11 +3,15 @@
 // growing file only while it shows that end.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <random>
 #include <unistd.h>
@@ -323,6 +327,78 @@ TEST(Plot_Following, The_View_Moves_On_Only_While_It_Shows_The_End)
     grow(5, 0.5);
     EXPECT_EQ(plot.Span().t0, early.t0);
     EXPECT_EQ(plot.Span().t1, early.t1);
+}
+
+}  // namespace
+
+namespace {
+
+void Move_Pointer(QWidget& widget, QPoint at)
+{
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(widget.mapToGlobal(at)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(&widget, &move);
+}
+
+TEST(Plot_Hover, The_Text_Follows_The_Point_Under_The_Pointer_Through_Every_Change)
+{
+    const auto path = Scratch_File("hovered.txt");
+    std::filesystem::remove(path);
+    for (int i = 0; i < 100; ++i)
+        Append_Lines(path, Day_Start + i * 1000, 1, 0.001 * i);
+    std::vector<std::unique_ptr<Trace>> traces;
+    traces.push_back(std::make_unique<Trace>(path.string(), Quantity::Volts, Trace_Colour(0)));
+    traces.front()->Poll();
+    Plot_Widget plot(traces, nullptr);
+    plot.resize(800, 400);
+    plot.Fit_All();
+    QString text;
+    QObject::connect(&plot, &Plot_Widget::Hover_Text_Changed, [&text](const QString& now) { text = now; });
+    const QPoint at(200, 200);
+    // What a fresh look at the same place says.
+    auto fresh = [&] {
+        Move_Pointer(plot, at + QPoint(300, 0));
+        Move_Pointer(plot, at);
+        return text;
+    };
+    Move_Pointer(plot, at);
+    const QString first = text;
+    ASSERT_FALSE(first.isEmpty());
+
+    struct Change {
+        const char* name;
+        std::function<void()> make;
+    };
+    const std::vector<Change> changes{
+        {"zoomed with a key",
+         [&] {
+             QKeyEvent plus(QEvent::KeyPress, Qt::Key_Plus, Qt::NoModifier, QStringLiteral("+"));
+             QCoreApplication::sendEvent(&plot, &plus);
+         }},
+        {"points appended to the fitted view",
+         [&] {
+             const auto before = traces.front()->Last_Time();
+             plot.Fit_All();
+             Append_Lines(path, *before + 1000, 300, 0.7);
+             traces.front()->Poll();
+             plot.Data_Changed(before);
+         }},
+    };
+    QString before = first;
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        change.make();
+        const QString after = text;
+        EXPECT_NE(after.toStdString(), before.toStdString()) << "the text still names the point shown before";
+        EXPECT_EQ(after.toStdString(), fresh().toStdString());
+        before = after;
+    }
+    // Emptied: nothing to name.
+    const auto last = traces.front()->Last_Time();
+    std::ofstream(path, std::ios::binary | std::ios::trunc).flush();
+    traces.front()->Poll();
+    plot.Data_Changed(last);
+    EXPECT_EQ(text.toStdString(), "");
 }
 
 }  // namespace
