@@ -37,9 +37,16 @@ void Plot_Widget::Set_Quantity(Quantity quantity)
     marked_.reset();
 }
 
-void Plot_Widget::Set_Span(const Plot_Span& span)
+void Plot_Widget::Set_Span(const Plot_Span& chosen, Values values)
 {
     fitted_ = false;
+    if (values == Values::Chosen && auto_values_) {
+        auto_values_ = false;
+        emit Auto_Values_Changed(false);
+    }
+    Plot_Span span = chosen;
+    if (auto_values_)
+        Fit_Values(span);
     // A view that shows the newest reading keeps showing the newest, even
     // once the file is emptied or replaced by another run.
     const auto last = Last_Time();
@@ -63,6 +70,37 @@ void Plot_Widget::Refresh_Mark()
         Mark_Nearest(*hover_at_);
     else
         emit Hover_Text_Changed(QString());
+}
+
+void Plot_Widget::Set_Auto_Values(bool on)
+{
+    if (on == auto_values_)
+        return;
+    auto_values_ = on;
+    emit Auto_Values_Changed(on);
+    if (on) {
+        Plot_Span span = span_;
+        Fit_Values(span);
+        Change_Span(span);
+    }
+}
+
+void Plot_Widget::Fit_Values(Plot_Span& span) const
+{
+    double lo = std::numeric_limits<double>::infinity();
+    double hi = -lo;
+    for (const auto& trace : traces_) {
+        const Series::Column shown = trace->Points().Extremes(span.t0, span.t1);
+        if (shown.any) {
+            lo = std::min(lo, shown.min);
+            hi = std::max(hi, shown.max);
+        }
+    }
+    if (lo > hi)
+        return;  // nothing finite in view: the values stay
+    const Plot_Span fitted = Fitted_Span(span.t0, span.t1, lo, hi);
+    span.v0 = fitted.v0;
+    span.v1 = fitted.v1;
 }
 
 std::optional<std::int64_t> Plot_Widget::Last_Time() const
@@ -118,6 +156,8 @@ void Plot_Widget::Data_Changed(std::optional<std::int64_t> last_before)
     const auto last = Last_Time();
     if (following_ && last && last != last_before)
         span_ = Ending_At(span_, *last);
+    if (auto_values_)
+        Fit_Values(span_);
     update();
     Refresh_Mark();
     emit Span_Changed();
@@ -164,9 +204,10 @@ void Plot_Widget::wheelEvent(QWheelEvent* event)
     // Plain: time; Ctrl: values; Shift: both.
     if (!(keys & Qt::ControlModifier))
         span = Zoom_Time(span, factor, Time_At(layout, span_, at.x()));
-    if (keys & (Qt::ControlModifier | Qt::ShiftModifier))
+    const bool values = keys & (Qt::ControlModifier | Qt::ShiftModifier);
+    if (values)
         span = Zoom_Values(span, factor, Value_At(layout, span_, at.y()));
-    Set_Span(span);
+    Set_Span(span, values ? Values::Chosen : Values::Kept);
     event->accept();
 }
 
@@ -195,7 +236,8 @@ void Plot_Widget::mouseMoveEvent(QMouseEvent* event)
         const QRect area = Layout().area;
         const double dx = static_cast<double>(at.x() - drag_from_.x()) / area.width();
         const double dy = static_cast<double>(at.y() - drag_from_.y()) / std::max(area.height() - 1, 1);
-        Set_Span(Pan(span_at_press_, -dx, dy));
+        // Fitted to the span, the values follow the data: a drag moves in time only.
+        Set_Span(Pan(span_at_press_, -dx, auto_values_ ? 0 : dy));
     } else if (drag_ == Drag::Rectangle) {
         band_->setGeometry(QRect(drag_from_, at).normalized());
     } else {
@@ -218,7 +260,7 @@ void Plot_Widget::mouseReleaseEvent(QMouseEvent* event)
                                span.t0 + Min_Time_Span_Ms);
             span.v0 = Value_At(layout, span_, chosen.bottom());
             span.v1 = Value_At(layout, span_, chosen.top());
-            Set_Span(span);
+            Set_Span(span, Values::Chosen);
         }
     }
     drag_ = Drag::None;
@@ -253,10 +295,10 @@ void Plot_Widget::keyPressEvent(QKeyEvent* event)
         Set_Span(Pan(span_, Key_Pan, 0));
         break;
     case Qt::Key_Up:
-        Set_Span(values ? Zoom_Values(span_, Key_Zoom, centre_v) : Pan(span_, 0, Key_Pan));
+        Set_Span(values ? Zoom_Values(span_, Key_Zoom, centre_v) : Pan(span_, 0, Key_Pan), Values::Chosen);
         break;
     case Qt::Key_Down:
-        Set_Span(values ? Zoom_Values(span_, 1 / Key_Zoom, centre_v) : Pan(span_, 0, -Key_Pan));
+        Set_Span(values ? Zoom_Values(span_, 1 / Key_Zoom, centre_v) : Pan(span_, 0, -Key_Pan), Values::Chosen);
         break;
     case Qt::Key_Home:
         if (!traces_.empty()) {

@@ -23,7 +23,12 @@ public:
     void Set_Quantity(Quantity quantity);
     Quantity Current_Quantity() const { return quantity_; }
     const Plot_Span& Span() const { return span_; }
-    void Set_Span(const Plot_Span& span);
+    // Values::Chosen: the user set the values too, which ends their fitting.
+    enum class Values { Kept, Chosen };
+    void Set_Span(const Plot_Span& span, Values values = Values::Kept);
+    // While on, the values are fitted to the points in the time span shown.
+    void Set_Auto_Values(bool on);
+    bool Auto_Values() const { return auto_values_; }
 
     // Shows every point of every file; Fitted until the user zooms or pans.
     void Fit_All();
@@ -44,6 +49,7 @@ signals:
     void Span_Changed();
     void Hover_Text_Changed(const QString& text);
     void Painted();
+    void Auto_Values_Changed(bool on);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -60,12 +66,14 @@ private:
     void Change_Span(const Plot_Span& span);
     void Mark_Nearest(QPoint at);
     void Refresh_Mark();
+    void Fit_Values(Plot_Span& span) const;
     std::optional<std::int64_t> Last_Time() const;
 
     const std::vector<std::unique_ptr<Trace>>& traces_;
     Quantity quantity_ = Quantity::Volts;
     Plot_Span span_;
-    bool fitted_ = true;     // showing everything, until the user zooms or pans
+    bool fitted_ = true;  // showing everything, until the user zooms or pans
+    bool auto_values_ = true;
     bool following_ = true;  // showing the newest reading: moves on with the end of the data
     std::optional<Marked_Point> marked_;
     std::optional<QPoint> hover_at_;  // where the pointer rests over the plot

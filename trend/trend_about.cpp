@@ -26,11 +26,13 @@ QString Version_Text()
 QString Keys_Help_Text()
 {
     return QStringLiteral("Wheel: zoom the time around the pointer (Ctrl: the values, Shift: both)\n"
-                          "Drag: pan\n"
+                          "Drag: pan (in time only while the values are fitted)\n"
                           "Right-button drag, or Ctrl and drag: zoom into the rectangle\n"
                           "Double click, F or Ctrl+0: fit all\n"
                           "+ and -: zoom the time\n"
                           "Arrows: pan; Shift+Up and Shift+Down: zoom the values\n"
+                          "V: fit the values to the time span shown, on or off (on at start; zooming the values "
+                          "turns it off)\n"
                           "Home and End: go to the start and to the end (the end follows the file)\n"
                           "Alt+1 to Alt+4: Volts, dBV, dBm, dBr\n"
                           "Hover: the nearest point's date-time, value, count and range\n");

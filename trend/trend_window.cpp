@@ -111,6 +111,13 @@ void Trend_Window::Build_Menus()
     QAction* fit = view->addAction(QStringLiteral("&Fit All"));
     fit->setShortcuts({QKeySequence(Qt::Key_F), QKeySequence(Qt::CTRL | Qt::Key_0)});
     Connect_Guarded(fit, &QAction::triggered, this, [this] { plot_->Fit_All(); });
+    QAction* auto_values = view->addAction(QStringLiteral("Fit &Values to Time Span"));
+    auto_values->setCheckable(true);
+    auto_values->setChecked(plot_->Auto_Values());
+    auto_values->setShortcut(QKeySequence(Qt::Key_V));
+    Connect_Guarded(auto_values, &QAction::toggled, this,
+                    [this, auto_values] { plot_->Set_Auto_Values(auto_values->isChecked()); });
+    connect(plot_, &Plot_Widget::Auto_Values_Changed, auto_values, &QAction::setChecked);
     view->addSeparator();
     int number = 1;
     for (const Quantity quantity : Quantities) {

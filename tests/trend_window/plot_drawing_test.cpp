@@ -402,3 +402,53 @@ TEST(Plot_Hover, The_Text_Follows_The_Point_Under_The_Pointer_Through_Every_Chan
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Plot_Values, Fitted_To_The_Time_Span_Shown_Until_The_User_Chooses_Them)
+{
+    // Ten minutes at 1.000 V with 1 mV of ripple, then a minute at 5 V.
+    const auto path = Scratch_File("detail.txt");
+    {
+        std::ofstream file(path, std::ios::binary | std::ios::trunc);
+        for (int s = 0; s < 660; ++s)
+            file << Format_Data_Line(Line_At(Day_Start + s * 1000, s < 600 ? 1.0 + (s % 2) * 0.001 : 5.0)) << '\n';
+    }
+    std::vector<std::unique_ptr<Trace>> traces;
+    traces.push_back(std::make_unique<Trace>(path.string(), Quantity::Volts, Trace_Colour(0)));
+    traces.front()->Poll();
+    Plot_Widget plot(traces, nullptr);
+    plot.resize(800, 400);
+    plot.Fit_All();
+    ASSERT_TRUE(plot.Auto_Values());
+    EXPECT_GT(plot.Span().v1, 5.0);
+
+    // Zoomed in time to the ripple: it fills the height.
+    plot.Set_Span({Day_Start + 100'000, Day_Start + 200'000, plot.Span().v0, plot.Span().v1});
+    EXPECT_LT(plot.Span().v0, 1.0);
+    EXPECT_GT(plot.Span().v1, 1.001);
+    EXPECT_LT(plot.Span().v1 - plot.Span().v0, 0.002);
+
+    // The values zoomed by the user: kept from then on, and the toggle is off.
+    bool told_off = false;
+    QObject::connect(&plot, &Plot_Widget::Auto_Values_Changed, [&](bool on) { told_off = !on; });
+    QKeyEvent values_out(QEvent::KeyPress, Qt::Key_Down, Qt::ShiftModifier);
+    QCoreApplication::sendEvent(&plot, &values_out);
+    EXPECT_FALSE(plot.Auto_Values());
+    EXPECT_TRUE(told_off);
+    const Plot_Span chosen = plot.Span();
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    for (int i = 0; i < 8; ++i)
+        QCoreApplication::sendEvent(&plot, &right);
+    EXPECT_EQ(plot.Span().v0, chosen.v0);
+    EXPECT_EQ(plot.Span().v1, chosen.v1);
+
+    // At the end, on again: fitted to what is shown now, the 5 V minute included.
+    QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+    QCoreApplication::sendEvent(&plot, &end);
+    EXPECT_EQ(plot.Span().v1, chosen.v1);
+    plot.Set_Auto_Values(true);
+    EXPECT_GT(plot.Span().v1, 5.0);
+}
+
+}  // namespace
