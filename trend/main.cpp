@@ -4,7 +4,6 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
-#include <future>
 
 #include "app/core/float_environment.h"
 #include "app/error_guard.h"
@@ -78,18 +77,14 @@ int main(int argc, char* argv[])
     if (files.isEmpty() && QFileInfo::exists(default_file))
         files << default_file;
     const Trend_Settings settings = Load_Trend_Settings();
-    // A big file takes a while to read: it is read on a second core while
-    // the window is made, and handed over before its first paint.
-    std::future<Read_Files> reading;
-    if (!files.isEmpty())
-        reading = std::async(std::launch::async, Read_Traces, files, settings.quantity, std::size_t{0});
-
     Trend_Window window(settings);
     Start_Bench_Probe(window);
+    // A big file takes a while to read: it is read on a second core while
+    // the window is made and shown, and drawn once read.
+    if (!files.isEmpty())
+        window.Open_Files(files);
     window.show();
-    if (reading.valid()) {
-        Run_Guarded([&] { window.Add_Read_Files(reading.get()); });
-    } else {
+    if (files.isEmpty()) {
         // Asked once the window is there, so that the dialog has a parent to
         // sit over.
         QTimer::singleShot(0, &window, [&window] {

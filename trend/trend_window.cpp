@@ -27,6 +27,9 @@ namespace {
 // the rest for reading and drawing.
 constexpr int Poll_Interval_Ms = 250;
 
+// How soon a finished reading is taken over.
+constexpr int Read_Check_Ms = 15;
+
 constexpr Quantity Quantities[] = {Quantity::Volts, Quantity::dBV, Quantity::dBm, Quantity::dBr};
 
 const QString Data_Files_Filter = QStringLiteral("Data files (*.txt *.csv);;All files (*)");
@@ -42,6 +45,8 @@ Trend_Window::Trend_Window(Trend_Settings settings) : settings_(std::move(settin
     poll_timer_ = new QTimer(this);
     Connect_Guarded(poll_timer_, &QTimer::timeout, this, [this] { Poll_Files(); });
     poll_timer_->start(Poll_Interval_Ms);
+    read_timer_ = new QTimer(this);
+    Connect_Guarded(read_timer_, &QTimer::timeout, this, [this] { Check_Reading(); });
     Update_Title_And_Status();
 }
 
@@ -70,6 +75,9 @@ void Trend_Window::Build_Layout()
     quantity_box_->setCurrentText(QString::fromLatin1(Quantity_Name(settings_.quantity)));
     tools->addWidget(quantity_box_);
     Connect_Guarded(quantity_box_, &QComboBox::currentIndexChanged, this, [this] { Quantity_BoxChange(); });
+    // Once a quantity is chosen the keys go back to the plot: an arrow key
+    // pans rather than choosing the next quantity and reading every file again.
+    Connect_Guarded(quantity_box_, &QComboBox::activated, this, [this] { plot_->setFocus(); });
 
     hover_label_ = new QLabel(this);
     statusBar()->addWidget(hover_label_, 1);
@@ -161,14 +169,63 @@ QStringList Trend_Window::Paths() const
 
 void Trend_Window::Open_Files(const QStringList& paths)
 {
-    traces_.clear();
-    plot_->Clear_Mark();
-    Add_Files(paths);
+    Start_Reading(paths, Chosen_Quantity(), true, false);
 }
 
 void Trend_Window::Add_Files(const QStringList& paths)
 {
-    Add_Read_Files(Read_Traces(paths, plot_->Current_Quantity(), traces_.size()));
+    Start_Reading(paths, Chosen_Quantity(), false, false);
+}
+
+Quantity Trend_Window::Chosen_Quantity() const
+{
+    return pending_ ? pending_->quantity : plot_->Current_Quantity();
+}
+
+void Trend_Window::Start_Reading(const QStringList& paths, Quantity quantity, bool replace, bool keep_span)
+{
+    // Added to a reading still under way, the files are read with it.
+    QStringList all = paths;
+    if (pending_ && !replace) {
+        all = pending_paths_ + paths;
+        replace = pending_->replace;
+        keep_span = pending_->keep_span;
+    }
+    pending_paths_ = all;
+    const std::size_t first_colour = replace ? 0 : traces_.size();
+    pending_ = Pending_Read{std::make_unique<Background_Read>(all, quantity, first_colour), quantity, replace,
+                            keep_span, plot_->Span()};
+    plot_->setCursor(Qt::BusyCursor);
+    QStringList names;
+    for (const QString& path : all)
+        names << QFileInfo(path).fileName();
+    statusBar()->showMessage(QStringLiteral("Reading ") + names.join(QStringLiteral(", ")) + QStringLiteral("\u2026"));
+    read_timer_->start(Read_Check_Ms);
+}
+
+void Trend_Window::Check_Reading()
+{
+    if (!pending_ || !pending_->read->Done())
+        return;
+    read_timer_->stop();
+    Pending_Read done = std::move(*pending_);
+    pending_.reset();
+    plot_->unsetCursor();
+    statusBar()->clearMessage();
+    const bool fitted = plot_->Fitted();
+    if (done.replace) {
+        traces_.clear();
+        plot_->Clear_Mark();
+    }
+    plot_->Set_Quantity(done.quantity);
+    Add_Read_Files(done.read->Take());
+    // The time span the user chose stays; the values are those of the quantity now shown.
+    if (done.keep_span && !fitted) {
+        Plot_Span kept = plot_->Span();
+        kept.t0 = done.span.t0;
+        kept.t1 = done.span.t1;
+        plot_->Set_Span(kept);
+    }
 }
 
 void Trend_Window::Add_Read_Files(Read_Files read)
@@ -203,30 +260,18 @@ void Trend_Window::Poll_Files()
     Update_Title_And_Status();
 }
 
-void Trend_Window::Reload_Files()
-{
-    const QStringList paths = Paths();
-    Open_Files(paths);
-}
-
 void Trend_Window::Quantity_BoxChange()
 {
     const Quantity quantity = Quantities[std::max(0, quantity_box_->currentIndex())];
-    if (quantity == plot_->Current_Quantity())
+    if (quantity == Chosen_Quantity())
         return;
     settings_.quantity = quantity;
-    plot_->Set_Quantity(quantity);
     // Only the chosen quantity is kept in memory, so the files are read
     // again; a time span the user chose stays.
-    const Plot_Span span = plot_->Span();
-    const bool fitted = plot_->Fitted();
-    Reload_Files();
-    if (!fitted) {
-        Plot_Span kept = plot_->Span();
-        kept.t0 = span.t0;
-        kept.t1 = span.t1;
-        plot_->Set_Span(kept);
-    }
+    QStringList paths = pending_ && pending_->replace ? QStringList() : Paths();
+    if (pending_)
+        paths += pending_paths_;
+    Start_Reading(paths, quantity, true, true);
 }
 
 void Trend_Window::Open_ActionClick()
@@ -358,7 +403,7 @@ void Trend_Window::Show_About()
 void Trend_Window::closeEvent(QCloseEvent* event)
 {
     settings_.geometry = saveGeometry();
-    settings_.quantity = plot_->Current_Quantity();
+    settings_.quantity = Chosen_Quantity();
     Save_Trend_Settings(settings_);
     event->accept();
 }

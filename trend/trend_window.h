@@ -3,8 +3,11 @@
 #include <QMainWindow>
 #include <QStringList>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "trend/background_read.h"
+#include "trend/plot_span.h"
 #include "trend/trace.h"
 #include "trend/trend_settings.h"
 
@@ -22,12 +25,12 @@ class Trend_Window : public QMainWindow {
 public:
     explicit Trend_Window(Trend_Settings settings);
 
-    // Replaces the files shown by these; a file that cannot be read is
+    // Replaces the files shown by these, or adds these to them. The files
+    // are read on another thread and shown once read; meanwhile the window
+    // answers and says what it is reading. A file that cannot be read is
     // reported and left out.
     void Open_Files(const QStringList& paths);
     void Add_Files(const QStringList& paths);
-    // Takes over files already read (at start-up, while the window was made).
-    void Add_Read_Files(Read_Files read);
 
     Plot_Widget* Plot() const { return plot_; }
     std::size_t Points() const;
@@ -40,7 +43,12 @@ private:
     void Build_Layout();
     void Build_Menus();
     void Poll_Files();
-    void Reload_Files();
+    // Starts reading the files in `quantity`; a reading still under way is
+    // forgotten. The time span shown is kept if `keep_span`.
+    void Start_Reading(const QStringList& paths, Quantity quantity, bool replace, bool keep_span);
+    void Check_Reading();
+    void Add_Read_Files(Read_Files read);
+    Quantity Chosen_Quantity() const;  // the one being read, or else the one shown
     void Quantity_BoxChange();
     void Open_ActionClick();
     void Add_ActionClick();
@@ -66,4 +74,16 @@ private:
     QLabel* skipped_label_ = nullptr;
     QMenu* recent_menu_ = nullptr;
     QTimer* poll_timer_ = nullptr;
+
+    // The files being read, and what to do with them once read.
+    struct Pending_Read {
+        std::unique_ptr<Background_Read> read;
+        Quantity quantity;
+        bool replace;
+        bool keep_span;
+        Plot_Span span;
+    };
+    std::optional<Pending_Read> pending_;
+    QStringList pending_paths_;
+    QTimer* read_timer_ = nullptr;
 };

@@ -10,6 +10,11 @@
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QXmlStreamReader>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -559,6 +564,94 @@ INSTANTIATE_TEST_SUITE_P(Targets, Trend_Export_Refused,
                          [](const testing::TestParamInfo<Guarded_Target>& info) {
                              return std::string(info.param.name);
                          });
+
+// The settings file the program keeps, once it has ended.
+std::string Saved_Settings(const std::string& folder)
+{
+    return File_Bytes(fs::path(folder) / "config" / "Oscarel" / "oscarel-trend.conf");
+}
+
+void Close_And_Wait(Trend_Run& run, Window_Id window)
+{
+    Close_Window(window);
+    ASSERT_EQ(run.Wait_For_End(20s), std::optional<int>(0)) << "closing the window did not end the program";
+}
+
+TEST(Trend_Keys, After_A_Quantity_Is_Chosen_The_Arrows_Go_To_The_Plot)
+{
+    const std::string folder = Fresh_Folder("arrows");
+    Write_File(fs::path(folder) / "step.txt", Step_Text());
+    Trend_Run run({"step.txt"}, folder);
+    const Window_Id window = run.Wait_For_Title("step.txt (21 points)");
+    Focus(window);
+    // From the plot to the quantity box, and the next quantity chosen there.
+    Press_Keys("Tab");
+    Press_Keys("Down");
+    Press_Keys("Down");
+    Press_Keys("Down");
+    Close_And_Wait(run, window);
+    EXPECT_NE(Saved_Settings(folder).find("quantity=dBV"), std::string::npos) << Saved_Settings(folder);
+}
+
+// Opens the writing end of a pipe once a reader has opened the other, and
+// closes it again.
+void Write_Nothing_Into(const fs::path& pipe)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    for (;;) {
+        const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+            ::close(fd);
+            return;
+        }
+        ASSERT_EQ(errno, ENXIO) << "cannot open " << pipe;
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "nobody opened " << pipe << " to read it";
+        std::this_thread::sleep_for(20ms);
+    }
+}
+
+// The window answers while a file is being read: here a pipe that no
+// program writes to yet, which takes as long to open as one cares to wait.
+void Expect_The_Window_Answers(const Trend_Run& run, Window_Id window, const std::string& while_what)
+{
+    SCOPED_TRACE(while_what);
+    Focus(window);
+    Press_Keys("alt+h");
+    Press_Keys("k");
+    const auto keys = Wait_For_Title(run.Pid(), "Keys and Mouse" + Title_End, 20s);
+    ASSERT_TRUE(keys) << "the window does not answer " << while_what << "; windows:" << Shown_Titles();
+    Focus(*keys);
+    Press_Keys("Return");
+}
+
+TEST(Trend_Reading, The_Window_Answers_While_Files_Are_Read)
+{
+    const std::string folder = Fresh_Folder("reading");
+    Write_File(fs::path(folder) / "step.txt", Step_Text());
+    const fs::path pipe = fs::path(folder) / "pipe.txt";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    Trend_Run run({"step.txt"}, folder);
+    const Window_Id window = run.Wait_For_Title("step.txt (21 points)");
+
+    Focus(window);
+    Press_Keys("ctrl+o");
+    const auto dialog = Wait_For_Title(run.Pid(), "Open Data Files" + Title_End, 20s);
+    ASSERT_TRUE(dialog) << "no open dialog";
+    Focus(*dialog);
+    Type_Text("pipe.txt");
+    Press_Keys("Return");
+    ASSERT_TRUE(Wait_Until_No_Window("Open Data Files" + Title_End, 20s, run.Pid()));
+    Expect_The_Window_Answers(run, window, "while a file is opened");
+    Write_Nothing_Into(pipe);
+    run.Wait_For_Title("pipe.txt (0 points)");
+
+    Focus(window);
+    Press_Keys("alt+3");  // dBm: the files are read again
+    Expect_The_Window_Answers(run, window, "while the quantity is switched");
+    // Quitting does not wait for a reading that never ends.
+    Close_And_Wait(run, window);
+    EXPECT_NE(Saved_Settings(folder).find("quantity=dBm"), std::string::npos) << Saved_Settings(folder);
+}
 
 TEST(Trend_Settings, Kept_Where_The_Desktop_Keeps_Them_And_Oscarel_s_Own_Left_Alone)
 {
