@@ -9,7 +9,7 @@ struct Background_Read::Shared {
     Read_Files result;  // written by the reading thread before `done`, read by the window after it
 };
 
-Background_Read::Background_Read(const QStringList& paths, Quantity quantity, std::size_t first_colour)
+Background_Read::Background_Read(const File_Paths& paths, Quantity quantity, std::size_t first_colour)
     : shared_(std::make_shared<Shared>())
 {
     std::thread([shared = shared_, paths, quantity, first_colour] {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QStringList>
 #include <cstddef>
 #include <memory>
 
@@ -13,7 +12,7 @@
 // it to quit.
 class Background_Read {
 public:
-    Background_Read(const QStringList& paths, Quantity quantity, std::size_t first_colour);
+    Background_Read(const File_Paths& paths, Quantity quantity, std::size_t first_colour);
 
     bool Done() const;
     // The traces read; only once Done, and only once.

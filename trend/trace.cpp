@@ -19,6 +19,7 @@ bool Trace::Poll()
 
 QString Trace::Name() const
 {
+    // A name that is not UTF-8 is shown with a mark for each byte it cannot show.
     return QFileInfo(QString::fromStdString(file_.Path())).fileName();
 }
 
@@ -32,12 +33,11 @@ std::optional<std::int64_t> Trace::Last_Time() const
     return points_.Last_Time();
 }
 
-Read_Files Read_Traces(const QStringList& paths, Quantity quantity, std::size_t first_colour)
+Read_Files Read_Traces(const File_Paths& paths, Quantity quantity, std::size_t first_colour)
 {
     Read_Files read;
-    for (const QString& path : paths) {
-        auto trace =
-            std::make_unique<Trace>(path.toStdString(), quantity, Trace_Colour(first_colour + read.traces.size()));
+    for (const std::string& path : paths) {
+        auto trace = std::make_unique<Trace>(path, quantity, Trace_Colour(first_colour + read.traces.size()));
         try {
             trace->Poll();
         } catch (const std::runtime_error& error) {
@@ -45,7 +45,7 @@ Read_Files Read_Traces(const QStringList& paths, Quantity quantity, std::size_t 
             continue;
         }
         read.traces.push_back(std::move(trace));
-        read.opened << path;
+        read.opened.push_back(path);
     }
     return read;
 }

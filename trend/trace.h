@@ -44,10 +44,12 @@ private:
 // touches a widget.
 struct Read_Files {
     std::vector<std::unique_ptr<Trace>> traces;
-    QStringList opened;
+    std::vector<std::string> opened;
     std::vector<std::string> errors;
 };
-Read_Files Read_Traces(const QStringList& paths, Quantity quantity, std::size_t first_colour);
+// Paths are the file system's bytes, whatever their encoding.
+using File_Paths = std::vector<std::string>;
+Read_Files Read_Traces(const File_Paths& paths, Quantity quantity, std::size_t first_colour);
 
 // The colour of the n-th file: distinct hues that stay apart for readers
 // with the common colour-vision deficiencies, then round again.

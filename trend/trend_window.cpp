@@ -36,6 +36,14 @@ const QString Data_Files_Filter = QStringLiteral("Data files (*.txt *.csv);;All 
 
 }  // namespace
 
+File_Paths Encoded_Paths(const QStringList& paths)
+{
+    File_Paths encoded;
+    for (const QString& path : paths)
+        encoded.push_back(QFile::encodeName(path).toStdString());
+    return encoded;
+}
+
 Trend_Window::Trend_Window(Trend_Settings settings) : settings_(std::move(settings))
 {
     Build_Layout();
@@ -159,20 +167,20 @@ std::size_t Trend_Window::Point_Memory() const
     return bytes;
 }
 
-QStringList Trend_Window::Paths() const
+File_Paths Trend_Window::Paths() const
 {
-    QStringList paths;
+    File_Paths paths;
     for (const auto& trace : traces_)
-        paths << QString::fromStdString(trace->File().Path());
+        paths.push_back(trace->File().Path());
     return paths;
 }
 
-void Trend_Window::Open_Files(const QStringList& paths)
+void Trend_Window::Open_Files(const File_Paths& paths)
 {
     Start_Reading(paths, Chosen_Quantity(), true, false);
 }
 
-void Trend_Window::Add_Files(const QStringList& paths)
+void Trend_Window::Add_Files(const File_Paths& paths)
 {
     Start_Reading(paths, Chosen_Quantity(), false, false);
 }
@@ -182,12 +190,13 @@ Quantity Trend_Window::Chosen_Quantity() const
     return pending_ ? pending_->quantity : plot_->Current_Quantity();
 }
 
-void Trend_Window::Start_Reading(const QStringList& paths, Quantity quantity, bool replace, bool keep_span)
+void Trend_Window::Start_Reading(const File_Paths& paths, Quantity quantity, bool replace, bool keep_span)
 {
     // Added to a reading still under way, the files are read with it.
-    QStringList all = paths;
+    File_Paths all = paths;
     if (pending_ && !replace) {
-        all = pending_paths_ + paths;
+        all = pending_paths_;
+        all.insert(all.end(), paths.begin(), paths.end());
         replace = pending_->replace;
         keep_span = pending_->keep_span;
     }
@@ -197,8 +206,8 @@ void Trend_Window::Start_Reading(const QStringList& paths, Quantity quantity, bo
                             keep_span, plot_->Span()};
     plot_->setCursor(Qt::BusyCursor);
     QStringList names;
-    for (const QString& path : all)
-        names << QFileInfo(path).fileName();
+    for (const std::string& path : all)
+        names << QFileInfo(QString::fromStdString(path)).fileName();
     statusBar()->showMessage(QStringLiteral("Reading ") + names.join(QStringLiteral(", ")) + QStringLiteral("\u2026"));
     read_timer_->start(Read_Check_Ms);
 }
@@ -234,10 +243,13 @@ void Trend_Window::Add_Read_Files(Read_Files read)
         Show_Error_Message("Error! " + error);
     for (auto& trace : read.traces)
         traces_.push_back(std::move(trace));
-    if (!read.opened.isEmpty()) {
+    if (!read.opened.empty()) {
+        // A name the desktop's strings cannot hold is not kept: it could not
+        // be opened again from the list.
         QStringList absolute;
-        for (const QString& path : read.opened)
-            absolute << QFileInfo(path).absoluteFilePath();
+        for (const std::string& path : read.opened)
+            if (const QString name = QFile::decodeName(path.c_str()); QFile::encodeName(name).toStdString() == path)
+                absolute << QFileInfo(name).absoluteFilePath();
         settings_.recent_files = With_Recent(settings_.recent_files, absolute);
         Update_Recent_Menu();
     }
@@ -268,9 +280,9 @@ void Trend_Window::Quantity_BoxChange()
     settings_.quantity = quantity;
     // Only the chosen quantity is kept in memory, so the files are read
     // again; a time span the user chose stays.
-    QStringList paths = pending_ && pending_->replace ? QStringList() : Paths();
+    File_Paths paths = pending_ && pending_->replace ? File_Paths() : Paths();
     if (pending_)
-        paths += pending_paths_;
+        paths.insert(paths.end(), pending_paths_.begin(), pending_paths_.end());
     Start_Reading(paths, quantity, true, true);
 }
 
@@ -279,7 +291,7 @@ void Trend_Window::Open_ActionClick()
     const QStringList paths =
         QFileDialog::getOpenFileNames(this, QStringLiteral("Open Data Files"), QString(), Data_Files_Filter);
     if (!paths.isEmpty())
-        Open_Files(paths);
+        Open_Files(Encoded_Paths(paths));
 }
 
 void Trend_Window::Add_ActionClick()
@@ -287,7 +299,7 @@ void Trend_Window::Add_ActionClick()
     const QStringList paths =
         QFileDialog::getOpenFileNames(this, QStringLiteral("Add Data Files"), QString(), Data_Files_Filter);
     if (!paths.isEmpty())
-        Add_Files(paths);
+        Add_Files(Encoded_Paths(paths));
 }
 
 void Trend_Window::Export_Plot(const QString& title, const QString& filter,
@@ -337,7 +349,7 @@ void Trend_Window::Update_Recent_Menu()
     recent_menu_->clear();
     for (const QString& path : settings_.recent_files) {
         QAction* open = recent_menu_->addAction(path);
-        Connect_Guarded(open, &QAction::triggered, this, [this, path] { Open_Files({path}); });
+        Connect_Guarded(open, &QAction::triggered, this, [this, path] { Open_Files(Encoded_Paths({path})); });
     }
     recent_menu_->setEnabled(!settings_.recent_files.isEmpty());
 }

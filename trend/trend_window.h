@@ -17,6 +17,9 @@ class QMenu;
 class QTimer;
 class Plot_Widget;
 
+// Paths as the desktop's dialogs and lists give them, as the file system's bytes.
+File_Paths Encoded_Paths(const QStringList& paths);
+
 // The viewer's window: the plot, the quantity chooser, the statistics of the
 // visible span, the menus and the status bar. It follows its files by
 // polling them twice a second.
@@ -29,8 +32,8 @@ public:
     // are read on another thread and shown once read; meanwhile the window
     // answers and says what it is reading. A file that cannot be read is
     // reported and left out.
-    void Open_Files(const QStringList& paths);
-    void Add_Files(const QStringList& paths);
+    void Open_Files(const File_Paths& paths);
+    void Add_Files(const File_Paths& paths);
 
     Plot_Widget* Plot() const { return plot_; }
     std::size_t Points() const;
@@ -45,7 +48,7 @@ private:
     void Poll_Files();
     // Starts reading the files in `quantity`; a reading still under way is
     // forgotten. The time span shown is kept if `keep_span`.
-    void Start_Reading(const QStringList& paths, Quantity quantity, bool replace, bool keep_span);
+    void Start_Reading(const File_Paths& paths, Quantity quantity, bool replace, bool keep_span);
     void Check_Reading();
     void Add_Read_Files(Read_Files read);
     Quantity Chosen_Quantity() const;  // the one being read, or else the one shown
@@ -63,7 +66,7 @@ private:
     void Update_Recent_Menu();
     void Update_Statistics();
     void Update_Title_And_Status();
-    QStringList Paths() const;
+    File_Paths Paths() const;
 
     Trend_Settings settings_;
     std::vector<std::unique_ptr<Trace>> traces_;
@@ -84,6 +87,6 @@ private:
         Plot_Span span;
     };
     std::optional<Pending_Read> pending_;
-    QStringList pending_paths_;
+    File_Paths pending_paths_;
     QTimer* read_timer_ = nullptr;
 };

@@ -653,6 +653,14 @@ TEST(Trend_Reading, The_Window_Answers_While_Files_Are_Read)
     EXPECT_NE(Saved_Settings(folder).find("quantity=dBm"), std::string::npos) << Saved_Settings(folder);
 }
 
+TEST(Trend_Display, A_File_Named_In_Bytes_That_Are_Not_Utf8_Is_Shown)
+{
+    const std::string folder = Fresh_Folder("latin1_name");
+    Write_File(fs::path(folder) / "caf\xe9.txt", Step_Text());
+    Trend_Run run({"caf\xe9.txt"}, folder);
+    run.Wait_For_Title("caf\uFFFD.txt (21 points)");
+}
+
 TEST(Trend_Settings, Kept_Where_The_Desktop_Keeps_Them_And_Oscarel_s_Own_Left_Alone)
 {
     const std::string folder = Fresh_Folder("settings");
