@@ -1,6 +1,7 @@
 #include "trend/plot_layout.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -10,9 +11,16 @@ constexpr int Value_Label_Room = 40;
 
 }  // namespace
 
-Plot_Layout Lay_Out_Plot(const QRect& whole, const QFontMetrics& metrics, const Plot_Span& span)
+int Label_Left(const Plot_Layout& layout, double x, int width)
+{
+    const int centred = static_cast<int>(std::lround(x - width / 2.0));
+    return std::max(layout.whole.left(), std::min(centred, layout.whole.right() + 1 - width));
+}
+
+Plot_Layout Lay_Out_Plot(const QRect& whole, const QFontMetrics& metrics, const Plot_Span& span, bool times)
 {
     Plot_Layout layout;
+    layout.times = times;
     layout.whole = whole;
     layout.text_height = metrics.height();
     const int top = whole.top() + layout.text_height + 2 * Gap;            // legend row
@@ -26,7 +34,8 @@ Plot_Layout Lay_Out_Plot(const QRect& whole, const QFontMetrics& metrics, const 
     const int right = whole.right() - 2 * Gap;
     const int width = std::max(right - left + 1, 2);
     layout.area = QRect(left, top, width, height);
-    layout.time_ticks = Time_Ticks(span.t0, span.t1, std::max(2, width / Time_Label_Room));
+    if (times)
+        layout.time_ticks = Time_Ticks(span.t0, span.t1, std::max(2, width / Time_Label_Room));
     return layout;
 }
 

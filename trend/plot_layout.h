@@ -17,9 +17,14 @@ struct Plot_Layout {
     std::vector<Tick> time_ticks;
     std::vector<Tick> value_ticks;
     int text_height = 0;
+    bool times = true;  // false: no reading to show, and so no time to put on the axis
 };
 
-Plot_Layout Lay_Out_Plot(const QRect& whole, const QFontMetrics& metrics, const Plot_Span& span);
+Plot_Layout Lay_Out_Plot(const QRect& whole, const QFontMetrics& metrics, const Plot_Span& span, bool times = true);
+
+// The left edge of a label `width` wide centred under `x`, moved in as far
+// as it takes to be whole inside the picture.
+int Label_Left(const Plot_Layout& layout, double x, int width);
 
 // Screen position of a time or value, and back. Positions outside the area
 // are fine (and may be far outside).

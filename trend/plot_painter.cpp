@@ -169,22 +169,28 @@ void Draw_Axes(QPainter& painter, const Plot_Layout& layout, const Plot_Span& sp
 
     painter.setPen(Qt::black);
     for (const Tick& tick : layout.time_ticks) {
-        const int x = static_cast<int>(std::floor(X_Of(layout, span, tick.position)));
-        painter.drawText(QRect(x - 60, area.bottom() + 4, 120, text), Qt::AlignHCenter | Qt::AlignTop,
-                         QString::fromStdString(tick.label));
+        const QString label = QString::fromStdString(tick.label);
+        const int width = painter.fontMetrics().horizontalAdvance(label);
+        const int left = Label_Left(layout, std::floor(X_Of(layout, span, tick.position)), width);
+        painter.drawText(QRect(left, area.bottom() + 4, width, text), Qt::AlignLeft | Qt::AlignTop, label);
     }
     for (const Tick& tick : layout.value_ticks) {
         const int y = static_cast<int>(std::lround(Y_Of(layout, span, tick.position)));
         painter.drawText(QRect(layout.whole.left(), y - text / 2, area.left() - 6 - layout.whole.left(), text),
                          Qt::AlignRight | Qt::AlignVCenter, QString::fromStdString(tick.label));
     }
-    // Where the span begins and ends, in full, under the ticks.
+    // Where the span begins and ends, in full, under the ticks; with no
+    // reading there is no time to tell.
     const QRect ends(area.left(), area.bottom() + 6 + text, area.width(), text);
     painter.setPen(Qt::darkGray);
-    painter.drawText(ends, Qt::AlignLeft | Qt::AlignTop,
-                     QString::fromStdString(Format_Record_Date_Time(Civil_Of_Ms(span.t0))));
-    painter.drawText(ends, Qt::AlignRight | Qt::AlignTop,
-                     QString::fromStdString(Format_Record_Date_Time(Civil_Of_Ms(span.t1))));
+    if (layout.times) {
+        painter.drawText(ends, Qt::AlignLeft | Qt::AlignTop,
+                         QString::fromStdString(Format_Record_Date_Time(Civil_Of_Ms(span.t0))));
+        painter.drawText(ends, Qt::AlignRight | Qt::AlignTop,
+                         QString::fromStdString(Format_Record_Date_Time(Civil_Of_Ms(span.t1))));
+    } else {
+        painter.drawText(area, Qt::AlignCenter, QStringLiteral("No readings"));
+    }
     painter.setPen(Qt::black);
     painter.drawText(QRect(layout.whole.left() + 6, layout.whole.top() + 6, area.left(), text),
                      Qt::AlignLeft | Qt::AlignTop, QString::fromLatin1(Quantity_Name(quantity)));

@@ -171,13 +171,14 @@ void Plot_Widget::Clear_Mark()
 
 Plot_Layout Plot_Widget::Layout() const
 {
-    return Lay_Out_Plot(rect(), fontMetrics(), span_);
+    return Lay_Out_Plot(rect(), fontMetrics(), span_, Last_Time().has_value());
 }
 
 void Plot_Widget::Render_Onto(QPainter& painter, const QRect& whole) const
 {
     painter.setFont(font());
-    Draw_Plot(painter, Lay_Out_Plot(whole, painter.fontMetrics(), span_), span_, quantity_, traces_, std::nullopt);
+    Draw_Plot(painter, Lay_Out_Plot(whole, painter.fontMetrics(), span_, Last_Time().has_value()), span_, quantity_,
+              traces_, std::nullopt);
 }
 
 void Plot_Widget::paintEvent(QPaintEvent*)

@@ -452,3 +452,28 @@ TEST(Plot_Values, Fitted_To_The_Time_Span_Shown_Until_The_User_Chooses_Them)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Plot_Layout, Time_Labels_Stay_Whole_And_No_Time_Is_Told_Without_Readings)
+{
+    QImage image(640, 360, QImage::Format_RGB32);
+    QPainter painter(&image);
+    const Plot_Span span{Day_Start, Day_Start + 600'000, 0, 1};
+    const Plot_Layout layout = Lay_Out_Plot(image.rect(), painter.fontMetrics(), span);
+    ASSERT_FALSE(layout.time_ticks.empty());
+    // The last tick at the right edge of the frame: its label ends inside the picture.
+    for (const double x : {static_cast<double>(layout.area.right()), static_cast<double>(layout.whole.right())}) {
+        const int left = Label_Left(layout, x, 90);
+        EXPECT_LE(left + 90, layout.whole.right() + 1) << x;
+        EXPECT_NEAR(left, std::min(x - 45, layout.whole.right() + 1 - 90.0), 1.0);
+    }
+    EXPECT_EQ(Label_Left(layout, layout.whole.left(), 90), layout.whole.left());
+    EXPECT_EQ(Label_Left(layout, 300, 90), 255);
+
+    const Plot_Layout empty = Lay_Out_Plot(image.rect(), painter.fontMetrics(), Plot_Span{}, false);
+    EXPECT_TRUE(empty.time_ticks.empty());
+    EXPECT_FALSE(empty.times);
+}
+
+}  // namespace
