@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "trend/readout_text.h"
+
 namespace {
 
 constexpr int Gap = 6;                // between texts and the frame
@@ -17,7 +19,8 @@ int Label_Left(const Plot_Layout& layout, double x, int width)
     return std::max(layout.whole.left(), std::min(centred, layout.whole.right() + 1 - width));
 }
 
-Plot_Layout Lay_Out_Plot(const QRect& whole, const QFontMetrics& metrics, const Plot_Span& span, bool times)
+Plot_Layout Lay_Out_Plot(const QRect& whole, const QFontMetrics& metrics, const Plot_Span& span, Quantity quantity,
+                         bool times)
 {
     Plot_Layout layout;
     layout.times = times;
@@ -26,7 +29,13 @@ Plot_Layout Lay_Out_Plot(const QRect& whole, const QFontMetrics& metrics, const 
     const int top = whole.top() + layout.text_height + 2 * Gap;            // legend row
     const int bottom = whole.bottom() - 2 * layout.text_height - 2 * Gap;  // tick labels, span ends
     const int height = std::max(bottom - top + 1, 2);
-    layout.value_ticks = Value_Ticks(span.v0, span.v1, std::max(2, height / Value_Label_Room));
+    // Labelled in the unit of the largest value shown: "250" mV, not "0.25".
+    const Unit_Prefix prefix = Unit_For(quantity, std::max(std::fabs(span.v0), std::fabs(span.v1)));
+    layout.value_unit = prefix.unit;
+    layout.value_ticks =
+        Value_Ticks(span.v0 * prefix.scale, span.v1 * prefix.scale, std::max(2, height / Value_Label_Room));
+    for (Tick& tick : layout.value_ticks)
+        tick.position /= prefix.scale;
     int label_width = metrics.horizontalAdvance(QStringLiteral("-0.000"));
     for (const Tick& tick : layout.value_ticks)
         label_width = std::max(label_width, metrics.horizontalAdvance(QString::fromStdString(tick.label)));

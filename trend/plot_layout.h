@@ -2,7 +2,10 @@
 
 #include <QFontMetrics>
 #include <QRect>
+#include <string>
 #include <vector>
+
+#include "trend/core/data_line.h"
 
 #include "trend/core/ticks.h"
 #include "trend/plot_span.h"
@@ -17,10 +20,12 @@ struct Plot_Layout {
     std::vector<Tick> time_ticks;
     std::vector<Tick> value_ticks;
     int text_height = 0;
-    bool times = true;  // false: no reading to show, and so no time to put on the axis
+    bool times = true;       // false: no reading to show, and so no time to put on the axis
+    std::string value_unit;  // the quantity, volts with the prefix of the values shown
 };
 
-Plot_Layout Lay_Out_Plot(const QRect& whole, const QFontMetrics& metrics, const Plot_Span& span, bool times = true);
+Plot_Layout Lay_Out_Plot(const QRect& whole, const QFontMetrics& metrics, const Plot_Span& span,
+                         Quantity quantity = Quantity::Volts, bool times = true);
 
 // The left edge of a label `width` wide centred under `x`, moved in as far
 // as it takes to be whole inside the picture.

@@ -150,7 +150,7 @@ void Draw_Trace(QPainter& painter, const Plot_Layout& layout, const Plot_Span& s
     painter.setBrush(Qt::NoBrush);
 }
 
-void Draw_Axes(QPainter& painter, const Plot_Layout& layout, const Plot_Span& span, Quantity quantity)
+void Draw_Axes(QPainter& painter, const Plot_Layout& layout, const Plot_Span& span)
 {
     const QRect& area = layout.area;
     const int text = layout.text_height;
@@ -193,7 +193,7 @@ void Draw_Axes(QPainter& painter, const Plot_Layout& layout, const Plot_Span& sp
     }
     painter.setPen(Qt::black);
     painter.drawText(QRect(layout.whole.left() + 6, layout.whole.top() + 6, area.left(), text),
-                     Qt::AlignLeft | Qt::AlignTop, QString::fromLatin1(Quantity_Name(quantity)));
+                     Qt::AlignLeft | Qt::AlignTop, QString::fromStdString(layout.value_unit));
 }
 
 void Draw_Legend(QPainter& painter, const Plot_Layout& layout, const std::vector<std::unique_ptr<Trace>>& traces)
@@ -228,11 +228,11 @@ void Draw_Marked(QPainter& painter, const Plot_Layout& layout, const Plot_Span& 
 
 }  // namespace
 
-void Draw_Plot(QPainter& painter, const Plot_Layout& layout, const Plot_Span& span, Quantity quantity,
+void Draw_Plot(QPainter& painter, const Plot_Layout& layout, const Plot_Span& span,
                const std::vector<std::unique_ptr<Trace>>& traces, std::optional<Marked_Point> marked)
 {
     painter.fillRect(layout.whole, Qt::white);
-    Draw_Axes(painter, layout, span, quantity);
+    Draw_Axes(painter, layout, span);
     Draw_Legend(painter, layout, traces);
     painter.save();
     painter.setClipRect(layout.area);

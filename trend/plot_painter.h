@@ -26,5 +26,5 @@ inline constexpr int Notch_Length = 6;
 // one vertical line per pixel column from the column's least to its
 // greatest value, each joined to its neighbour, so the cost follows the
 // width of the plot and not the number of points.
-void Draw_Plot(QPainter& painter, const Plot_Layout& layout, const Plot_Span& span, Quantity quantity,
+void Draw_Plot(QPainter& painter, const Plot_Layout& layout, const Plot_Span& span,
                const std::vector<std::unique_ptr<Trace>>& traces, std::optional<Marked_Point> marked);

@@ -171,13 +171,13 @@ void Plot_Widget::Clear_Mark()
 
 Plot_Layout Plot_Widget::Layout() const
 {
-    return Lay_Out_Plot(rect(), fontMetrics(), span_, Last_Time().has_value());
+    return Lay_Out_Plot(rect(), fontMetrics(), span_, quantity_, Last_Time().has_value());
 }
 
 void Plot_Widget::Render_Onto(QPainter& painter, const QRect& whole) const
 {
     painter.setFont(font());
-    Draw_Plot(painter, Lay_Out_Plot(whole, painter.fontMetrics(), span_, Last_Time().has_value()), span_, quantity_,
+    Draw_Plot(painter, Lay_Out_Plot(whole, painter.fontMetrics(), span_, quantity_, Last_Time().has_value()), span_,
               traces_, std::nullopt);
 }
 
@@ -186,7 +186,7 @@ void Plot_Widget::paintEvent(QPaintEvent*)
     QElapsedTimer clock;
     clock.start();
     QPainter painter(this);
-    Draw_Plot(painter, Layout(), span_, quantity_, traces_, marked_);
+    Draw_Plot(painter, Layout(), span_, traces_, marked_);
     painter.end();
     last_paint_ms_ = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     emit Painted();
@@ -364,7 +364,8 @@ void Plot_Widget::Mark_Nearest(QPoint at)
     const Trace& trace = *traces_[nearest->trace];
     const Series& points = trace.Points();
     const std::size_t i = nearest->index;
-    emit Hover_Text_Changed(trace.Name() + QStringLiteral(": ") +
-                            QString::fromStdString(Point_Text(points.Time(i), points.Value(i), quantity_,
-                                                              points.Count(i), points.Range(i))));
+    emit Hover_Text_Changed(
+        trace.Name() + QStringLiteral(": ") +
+        QString::fromStdString(Point_Text(points.Time(i), points.Value(i), quantity_, points.Volts_Decimals(i),
+                                          points.Count(i), points.Range(i))));
 }

@@ -359,7 +359,7 @@ void Trend_Window::Update_Statistics()
     QStringList rows;
     const Plot_Span& span = plot_->Span();
     for (const auto& trace : traces_) {
-        const std::string text = Statistics_Text(trace->Points().Stats(span.t0, span.t1));
+        const std::string text = Statistics_Text(trace->Points().Stats(span.t0, span.t1), plot_->Current_Quantity());
         rows << (traces_.size() > 1 ? trace->Name() + QStringLiteral(": ") : QString()) + QString::fromStdString(text);
     }
     statistics_label_->setText(rows.isEmpty() ? QStringLiteral("No data") : rows.join(QLatin1Char('\n')));

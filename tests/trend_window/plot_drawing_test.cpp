@@ -81,7 +81,7 @@ Drawn Draw(const std::vector<std::unique_ptr<Trace>>& traces, const Plot_Span& s
     Drawn drawn{QImage(size, QImage::Format_RGB32), {}};
     QPainter painter(&drawn.image);
     drawn.layout = Lay_Out_Plot(drawn.image.rect(), painter.fontMetrics(), span);
-    Draw_Plot(painter, drawn.layout, span, Quantity::Volts, traces, std::nullopt);
+    Draw_Plot(painter, drawn.layout, span, traces, std::nullopt);
     return drawn;
 }
 
@@ -471,9 +471,18 @@ TEST(Plot_Layout, Time_Labels_Stay_Whole_And_No_Time_Is_Told_Without_Readings)
     EXPECT_EQ(Label_Left(layout, layout.whole.left(), 90), layout.whole.left());
     EXPECT_EQ(Label_Left(layout, 300, 90), 255);
 
-    const Plot_Layout empty = Lay_Out_Plot(image.rect(), painter.fontMetrics(), Plot_Span{}, false);
+    const Plot_Layout empty = Lay_Out_Plot(image.rect(), painter.fontMetrics(), Plot_Span{}, Quantity::Volts, false);
     EXPECT_TRUE(empty.time_ticks.empty());
     EXPECT_FALSE(empty.times);
+
+    // Millivolts are labelled as such, at their places.
+    const Plot_Layout small =
+        Lay_Out_Plot(image.rect(), painter.fontMetrics(), Plot_Span{0, 1000, 0.002, 0.009}, Quantity::Volts);
+    EXPECT_EQ(small.value_unit, "mV");
+    ASSERT_FALSE(small.value_ticks.empty());
+    for (const Tick& tick : small.value_ticks)
+        EXPECT_NEAR(std::stod(tick.label) / 1000, tick.position, 1e-12) << tick.label;
+    EXPECT_EQ(Lay_Out_Plot(image.rect(), painter.fontMetrics(), span, Quantity::dBm).value_unit, "dBm");
 }
 
 }  // namespace

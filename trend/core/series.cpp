@@ -119,6 +119,7 @@ struct Series::Store {
     // Range digits are 0 to 9: a byte each, until a file brings one that
     // does not fit, and from then on all of them in 32 bits.
     Chunked_Column<std::int8_t> small_range{arena};
+    Chunked_Column<std::int8_t> decimals{arena};  // of the volts as written
     std::optional<Chunked_Column<std::int32_t>> wide_range;
     // The first point of each run: where the time stepped back, and 0.
     std::vector<std::size_t> run_begins;
@@ -299,8 +300,8 @@ struct Series::Store {
     std::size_t Memory_Bytes() const
     {
         std::size_t bytes = sizeof(Store) + arena.Memory_Bytes() + time.Memory_Bytes() + value.Memory_Bytes() +
-            count.Memory_Bytes() + small_range.Memory_Bytes() + (wide_range ? wide_range->Memory_Bytes() : 0) +
-            levels.capacity() * sizeof(levels[0]);
+            count.Memory_Bytes() + small_range.Memory_Bytes() + decimals.Memory_Bytes() +
+            (wide_range ? wide_range->Memory_Bytes() : 0) + levels.capacity() * sizeof(levels[0]);
         for (const auto& level : levels)
             bytes += level.Memory_Bytes();
         return bytes;
@@ -325,6 +326,7 @@ void Series::Append(const Data_Line& line, Quantity quantity)
     s.value.Push_Back(Value_Of(line, quantity));
     s.count.Push_Back(line.count);
     s.Push_Range(line.range);
+    s.decimals.Push_Back(static_cast<std::int8_t>(std::clamp(line.volts_decimals, 0, 20)));
 }
 
 void Series::Clear()
@@ -356,6 +358,11 @@ std::int32_t Series::Range(std::size_t i) const
 {
     const Store& s = *store_;
     return s.wide_range ? (*s.wide_range)[i] : s.small_range[i];
+}
+
+int Series::Volts_Decimals(std::size_t i) const
+{
+    return store_->decimals[i];
 }
 
 std::size_t Series::Runs() const

@@ -34,6 +34,7 @@ public:
     double Value(std::size_t i) const;
     std::int32_t Count(std::size_t i) const;
     std::int32_t Range(std::size_t i) const;
+    int Volts_Decimals(std::size_t i) const;  // as the file wrote the volts
 
     // Points [begin, end), their times never decreasing.
     struct Run {
