@@ -13,6 +13,33 @@ constexpr int Value_Label_Room = 40;
 
 }  // namespace
 
+Legend_Row Lay_Out_Legend(const QStringList& names, int width, const QFontMetrics& metrics)
+{
+    // A name shortened below this says nothing.
+    constexpr int Least_Name = 60;
+    Legend_Row row;
+    int total = 0;
+    for (const QString& name : names)
+        total += Legend_Swatch + metrics.horizontalAdvance(name) + Legend_Space;
+    if (total <= width) {
+        row.names = names;
+        return row;
+    }
+    const auto count = static_cast<int>(names.size());
+    const int entry = Legend_Swatch + Least_Name + Legend_Space;
+    int shown = count;
+    const QString more_room = QStringLiteral("+%1 more").arg(count);
+    if (width / count < entry)
+        shown = std::max(1, (width - metrics.horizontalAdvance(more_room)) / entry);
+    const int name_width = std::max(Least_Name,
+                                    (width - (shown < count ? metrics.horizontalAdvance(more_room) : 0)) / shown -
+                                        Legend_Swatch - Legend_Space);
+    for (int i = 0; i < shown; ++i)
+        row.names << metrics.elidedText(names[i], Qt::ElideMiddle, name_width);
+    row.more = count - shown;
+    return row;
+}
+
 int Label_Left(const Plot_Layout& layout, double x, int width)
 {
     const int centred = static_cast<int>(std::lround(x - width / 2.0));

@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QRect>
+#include <QStringList>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,17 @@ struct Plot_Layout {
 
 Plot_Layout Lay_Out_Plot(const QRect& whole, const QFontMetrics& metrics, const Plot_Span& span,
                          Quantity quantity = Quantity::Volts, bool times = true);
+
+// The legend's row: each file's name after its colour's swatch, shortened
+// in the middle as far as it takes for all to fit in `width`; when even
+// that is too little, the first names and how many more there are.
+inline constexpr int Legend_Swatch = 26;  // the swatch and the space after it
+inline constexpr int Legend_Space = 18;   // between entries
+struct Legend_Row {
+    QStringList names;  // as drawn
+    int more = 0;       // files left out
+};
+Legend_Row Lay_Out_Legend(const QStringList& names, int width, const QFontMetrics& metrics);
 
 // The left edge of a label `width` wide centred under `x`, moved in as far
 // as it takes to be whole inside the picture.

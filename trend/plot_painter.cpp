@@ -201,14 +201,20 @@ void Draw_Legend(QPainter& painter, const Plot_Layout& layout, const std::vector
     const int text = layout.text_height;
     int x = layout.area.left();
     const int y = layout.whole.top() + 6;
-    for (const auto& trace : traces) {
-        painter.fillRect(QRect(x, y + text / 2 - 1, 20, 3), trace->Colour());
-        x += 26;
-        const QString name = trace->Name();
-        painter.setPen(Qt::black);
-        painter.drawText(QRect(x, y, layout.whole.right() - x, text), Qt::AlignLeft | Qt::AlignTop, name);
-        x += painter.fontMetrics().horizontalAdvance(name) + 18;
+    QStringList names;
+    for (const auto& trace : traces)
+        names << trace->Name();
+    const Legend_Row row = Lay_Out_Legend(names, layout.whole.right() - x, painter.fontMetrics());
+    painter.setPen(Qt::black);
+    for (qsizetype i = 0; i < row.names.size(); ++i) {
+        painter.fillRect(QRect(x, y + text / 2 - 1, 20, 3), traces[static_cast<std::size_t>(i)]->Colour());
+        x += Legend_Swatch;
+        painter.drawText(QRect(x, y, layout.whole.right() - x, text), Qt::AlignLeft | Qt::AlignTop, row.names[i]);
+        x += painter.fontMetrics().horizontalAdvance(row.names[i]) + Legend_Space;
     }
+    if (row.more > 0)
+        painter.drawText(QRect(x, y, layout.whole.right() - x, text), Qt::AlignLeft | Qt::AlignTop,
+                         QStringLiteral("+%1 more").arg(row.more));
 }
 
 void Draw_Marked(QPainter& painter, const Plot_Layout& layout, const Plot_Span& span,

@@ -52,7 +52,14 @@ Read_Files Read_Traces(const File_Paths& paths, Quantity quantity, std::size_t f
 
 QColor Trace_Colour(std::size_t n)
 {
-    // Okabe and Ito's palette, black left out (it is the axes' colour).
-    static constexpr std::array<QRgb, 7> colours{0x0072b2, 0xd55e00, 0x009e73, 0xcc79a7, 0xe69f00, 0x56b4e9, 0xf0e442};
-    return QColor::fromRgb(colours[n % colours.size()]);
+    // Okabe and Ito's palette, black left out (it is the axes' colour) and
+    // its orange, sky blue and yellow darkened to a contrast of 3:1 on white
+    // at least, then darker shades of its hues.
+    static constexpr std::array<QRgb, 12> colours{0x0072b2, 0xd55e00, 0x009e73, 0xcc79a7, 0xb87a00, 0x2a88c8,
+                                                  0x9a8a00, 0x003f63, 0x7a3600, 0x005c43, 0x8a3f6d, 0x8a5c00};
+    if (n < colours.size())
+        return QColor::fromRgb(colours[n]);
+    // Beyond those, hues a golden angle apart, dark enough for white.
+    const auto hue = static_cast<int>((n * 137508 / 1000) % 360);
+    return QColor::fromHsv(hue, 255, 150);
 }

@@ -52,5 +52,6 @@ using File_Paths = std::vector<std::string>;
 Read_Files Read_Traces(const File_Paths& paths, Quantity quantity, std::size_t first_colour);
 
 // The colour of the n-th file: distinct hues that stay apart for readers
-// with the common colour-vision deficiencies, then round again.
+// with the common colour-vision deficiencies, then darker shades of them,
+// then further hues; every one clear on white, none used twice.
 QColor Trace_Colour(std::size_t n);

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -70,7 +71,16 @@ void Trend_Window::Build_Layout()
     statistics_label_ = new QLabel(central);
     statistics_label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     statistics_label_->setContentsMargins(8, 2, 8, 2);
-    layout->addWidget(statistics_label_);
+    // Many files: the plot keeps its height and the rows scroll past three.
+    auto* statistics = new QScrollArea(central);
+    statistics->setObjectName(QStringLiteral("Statistics"));
+    statistics->setWidget(statistics_label_);
+    statistics->setWidgetResizable(true);
+    statistics->setFrameShape(QFrame::NoFrame);
+    statistics->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    statistics->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    statistics->setMaximumHeight(3 * statistics_label_->fontMetrics().lineSpacing() + 8);
+    layout->addWidget(statistics);
     setCentralWidget(central);
 
     auto* tools = addToolBar(QStringLiteral("Plot"));
