@@ -13,12 +13,15 @@ Trace::Trace(const std::string& path, Quantity quantity, QColor colour)
 
 bool Trace::Poll()
 {
+    const bool missing_before = file_.Missing();
     const Followed_File::Appended appended = file_.Poll_Into(points_, quantity_);
-    return appended.restarted || appended.lines > 0;
+    return appended.restarted || appended.lines > 0 || file_.Missing() != missing_before;
 }
 
 QString Trace::Name() const
 {
+    if (file_.Path() == Standard_Input)
+        return QStringLiteral("standard input");
     // A name that is not UTF-8 is shown with a mark for each byte it cannot show.
     return QFileInfo(QString::fromStdString(file_.Path())).fileName();
 }

@@ -20,7 +20,8 @@ public:
 
     // Reads what the file gained since the last poll. True when the points
     // changed (new lines, or the file read again after being truncated or
-    // replaced). Throws std::runtime_error when the file cannot be opened.
+    // replaced) or the file went missing or came back. Throws
+    // std::runtime_error when the file cannot be opened.
     bool Poll();
 
     const Series& Points() const { return points_; }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -77,6 +78,7 @@ void Trend_Window::Build_Layout()
     statistics->setWidget(statistics_label_);
     statistics->setWidgetResizable(true);
     statistics->setFrameShape(QFrame::NoFrame);
+    statistics->setFocusPolicy(Qt::NoFocus);
     statistics->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     statistics->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     statistics->setMaximumHeight(3 * statistics_label_->fontMetrics().lineSpacing() + 8);
@@ -262,6 +264,9 @@ void Trend_Window::Add_Read_Files(Read_Files read)
                 absolute << QFileInfo(name).absoluteFilePath();
         settings_.recent_files = With_Recent(settings_.recent_files, absolute);
         Update_Recent_Menu();
+        // Kept at once: a program ended by a crash, a logout or a kill keeps them too.
+        settings_.geometry = saveGeometry();
+        Save_Trend_Settings(settings_);
     }
     plot_->Fit_All();
     Update_Title_And_Status();
@@ -312,10 +317,28 @@ void Trend_Window::Add_ActionClick()
         Add_Files(Encoded_Paths(paths));
 }
 
+QString Trend_Window::Proposed_Export_Name(const QString& suffix) const
+{
+    if (traces_.empty() || traces_.front()->File().Path() == Standard_Input)
+        return QStringLiteral("plot.") + suffix;
+    const QFileInfo first(QString::fromStdString(traces_.front()->File().Path()));
+    return first.dir().filePath(first.completeBaseName() + QStringLiteral(".") + suffix);
+}
+
+QString Trend_Window::Ask_Export_Path(const QString& title, const QString& filter, const QString& suffix)
+{
+    QString path = QFileDialog::getSaveFileName(this, title, Proposed_Export_Name(suffix), filter);
+    // A name typed without an extension gets the one of its kind.
+    if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".") + suffix;
+    return path;
+}
+
 void Trend_Window::Export_Plot(const QString& title, const QString& filter,
                                void (*write)(const Plot_Widget&, const QString&))
 {
-    const QString path = QFileDialog::getSaveFileName(this, title, QString(), filter);
+    const QString suffix = filter.contains(QLatin1String("*.svg")) ? QStringLiteral("svg") : QStringLiteral("png");
+    const QString path = Ask_Export_Path(title, filter, suffix);
     if (path.isEmpty() || Refused_As_Export_Target(path))
         return;
     write(*plot_, path);
@@ -334,8 +357,8 @@ void Trend_Window::Export_Svg_ActionClick()
 
 void Trend_Window::Export_Csv_ActionClick()
 {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export Visible Span as CSV"), QString(),
-                                                      QStringLiteral("Data files (*.txt *.csv)"));
+    const QString path = Ask_Export_Path(QStringLiteral("Export Visible Span as CSV"),
+                                         QStringLiteral("Data files (*.txt *.csv)"), QStringLiteral("csv"));
     if (path.isEmpty() || Refused_As_Export_Target(path))
         return;
     const std::size_t lines = Export_Csv(traces_, plot_->Span(), path);
@@ -399,6 +422,10 @@ void Trend_Window::Update_Title_And_Status()
                        .arg(count == 1 ? QStringLiteral("line") : QStringLiteral("lines"))
                        .arg(trace->File().First_Skipped_Line());
     }
+    for (const auto& trace : traces_)
+        if (trace->File().Missing())
+            skipped << trace->Name() +
+                    QStringLiteral(": the file is gone (deleted or renamed); its readings stay shown");
     for (const auto& trace : traces_) {
         const Series& points = trace->Points();
         if (points.Runs() < 2)

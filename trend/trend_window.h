@@ -56,6 +56,9 @@ private:
     void Open_ActionClick();
     void Add_ActionClick();
     void Export_Plot(const QString& title, const QString& filter, void (*write)(const Plot_Widget&, const QString&));
+    // The name an export proposes: the first file's, with the export's extension.
+    QString Proposed_Export_Name(const QString& suffix) const;
+    QString Ask_Export_Path(const QString& title, const QString& filter, const QString& suffix);
     void Export_Png_ActionClick();
     void Export_Svg_ActionClick();
     void Export_Csv_ActionClick();

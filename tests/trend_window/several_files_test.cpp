@@ -35,8 +35,8 @@ TEST(Several_Files, Every_File_Has_A_Colour_Of_Its_Own_That_Reads_On_White)
         const QColor colour = Trace_Colour(n);
         EXPECT_TRUE(seen.insert(colour.rgb()).second) << "colour " << n << " repeats";
         // Contrast with the white background as for large text and lines: 3:1 at least.
-        EXPECT_GE(1.05 / (Luminance(colour) + 0.05), 3.0) << "colour " << n << " is faint: " << std::hex
-                                                           << colour.rgb();
+        EXPECT_GE(1.05 / (Luminance(colour) + 0.05), 3.0)
+            << "colour " << n << " is faint: " << std::hex << colour.rgb();
     }
 }
 

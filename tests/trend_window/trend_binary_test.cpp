@@ -16,6 +16,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -124,6 +125,8 @@ public:
         return *window;
     }
     int Pid() const { return process_.Pid(); }
+    // Into the program's standard input.
+    void Send_Line(const std::string& line) { process_.Write_Line(line); }
 
 private:
     static std::vector<std::string> Arguments(const std::vector<std::string>& files)
@@ -659,6 +662,70 @@ TEST(Trend_Display, A_File_Named_In_Bytes_That_Are_Not_Utf8_Is_Shown)
     Write_File(fs::path(folder) / "caf\xe9.txt", Step_Text());
     Trend_Run run({"caf\xe9.txt"}, folder);
     run.Wait_For_Title("caf\uFFFD.txt (21 points)");
+}
+
+TEST(Trend_Display, Lines_Piped_Into_The_Standard_Input_Show_As_They_Come)
+{
+    const std::string folder = Fresh_Folder("standard_input");
+    Trend_Run run({"-"}, folder);
+    std::istringstream lines(Step_Text());
+    int sent = 0;
+    for (std::string line; sent < 10 && std::getline(lines, line); ++sent)
+        run.Send_Line(line);
+    run.Wait_For_Title("standard input (10 points)");
+    for (std::string line; std::getline(lines, line);)
+        run.Send_Line(line);
+    run.Wait_For_Title("standard input (21 points)");
+}
+
+TEST(Trend_Export, A_Name_Is_Proposed_And_An_Extension_Added)
+{
+    const std::string folder = Fresh_Folder("export_names");
+    Write_File(fs::path(folder) / "step.txt", Step_Text());
+    Trend_Run run({"step.txt"}, folder);
+    const Window_Id window = run.Wait_For_Title("step.txt (21 points)");
+    // The proposal taken as it is: the data file's name, as a picture.
+    Focus(window);
+    Press_Keys("ctrl+e");
+    const auto dialog = Wait_For_Title(run.Pid(), "Export Plot as PNG" + Title_End, 20s);
+    ASSERT_TRUE(dialog);
+    Focus(*dialog);
+    Press_Keys("Return");
+    const fs::path proposed = fs::path(folder) / "step.png";
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!fs::exists(proposed)) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no " << proposed << " written";
+        std::this_thread::sleep_for(50ms);
+    }
+    // A name typed without an extension.
+    Focus(window);
+    Press_Keys("ctrl+shift+e");
+    const auto svg_dialog = Wait_For_Title(run.Pid(), "Export Plot as SVG" + Title_End, 20s);
+    ASSERT_TRUE(svg_dialog);
+    Focus(*svg_dialog);
+    Press_Keys("ctrl+a");
+    Type_Text("drawing");
+    Press_Keys("Return");
+    const fs::path typed = fs::path(folder) / "drawing.svg";
+    while (!fs::exists(typed)) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline + 20s) << "no " << typed << " written";
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_FALSE(fs::exists(fs::path(folder) / "drawing"));
+    QImage image;
+    EXPECT_TRUE(image.load(QString::fromStdString(proposed.string()), "PNG"));
+}
+
+TEST(Trend_Settings, Recent_Files_Are_Kept_When_The_Program_Is_Killed)
+{
+    const std::string folder = Fresh_Folder("recent_killed");
+    Write_File(fs::path(folder) / "step.txt", Step_Text());
+    Trend_Run run({"step.txt"}, folder);
+    run.Wait_For_Title("step.txt (21 points)");
+    ::kill(run.Pid(), SIGKILL);
+    ASSERT_TRUE(run.Wait_For_End(20s));
+    EXPECT_NE(Saved_Settings(folder).find((fs::path(folder) / "step.txt").string()), std::string::npos)
+        << Saved_Settings(folder);
 }
 
 TEST(Trend_Settings, Kept_Where_The_Desktop_Keeps_Them_And_Oscarel_s_Own_Left_Alone)

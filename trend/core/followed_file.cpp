@@ -33,6 +33,8 @@ struct Followed_File::State {
     Line_Splitter splitter;
     std::string witness;  // the file's bytes just before `offset`
     std::size_t first_line_back = 0;
+    bool stream = false;   // a pipe or the standard input: read as it comes, never again from the start
+    bool missing = false;  // the path named no file at the last poll
 
     ~State() { Close(); }
 
@@ -53,14 +55,34 @@ struct Followed_File::State {
 
     // Opens the path when nothing is open or when the path now names another
     // file. True when what is read from now on is a different file.
+    // A stream is read without waiting: a poll takes what has come.
+    void Open_Stream(int opened)
+    {
+        fd = opened;
+        stream = true;
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    }
+
     bool Open_Current(const std::string& path)
     {
+        if (path == Standard_Input) {
+            if (fd < 0) {
+                const int opened = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+                if (opened < 0)
+                    Throw_File_Error("Cannot open", path, errno);
+                Open_Stream(opened);
+            }
+            return false;
+        }
         struct stat at_path {};
-        if (::stat(path.c_str(), &at_path) != 0) {
+        missing = ::stat(path.c_str(), &at_path) != 0;
+        if (missing) {
             if (fd < 0)
                 Throw_File_Error("Cannot open", path, errno);
             return false;  // gone for now (being replaced?): keep what is open
         }
+        if (fd >= 0 && stream)
+            return false;
         if (fd >= 0 && at_path.st_dev == device && at_path.st_ino == inode)
             return false;
         const int opened = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -76,7 +98,29 @@ struct Followed_File::State {
         fd = opened;
         device = opened_stat.st_dev;
         inode = opened_stat.st_ino;
+        if (!S_ISREG(opened_stat.st_mode))
+            Open_Stream(opened);
         return replaced;
+    }
+
+    // What a stream has brought since the last poll.
+    template <typename On_Line>
+    void Read_Stream(const std::string& path, On_Line&& on_line)
+    {
+        char buffer[1 << 16];
+        for (;;) {
+            const ssize_t got = ::read(fd, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                return;
+            if (got < 0)
+                Throw_File_Error("Cannot read", path, errno);
+            if (got == 0)
+                return;  // its writer has ended: nothing more comes
+            splitter.Feed(std::string_view(buffer, static_cast<std::size_t>(got)), on_line);
+            offset += got;
+        }
     }
 
     bool Same_Bytes_Before_Offset()
@@ -106,6 +150,10 @@ struct Followed_File::State {
     bool Poll(const std::string& path, On_Restart&& on_restart, On_Line&& on_line)
     {
         bool restarted = Open_Current(path);
+        if (stream) {
+            Read_Stream(path, on_line);
+            return false;
+        }
         struct stat now {};
         if (::fstat(fd, &now) != 0)
             Throw_File_Error("Cannot read", path, errno);
@@ -187,6 +235,11 @@ std::size_t Followed_File::Skipped() const
 std::size_t Followed_File::First_Skipped_Line() const
 {
     return state_->splitter.First_Skipped_Line();
+}
+
+bool Followed_File::Missing() const
+{
+    return state_->missing;
 }
 
 std::size_t Followed_File::First_Line_Back() const
