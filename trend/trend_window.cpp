@@ -127,6 +127,12 @@ void Trend_Window::Build_Menus()
     QAction* svg = file->addAction(QStringLiteral("Export Plot as &SVG..."));
     svg->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
     Connect_Guarded(svg, &QAction::triggered, this, [this] { Export_Svg_ActionClick(); });
+    QAction* copy = file->addAction(QStringLiteral("Cop&y Plot"));
+    copy->setShortcut(QKeySequence::Copy);
+    Connect_Guarded(copy, &QAction::triggered, this, [this] {
+        Copy_Plot(*plot_);
+        statusBar()->showMessage(QStringLiteral("Plot copied to the clipboard"), 5000);
+    });
     QAction* csv = file->addAction(QStringLiteral("Export Visible Span as &CSV..."));
     csv->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     Connect_Guarded(csv, &QAction::triggered, this, [this] { Export_Csv_ActionClick(); });

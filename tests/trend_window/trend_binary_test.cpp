@@ -716,6 +716,30 @@ TEST(Trend_Export, A_Name_Is_Proposed_And_An_Extension_Added)
     EXPECT_TRUE(image.load(QString::fromStdString(proposed.string()), "PNG"));
 }
 
+TEST(Trend_Export, Ctrl_C_Puts_The_Plot_On_The_Clipboard)
+{
+    const std::string folder = Fresh_Folder("clipboard");
+    Write_File(fs::path(folder) / "step.txt", Step_Text());
+    Trend_Run run({"step.txt"}, folder);
+    const Window_Id window = run.Wait_For_Title("step.txt (21 points)");
+    Focus(window);
+    Press_Keys("ctrl+c");
+    // Pasted as an image elsewhere: the plot as an export would draw it.
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    QImage image;
+    for (;;) {
+        int status = 0;
+        const std::string png = Run_Command(
+            {"sh", "-c", "exec timeout 10 xclip -selection clipboard -t image/png -o 2>/dev/null"}, &status);
+        if (status == 0 &&
+            image.loadFromData(reinterpret_cast<const uchar*>(png.data()), static_cast<int>(png.size()), "PNG"))
+            break;
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no image on the clipboard";
+        std::this_thread::sleep_for(100ms);
+    }
+    Expect_Step_At_Its_Place(Of_Image(image), "pasted from the clipboard");
+}
+
 TEST(Trend_Settings, Recent_Files_Are_Kept_When_The_Program_Is_Killed)
 {
     const std::string folder = Fresh_Folder("recent_killed");
