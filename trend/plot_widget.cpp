@@ -17,6 +17,8 @@ namespace {
 constexpr double Key_Zoom = 0.5;    // one key press halves or doubles the span
 constexpr double Key_Pan = 0.1;     // one key press moves a tenth of the span
 constexpr double Wheel_Step = 0.8;  // one notch of the wheel
+constexpr int Wheel_Turn_Ms = 800;  // notches closer together are one turn
+constexpr std::size_t History_Length = 100;
 
 }  // namespace
 
@@ -70,6 +72,55 @@ void Plot_Widget::Refresh_Mark()
         Mark_Nearest(*hover_at_);
     else
         emit Hover_Text_Changed(QString());
+}
+
+void Plot_Widget::Remember_Span()
+{
+    if (!back_.empty() && back_.back().t0 == span_.t0 && back_.back().t1 == span_.t1 && back_.back().v0 == span_.v0 &&
+        back_.back().v1 == span_.v1)
+        return;
+    back_.push_back(span_);
+    if (back_.size() > History_Length)
+        back_.erase(back_.begin());
+    forward_.clear();
+}
+
+void Plot_Widget::User_Fit_All()
+{
+    Remember_Span();
+    Fit_All();
+}
+
+void Plot_Widget::Zoom_Back()
+{
+    if (back_.empty())
+        return;
+    forward_.push_back(span_);
+    const Plot_Span span = back_.back();
+    back_.pop_back();
+    Set_Span(span);
+}
+
+void Plot_Widget::Zoom_Forward()
+{
+    if (forward_.empty())
+        return;
+    back_.push_back(span_);
+    const Plot_Span span = forward_.back();
+    forward_.pop_back();
+    Set_Span(span);
+}
+
+void Plot_Widget::Show_Last(std::int64_t width_ms)
+{
+    const auto last = Last_Time();
+    if (!last)
+        return;
+    Remember_Span();
+    Plot_Span span = span_;
+    span.t0 = *last - width_ms;
+    span.t1 = *last;
+    Set_Span(span);
 }
 
 void Plot_Widget::Set_Auto_Values(bool on)
@@ -202,6 +253,9 @@ void Plot_Widget::wheelEvent(QWheelEvent* event)
     const QPointF at = event->position();
     Plot_Span span = span_;
     const Qt::KeyboardModifiers keys = event->modifiers();
+    if (!last_wheel_.isValid() || last_wheel_.elapsed() > Wheel_Turn_Ms)
+        Remember_Span();
+    last_wheel_.start();
     // Plain: time; Ctrl: values; Shift: both.
     if (!(keys & Qt::ControlModifier))
         span = Zoom_Time(span, factor, Time_At(layout, span_, at.x()));
@@ -216,6 +270,8 @@ void Plot_Widget::mousePressEvent(QMouseEvent* event)
 {
     drag_from_ = event->position().toPoint();
     span_at_press_ = span_;
+    if (event->button() == Qt::LeftButton || event->button() == Qt::RightButton)
+        Remember_Span();
     const bool rectangle = event->button() == Qt::RightButton ||
         (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ControlModifier));
     if (rectangle) {
@@ -270,7 +326,7 @@ void Plot_Widget::mouseReleaseEvent(QMouseEvent* event)
 
 void Plot_Widget::mouseDoubleClickEvent(QMouseEvent*)
 {
-    Fit_All();
+    User_Fit_All();
 }
 
 void Plot_Widget::keyPressEvent(QKeyEvent* event)
@@ -280,6 +336,10 @@ void Plot_Widget::keyPressEvent(QKeyEvent* event)
     //  is itself a shifted key on many keyboards: Shift picks the values
     // only on the arrows.
     const bool values = event->modifiers() & Qt::ShiftModifier;
+    static constexpr int Span_Keys[] = {Qt::Key_Plus,  Qt::Key_Equal, Qt::Key_Minus, Qt::Key_Underscore, Qt::Key_Left,
+                                        Qt::Key_Right, Qt::Key_Up,    Qt::Key_Down,  Qt::Key_Home,       Qt::Key_End};
+    if (std::find(std::begin(Span_Keys), std::end(Span_Keys), event->key()) != std::end(Span_Keys))
+        Remember_Span();
     switch (event->key()) {
     case Qt::Key_Plus:
     case Qt::Key_Equal:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPoint>
 #include <QWidget>
 #include <memory>
@@ -32,6 +33,13 @@ public:
 
     // Shows every point of every file; Fitted until the user zooms or pans.
     void Fit_All();
+    // The same at the user's asking: the span left goes into the history.
+    void User_Fit_All();
+    // The spans the user left, to go back to and forward again.
+    void Zoom_Back();
+    void Zoom_Forward();
+    // The last `width_ms` up to the newest reading, moving on with the file.
+    void Show_Last(std::int64_t width_ms);
     bool Fitted() const { return fitted_; }
     // The files gained or lost points. `last_before` is the latest time that
     // was there before: a view that showed it moves on with the new end.
@@ -67,6 +75,8 @@ private:
     void Mark_Nearest(QPoint at);
     void Refresh_Mark();
     void Fit_Values(Plot_Span& span) const;
+    // Keeps the span shown now in the history, before the user changes it.
+    void Remember_Span();
     std::optional<std::int64_t> Last_Time() const;
 
     const std::vector<std::unique_ptr<Trace>>& traces_;
@@ -77,6 +87,9 @@ private:
     bool following_ = true;  // showing the newest reading: moves on with the end of the data
     std::optional<Marked_Point> marked_;
     std::optional<QPoint> hover_at_;  // where the pointer rests over the plot
+    std::vector<Plot_Span> back_;     // spans left, the latest last
+    std::vector<Plot_Span> forward_;  // spans gone back from
+    QElapsedTimer last_wheel_;        // the notches of one turn of the wheel are one step back
     enum class Drag { None, Pan, Rectangle } drag_ = Drag::None;
     QPoint drag_from_;
     Plot_Span span_at_press_;

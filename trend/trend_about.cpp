@@ -35,6 +35,9 @@ QString Keys_Help_Text()
                           "V: fit the values to the time span shown, on or off (on at start; zooming the values "
                           "turns it off)\n"
                           "Home and End: go to the start and to the end (the end follows the file)\n"
+                          "Alt+Left or Backspace, Alt+Right: back and forward through the spans shown\n"
+                          "View > Show the Last: the last minute, 10 minutes, hour or day, following the file\n"
+                          "Ctrl+C: copy the plot to the clipboard\n"
                           "Alt+1 to Alt+4: Volts, dBV, dBm, dBr\n"
                           "Hover: the nearest point's date-time, value, count and range\n");
 }

@@ -144,7 +144,21 @@ void Trend_Window::Build_Menus()
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
     QAction* fit = view->addAction(QStringLiteral("&Fit All"));
     fit->setShortcuts({QKeySequence(Qt::Key_F), QKeySequence(Qt::CTRL | Qt::Key_0)});
-    Connect_Guarded(fit, &QAction::triggered, this, [this] { plot_->Fit_All(); });
+    Connect_Guarded(fit, &QAction::triggered, this, [this] { plot_->User_Fit_All(); });
+    QAction* back = view->addAction(QStringLiteral("Zoom &Back"));
+    back->setShortcuts({QKeySequence(Qt::ALT | Qt::Key_Left), QKeySequence(Qt::Key_Backspace)});
+    Connect_Guarded(back, &QAction::triggered, this, [this] { plot_->Zoom_Back(); });
+    QAction* forward = view->addAction(QStringLiteral("Zoom For&ward"));
+    forward->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Right));
+    Connect_Guarded(forward, &QAction::triggered, this, [this] { plot_->Zoom_Forward(); });
+    QMenu* last = view->addMenu(QStringLiteral("Show the &Last"));
+    const std::pair<const char*, std::int64_t> widths[] = {
+        {"&Minute", 60'000}, {"&10 Minutes", 600'000}, {"&Hour", 3'600'000}, {"&Day", 86'400'000}};
+    for (const auto& [name, width_ms] : widths) {
+        const std::int64_t width = width_ms;
+        Connect_Guarded(last->addAction(QString::fromLatin1(name)), &QAction::triggered, this,
+                        [this, width] { plot_->Show_Last(width); });
+    }
     QAction* auto_values = view->addAction(QStringLiteral("Fit &Values to Time Span"));
     auto_values->setCheckable(true);
     auto_values->setChecked(plot_->Auto_Values());

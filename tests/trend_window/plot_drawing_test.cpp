@@ -486,3 +486,59 @@ TEST(Plot_Layout, Time_Labels_Stay_Whole_And_No_Time_Is_Told_Without_Readings)
 }
 
 }  // namespace
+
+namespace {
+
+bool Same(const Plot_Span& a, const Plot_Span& b)
+{
+    return a.t0 == b.t0 && a.t1 == b.t1;
+}
+
+TEST(Plot_History, Back_And_Forward_Through_The_Spans_The_User_Left)
+{
+    const auto path = Scratch_File("history.txt");
+    std::filesystem::remove(path);
+    Append_Lines(path, Day_Start, 3600, 0.5);
+    std::vector<std::unique_ptr<Trace>> traces;
+    traces.push_back(std::make_unique<Trace>(path.string(), Quantity::Volts, Trace_Colour(0)));
+    traces.front()->Poll();
+    Plot_Widget plot(traces, nullptr);
+    plot.resize(800, 400);
+    plot.Fit_All();
+    auto press = [&](int key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(&plot, &event);
+    };
+    const Plot_Span all = plot.Span();
+    press(Qt::Key_Plus);
+    const Plot_Span half = plot.Span();
+    press(Qt::Key_Plus);
+    const Plot_Span quarter = plot.Span();
+    ASSERT_FALSE(Same(half, quarter));
+    plot.Zoom_Back();
+    EXPECT_TRUE(Same(plot.Span(), half));
+    plot.Zoom_Back();
+    EXPECT_TRUE(Same(plot.Span(), all));
+    plot.Zoom_Back();  // nothing further back
+    EXPECT_TRUE(Same(plot.Span(), all));
+    plot.Zoom_Forward();
+    EXPECT_TRUE(Same(plot.Span(), half));
+    // A new step forgets the way forward.
+    press(Qt::Key_Left);
+    plot.Zoom_Forward();
+    EXPECT_FALSE(Same(plot.Span(), quarter));
+
+    // The last ten minutes, moving on with the file.
+    plot.Show_Last(600'000);
+    const std::int64_t last = Day_Start + 3'599'000;
+    EXPECT_EQ(plot.Span().t1, last);
+    EXPECT_EQ(plot.Span().t0, last - 600'000);
+    const auto before = traces.front()->Last_Time();
+    Append_Lines(path, last + 1000, 60, 0.5);
+    traces.front()->Poll();
+    plot.Data_Changed(before);
+    EXPECT_EQ(plot.Span().t1, last + 60'000);
+    EXPECT_EQ(plot.Span().t1 - plot.Span().t0, 600'000);
+}
+
+}  // namespace
