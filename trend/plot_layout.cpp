@@ -40,6 +40,19 @@ Legend_Row Lay_Out_Legend(const QStringList& names, int width, const QFontMetric
     return row;
 }
 
+std::vector<QRect> Legend_Entries(const Plot_Layout& layout, const Legend_Row& row, const QFontMetrics& metrics)
+{
+    std::vector<QRect> entries;
+    int x = layout.area.left();
+    const int y = layout.whole.top() + 6;
+    for (const QString& name : row.names) {
+        const int width = Legend_Swatch + metrics.horizontalAdvance(name);
+        entries.emplace_back(x, y, width, layout.text_height);
+        x += width + Legend_Space;
+    }
+    return entries;
+}
+
 int Label_Left(const Plot_Layout& layout, double x, int width)
 {
     const int centred = static_cast<int>(std::lround(x - width / 2.0));

@@ -38,6 +38,9 @@ struct Legend_Row {
     int more = 0;       // files left out
 };
 Legend_Row Lay_Out_Legend(const QStringList& names, int width, const QFontMetrics& metrics);
+// Where each entry of the legend lies in the picture, swatch and name, for
+// drawing it and for finding the entry clicked.
+std::vector<QRect> Legend_Entries(const Plot_Layout& layout, const Legend_Row& row, const QFontMetrics& metrics);
 
 // The left edge of a label `width` wide centred under `x`, moved in as far
 // as it takes to be whole inside the picture.

@@ -199,22 +199,31 @@ void Draw_Axes(QPainter& painter, const Plot_Layout& layout, const Plot_Span& sp
 void Draw_Legend(QPainter& painter, const Plot_Layout& layout, const std::vector<std::unique_ptr<Trace>>& traces)
 {
     const int text = layout.text_height;
-    int x = layout.area.left();
-    const int y = layout.whole.top() + 6;
     QStringList names;
     for (const auto& trace : traces)
         names << trace->Name();
-    const Legend_Row row = Lay_Out_Legend(names, layout.whole.right() - x, painter.fontMetrics());
-    painter.setPen(Qt::black);
-    for (qsizetype i = 0; i < row.names.size(); ++i) {
-        painter.fillRect(QRect(x, y + text / 2 - 1, 20, 3), traces[static_cast<std::size_t>(i)]->Colour());
-        x += Legend_Swatch;
-        painter.drawText(QRect(x, y, layout.whole.right() - x, text), Qt::AlignLeft | Qt::AlignTop, row.names[i]);
-        x += painter.fontMetrics().horizontalAdvance(row.names[i]) + Legend_Space;
+    const Legend_Row row = Lay_Out_Legend(names, layout.whole.right() - layout.area.left(), painter.fontMetrics());
+    const std::vector<QRect> entries = Legend_Entries(layout, row, painter.fontMetrics());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const QRect& entry = entries[i];
+        const Trace& trace = *traces[i];
+        // A hidden trace: an empty swatch and a grey name.
+        const QRect swatch(entry.left(), entry.top() + text / 2 - 1, 20, 3);
+        if (trace.Shown())
+            painter.fillRect(swatch, trace.Colour());
+        else
+            painter.fillRect(swatch, QColor::fromRgb(Grid_Colour));
+        painter.setPen(trace.Shown() ? QColor(Qt::black) : QColor(Qt::gray));
+        painter.drawText(entry.adjusted(Legend_Swatch, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop,
+                         row.names[static_cast<qsizetype>(i)]);
     }
-    if (row.more > 0)
-        painter.drawText(QRect(x, y, layout.whole.right() - x, text), Qt::AlignLeft | Qt::AlignTop,
-                         QStringLiteral("+%1 more").arg(row.more));
+    if (row.more > 0) {
+        const int x = entries.empty() ? layout.area.left() : entries.back().right() + 1 + Legend_Space;
+        painter.setPen(Qt::black);
+        painter.drawText(
+            QRect(x, entries.empty() ? layout.whole.top() + 6 : entries.back().top(), layout.whole.right() - x, text),
+            Qt::AlignLeft | Qt::AlignTop, QStringLiteral("+%1 more").arg(row.more));
+    }
 }
 
 void Draw_Marked(QPainter& painter, const Plot_Layout& layout, const Plot_Span& span,
@@ -243,7 +252,8 @@ void Draw_Plot(QPainter& painter, const Plot_Layout& layout, const Plot_Span& sp
     painter.save();
     painter.setClipRect(layout.area);
     for (const auto& trace : traces)
-        Draw_Trace(painter, layout, span, *trace);
+        if (trace->Shown())
+            Draw_Trace(painter, layout, span, *trace);
     if (marked)
         Draw_Marked(painter, layout, span, traces, *marked);
     painter.restore();

@@ -141,6 +141,8 @@ void Plot_Widget::Fit_Values(Plot_Span& span) const
     double lo = std::numeric_limits<double>::infinity();
     double hi = -lo;
     for (const auto& trace : traces_) {
+        if (!trace->Shown())
+            continue;
         const Series::Column shown = trace->Points().Extremes(span.t0, span.t1);
         if (shown.any) {
             lo = std::min(lo, shown.min);
@@ -179,7 +181,7 @@ void Plot_Widget::Fit_All()
         first = first ? std::min(*first, *t0) : *t0;
         last = last ? std::max(*last, *t1) : *t1;
         const Series::Column whole = trace->Points().Extremes(*t0, *t1);
-        if (whole.any) {
+        if (whole.any && trace->Shown()) {
             lo = std::min(lo, whole.min);
             hi = std::max(hi, whole.max);
         }
@@ -266,8 +268,31 @@ void Plot_Widget::wheelEvent(QWheelEvent* event)
     event->accept();
 }
 
+bool Plot_Widget::Toggle_Legend_Entry(QPoint at)
+{
+    const Plot_Layout layout = Layout();
+    QStringList names;
+    for (const auto& trace : traces_)
+        names << trace->Name();
+    const Legend_Row row = Lay_Out_Legend(names, layout.whole.right() - layout.area.left(), fontMetrics());
+    const std::vector<QRect> entries = Legend_Entries(layout, row, fontMetrics());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (!entries[i].contains(at))
+            continue;
+        traces_[i]->Set_Shown(!traces_[i]->Shown());
+        Plot_Span span = span_;
+        if (auto_values_)
+            Fit_Values(span);
+        Change_Span(span);
+        return true;
+    }
+    return false;
+}
+
 void Plot_Widget::mousePressEvent(QMouseEvent* event)
 {
+    if (event->button() == Qt::LeftButton && Toggle_Legend_Entry(event->position().toPoint()))
+        return;
     drag_from_ = event->position().toPoint();
     span_at_press_ = span_;
     if (event->button() == Qt::LeftButton || event->button() == Qt::RightButton)
@@ -398,6 +423,8 @@ void Plot_Widget::Mark_Nearest(QPoint at)
     const double t = Time_At(layout, span_, at.x());
     const auto time_ms = static_cast<std::int64_t>(std::llround(std::clamp(t, -1e17, 1e17)));
     for (std::size_t n = 0; n < traces_.size(); ++n) {
+        if (!traces_[n]->Shown())
+            continue;
         const Series& points = traces_[n]->Points();
         for (std::size_t run = 0; run < points.Runs(); ++run) {
             const std::size_t i = points.Nearest(points.Run_At(run), time_ms);

@@ -74,6 +74,8 @@ private:
     void Change_Span(const Plot_Span& span);
     void Mark_Nearest(QPoint at);
     void Refresh_Mark();
+    // A click on a legend entry hides or shows its trace; true when it hit one.
+    bool Toggle_Legend_Entry(QPoint at);
     void Fit_Values(Plot_Span& span) const;
     // Keeps the span shown now in the history, before the user changes it.
     void Remember_Span();

@@ -27,6 +27,9 @@ public:
     const Series& Points() const { return points_; }
     const Followed_File& File() const { return file_; }
     QColor Colour() const { return colour_; }
+    // A trace hidden (by a click on its legend entry) is not drawn, fitted or pointed at.
+    bool Shown() const { return shown_; }
+    void Set_Shown(bool shown) { shown_ = shown; }
     QString Name() const;
 
     // Times of the first and last point, nothing when there is none.
@@ -37,6 +40,7 @@ private:
     Followed_File file_;
     Quantity quantity_;
     QColor colour_;
+    bool shown_ = true;
     Series points_;
 };
 

@@ -38,6 +38,7 @@ QString Keys_Help_Text()
                           "Alt+Left or Backspace, Alt+Right: back and forward through the spans shown\n"
                           "View > Show the Last: the last minute, 10 minutes, hour or day, following the file\n"
                           "Ctrl+C: copy the plot to the clipboard\n"
+                          "Click a name in the legend: hide or show that file's trace\n"
                           "Alt+1 to Alt+4: Volts, dBV, dBm, dBr\n"
                           "Hover: the nearest point's date-time, value, count and range\n");
 }

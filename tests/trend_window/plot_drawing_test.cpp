@@ -542,3 +542,54 @@ TEST(Plot_History, Back_And_Forward_Through_The_Spans_The_User_Left)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Plot_Legend, A_Click_On_An_Entry_Hides_And_Shows_Its_Trace)
+{
+    std::vector<std::unique_ptr<Trace>> traces;
+    for (int n = 0; n < 2; ++n) {
+        const auto path = Scratch_File("legend" + std::to_string(n) + ".txt");
+        std::filesystem::remove(path);
+        Append_Lines(path, Day_Start, 100, 0.2 + 0.5 * n);
+        traces.push_back(std::make_unique<Trace>(path.string(), Quantity::Volts, Trace_Colour(n)));
+        traces.back()->Poll();
+    }
+    Plot_Widget plot(traces, nullptr);
+    plot.resize(800, 400);
+    plot.Fit_All();
+    auto pixels_of = [&](std::size_t n) {
+        QImage image(plot.size(), QImage::Format_RGB32);
+        QPainter painter(&image);
+        plot.Render_Onto(painter, image.rect());
+        painter.end();
+        const Plot_Layout layout = Lay_Out_Plot(image.rect(), QFontMetrics(plot.font()), plot.Span());
+        int count = 0;
+        for (int y = layout.area.top(); y <= layout.area.bottom(); ++y)
+            for (int x = layout.area.left(); x <= layout.area.right(); ++x)
+                count += image.pixel(x, y) == Trace_Colour(n).rgb() ? 1 : 0;
+        return count;
+    };
+    ASSERT_GT(pixels_of(1), 100);
+    const Plot_Layout layout = Lay_Out_Plot(plot.rect(), QFontMetrics(plot.font()), plot.Span());
+    const Legend_Row row = Lay_Out_Legend({traces[0]->Name(), traces[1]->Name()},
+                                          layout.whole.right() - layout.area.left(), QFontMetrics(plot.font()));
+    const QPoint second = Legend_Entries(layout, row, QFontMetrics(plot.font()))[1].center();
+    auto click = [&] {
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(second), QPointF(plot.mapToGlobal(second)), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&plot, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(second), QPointF(plot.mapToGlobal(second)),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&plot, &release);
+    };
+    click();
+    EXPECT_FALSE(traces[1]->Shown());
+    EXPECT_EQ(pixels_of(1), 0);
+    EXPECT_GT(pixels_of(0), 100);
+    click();
+    EXPECT_TRUE(traces[1]->Shown());
+    EXPECT_GT(pixels_of(1), 100);
+}
+
+}  // namespace
