@@ -91,24 +91,24 @@ void Plot_Widget::User_Fit_All()
     Fit_All();
 }
 
+void Plot_Widget::Step_Through_History(std::vector<Plot_Span>& from, std::vector<Plot_Span>& to)
+{
+    if (from.empty())
+        return;
+    to.push_back(span_);
+    const Plot_Span span = from.back();
+    from.pop_back();
+    Set_Span(span);
+}
+
 void Plot_Widget::Zoom_Back()
 {
-    if (back_.empty())
-        return;
-    forward_.push_back(span_);
-    const Plot_Span span = back_.back();
-    back_.pop_back();
-    Set_Span(span);
+    Step_Through_History(back_, forward_);
 }
 
 void Plot_Widget::Zoom_Forward()
 {
-    if (forward_.empty())
-        return;
-    back_.push_back(span_);
-    const Plot_Span span = forward_.back();
-    forward_.pop_back();
-    Set_Span(span);
+    Step_Through_History(forward_, back_);
 }
 
 void Plot_Widget::Show_Last(std::int64_t width_ms)

@@ -79,6 +79,8 @@ private:
     void Fit_Values(Plot_Span& span) const;
     // Keeps the span shown now in the history, before the user changes it.
     void Remember_Span();
+    // Shows the latest span of `from`, keeping the one shown now in `to`.
+    void Step_Through_History(std::vector<Plot_Span>& from, std::vector<Plot_Span>& to);
     std::optional<std::int64_t> Last_Time() const;
 
     const std::vector<std::unique_ptr<Trace>>& traces_;

@@ -289,17 +289,37 @@ void Append_Lines(const std::filesystem::path& path, std::int64_t from, int coun
         file << Format_Data_Line(Line_At(from + i * 1000, volts)) << '\n';
 }
 
+// One file read into a plot of 800 by 400 pixels, fitted: a file made
+// elsewhere, or `lines` readings of `volts` a second apart from Day_Start.
+struct Plotted_File {
+    explicit Plotted_File(std::filesystem::path file) : path(std::move(file))
+    {
+        traces.push_back(std::make_unique<Trace>(path.string(), Quantity::Volts, Trace_Colour(0)));
+        traces.front()->Poll();
+        plot.resize(800, 400);
+        plot.Fit_All();
+    }
+    Plotted_File(const std::string& name, int lines, double volts) : Plotted_File(Fresh_Lines(name, lines, volts)) {}
+
+    static std::filesystem::path Fresh_Lines(const std::string& name, int lines, double volts)
+    {
+        const auto file = Scratch_File(name);
+        std::filesystem::remove(file);
+        Append_Lines(file, Day_Start, lines, volts);
+        return file;
+    }
+
+    std::filesystem::path path;
+    std::vector<std::unique_ptr<Trace>> traces;
+    Plot_Widget plot{traces, nullptr};
+};
+
 TEST(Plot_Following, The_View_Moves_On_Only_While_It_Shows_The_End)
 {
-    const auto path = Scratch_File("growing.txt");
-    std::filesystem::remove(path);
-    Append_Lines(path, Day_Start, 100, 0.5);
-    std::vector<std::unique_ptr<Trace>> traces;
-    traces.push_back(std::make_unique<Trace>(path.string(), Quantity::Volts, Trace_Colour(0)));
-    traces.front()->Poll();
-    Plot_Widget plot(traces, nullptr);
-    plot.resize(800, 400);
-    plot.Fit_All();
+    Plotted_File plotted("growing.txt", 100, 0.5);
+    const auto& path = plotted.path;
+    auto& traces = plotted.traces;
+    Plot_Widget& plot = plotted.plot;
     const std::int64_t last = Day_Start + 99'000;
     EXPECT_EQ(plot.Span().t1, last);
 
@@ -346,12 +366,9 @@ TEST(Plot_Hover, The_Text_Follows_The_Point_Under_The_Pointer_Through_Every_Chan
     std::filesystem::remove(path);
     for (int i = 0; i < 100; ++i)
         Append_Lines(path, Day_Start + i * 1000, 1, 0.001 * i);
-    std::vector<std::unique_ptr<Trace>> traces;
-    traces.push_back(std::make_unique<Trace>(path.string(), Quantity::Volts, Trace_Colour(0)));
-    traces.front()->Poll();
-    Plot_Widget plot(traces, nullptr);
-    plot.resize(800, 400);
-    plot.Fit_All();
+    Plotted_File plotted(path);
+    auto& traces = plotted.traces;
+    Plot_Widget& plot = plotted.plot;
     QString text;
     QObject::connect(&plot, &Plot_Widget::Hover_Text_Changed, [&text](const QString& now) { text = now; });
     const QPoint at(200, 200);
@@ -414,12 +431,8 @@ TEST(Plot_Values, Fitted_To_The_Time_Span_Shown_Until_The_User_Chooses_Them)
         for (int s = 0; s < 660; ++s)
             file << Format_Data_Line(Line_At(Day_Start + s * 1000, s < 600 ? 1.0 + (s % 2) * 0.001 : 5.0)) << '\n';
     }
-    std::vector<std::unique_ptr<Trace>> traces;
-    traces.push_back(std::make_unique<Trace>(path.string(), Quantity::Volts, Trace_Colour(0)));
-    traces.front()->Poll();
-    Plot_Widget plot(traces, nullptr);
-    plot.resize(800, 400);
-    plot.Fit_All();
+    Plotted_File plotted(path);
+    Plot_Widget& plot = plotted.plot;
     ASSERT_TRUE(plot.Auto_Values());
     EXPECT_GT(plot.Span().v1, 5.0);
 
@@ -496,15 +509,10 @@ bool Same(const Plot_Span& a, const Plot_Span& b)
 
 TEST(Plot_History, Back_And_Forward_Through_The_Spans_The_User_Left)
 {
-    const auto path = Scratch_File("history.txt");
-    std::filesystem::remove(path);
-    Append_Lines(path, Day_Start, 3600, 0.5);
-    std::vector<std::unique_ptr<Trace>> traces;
-    traces.push_back(std::make_unique<Trace>(path.string(), Quantity::Volts, Trace_Colour(0)));
-    traces.front()->Poll();
-    Plot_Widget plot(traces, nullptr);
-    plot.resize(800, 400);
-    plot.Fit_All();
+    Plotted_File plotted("history.txt", 3600, 0.5);
+    const auto& path = plotted.path;
+    auto& traces = plotted.traces;
+    Plot_Widget& plot = plotted.plot;
     auto press = [&](int key) {
         QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
         QCoreApplication::sendEvent(&plot, &event);
