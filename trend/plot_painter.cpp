@@ -226,6 +226,33 @@ void Draw_Legend(QPainter& painter, const Plot_Layout& layout, const std::vector
     }
 }
 
+// The crosshair dotted in grey, the cursors dashed in black with their letters.
+void Draw_Cursors(QPainter& painter, const Plot_Layout& layout, const Plot_Span& span, const Plot_Overlay& overlay)
+{
+    const QRect& area = layout.area;
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    if (overlay.crosshair && area.contains(*overlay.crosshair)) {
+        painter.setPen(QPen(Qt::gray, 0, Qt::DotLine));
+        painter.drawLine(overlay.crosshair->x(), area.top(), overlay.crosshair->x(), area.bottom());
+        painter.drawLine(area.left(), overlay.crosshair->y(), area.right(), overlay.crosshair->y());
+    }
+    const std::pair<std::optional<std::int64_t>, QString> cursors[] = {{overlay.cursor_a, QStringLiteral("A")},
+                                                                       {overlay.cursor_b, QStringLiteral("B")}};
+    for (const auto& [time, letter] : cursors) {
+        if (!time)
+            continue;
+        const double x = X_Of(layout, span, static_cast<double>(*time));
+        if (x < area.left() || x > area.right())
+            continue;
+        const int column = static_cast<int>(std::floor(x));
+        painter.setPen(QPen(Qt::black, 0, Qt::DashLine));
+        painter.drawLine(column, area.top(), column, area.bottom());
+        painter.setPen(Qt::black);
+        painter.drawText(QRect(column + 3, area.top() + 2, layout.text_height * 2, layout.text_height),
+                         Qt::AlignLeft | Qt::AlignTop, letter);
+    }
+}
+
 void Draw_Marked(QPainter& painter, const Plot_Layout& layout, const Plot_Span& span,
                  const std::vector<std::unique_ptr<Trace>>& traces, Marked_Point marked)
 {
@@ -244,7 +271,7 @@ void Draw_Marked(QPainter& painter, const Plot_Layout& layout, const Plot_Span& 
 }  // namespace
 
 void Draw_Plot(QPainter& painter, const Plot_Layout& layout, const Plot_Span& span,
-               const std::vector<std::unique_ptr<Trace>>& traces, std::optional<Marked_Point> marked)
+               const std::vector<std::unique_ptr<Trace>>& traces, const Plot_Overlay& overlay)
 {
     painter.fillRect(layout.whole, Qt::white);
     Draw_Axes(painter, layout, span);
@@ -254,7 +281,8 @@ void Draw_Plot(QPainter& painter, const Plot_Layout& layout, const Plot_Span& sp
     for (const auto& trace : traces)
         if (trace->Shown())
             Draw_Trace(painter, layout, span, *trace);
-    if (marked)
-        Draw_Marked(painter, layout, span, traces, *marked);
+    Draw_Cursors(painter, layout, span, overlay);
+    if (overlay.marked)
+        Draw_Marked(painter, layout, span, traces, *overlay.marked);
     painter.restore();
 }

@@ -26,5 +26,13 @@ inline constexpr int Notch_Length = 6;
 // one vertical line per pixel column from the column's least to its
 // greatest value, each joined to its neighbour, so the cost follows the
 // width of the plot and not the number of points.
+// What the user has placed over the plot: the point under the pointer, the
+// crosshair through the pointer, the two cursors (times).
+struct Plot_Overlay {
+    std::optional<Marked_Point> marked;
+    std::optional<QPoint> crosshair;
+    std::optional<std::int64_t> cursor_a;
+    std::optional<std::int64_t> cursor_b;
+};
 void Draw_Plot(QPainter& painter, const Plot_Layout& layout, const Plot_Span& span,
-               const std::vector<std::unique_ptr<Trace>>& traces, std::optional<Marked_Point> marked);
+               const std::vector<std::unique_ptr<Trace>>& traces, const Plot_Overlay& overlay);

@@ -123,6 +123,26 @@ void Plot_Widget::Show_Last(std::int64_t width_ms)
     Set_Span(span);
 }
 
+std::optional<std::pair<double, double>> Plot_Widget::Pointer_Reading() const
+{
+    if (!hover_at_)
+        return std::nullopt;
+    const Plot_Layout layout = Layout();
+    if (!layout.area.contains(*hover_at_))
+        return std::nullopt;
+    return std::make_pair(Time_At(layout, span_, hover_at_->x()), Value_At(layout, span_, hover_at_->y()));
+}
+
+void Plot_Widget::Place_Cursor(std::optional<std::int64_t>& cursor)
+{
+    // At the pointer, or in the middle when the pointer is elsewhere.
+    const double t = hover_at_ ? Time_At(Layout(), span_, hover_at_->x())
+                               : (static_cast<double>(span_.t0) + static_cast<double>(span_.t1)) / 2;
+    cursor = static_cast<std::int64_t>(std::llround(t));
+    update();
+    emit Cursors_Changed();
+}
+
 void Plot_Widget::Set_Auto_Values(bool on)
 {
     if (on == auto_values_)
@@ -231,7 +251,7 @@ void Plot_Widget::Render_Onto(QPainter& painter, const QRect& whole) const
 {
     painter.setFont(font());
     Draw_Plot(painter, Lay_Out_Plot(whole, painter.fontMetrics(), span_, quantity_, Last_Time().has_value()), span_,
-              traces_, std::nullopt);
+              traces_, Plot_Overlay{std::nullopt, std::nullopt, cursor_a_, cursor_b_});
 }
 
 void Plot_Widget::paintEvent(QPaintEvent*)
@@ -239,7 +259,7 @@ void Plot_Widget::paintEvent(QPaintEvent*)
     QElapsedTimer clock;
     clock.start();
     QPainter painter(this);
-    Draw_Plot(painter, Layout(), span_, traces_, marked_);
+    Draw_Plot(painter, Layout(), span_, traces_, Plot_Overlay{marked_, hover_at_, cursor_a_, cursor_b_});
     painter.end();
     last_paint_ms_ = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     emit Painted();
@@ -325,6 +345,8 @@ void Plot_Widget::mouseMoveEvent(QMouseEvent* event)
     } else {
         hover_at_ = at;
         Mark_Nearest(at);
+        update();  // the crosshair moves with the pointer
+        emit Pointer_Changed();
     }
 }
 
@@ -386,6 +408,16 @@ void Plot_Widget::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Down:
         Set_Span(values ? Zoom_Values(span_, 1 / Key_Zoom, centre_v) : Pan(span_, 0, -Key_Pan), Values::Chosen);
         break;
+    case Qt::Key_A:
+    case Qt::Key_B:
+        Place_Cursor(event->key() == Qt::Key_A ? cursor_a_ : cursor_b_);
+        break;
+    case Qt::Key_Escape:
+        cursor_a_.reset();
+        cursor_b_.reset();
+        update();
+        emit Cursors_Changed();
+        break;
     case Qt::Key_Home:
         if (!traces_.empty()) {
             std::optional<std::int64_t> first;
@@ -408,6 +440,8 @@ void Plot_Widget::keyPressEvent(QKeyEvent* event)
 void Plot_Widget::leaveEvent(QEvent*)
 {
     hover_at_.reset();
+    update();
+    emit Pointer_Changed();
     if (drag_ == Drag::None && marked_) {
         marked_.reset();
         update();

@@ -30,6 +30,11 @@ public:
     // While on, the values are fitted to the points in the time span shown.
     void Set_Auto_Values(bool on);
     bool Auto_Values() const { return auto_values_; }
+    // The two cursors the keys A and B place at the pointer; Escape removes them.
+    std::optional<std::int64_t> Cursor_A() const { return cursor_a_; }
+    std::optional<std::int64_t> Cursor_B() const { return cursor_b_; }
+    // The time and value under the pointer, while it is over the plot.
+    std::optional<std::pair<double, double>> Pointer_Reading() const;
 
     // Shows every point of every file; Fitted until the user zooms or pans.
     void Fit_All();
@@ -58,6 +63,8 @@ signals:
     void Hover_Text_Changed(const QString& text);
     void Painted();
     void Auto_Values_Changed(bool on);
+    void Cursors_Changed();
+    void Pointer_Changed();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -77,6 +84,7 @@ private:
     // A click on a legend entry hides or shows its trace; true when it hit one.
     bool Toggle_Legend_Entry(QPoint at);
     void Fit_Values(Plot_Span& span) const;
+    void Place_Cursor(std::optional<std::int64_t>& cursor);
     // Keeps the span shown now in the history, before the user changes it.
     void Remember_Span();
     // Shows the latest span of `from`, keeping the one shown now in `to`.
@@ -93,7 +101,9 @@ private:
     std::optional<QPoint> hover_at_;  // where the pointer rests over the plot
     std::vector<Plot_Span> back_;     // spans left, the latest last
     std::vector<Plot_Span> forward_;  // spans gone back from
-    QElapsedTimer last_wheel_;        // the notches of one turn of the wheel are one step back
+    QElapsedTimer last_wheel_;
+    std::optional<std::int64_t> cursor_a_;
+    std::optional<std::int64_t> cursor_b_;  // the notches of one turn of the wheel are one step back
     enum class Drag { None, Pan, Rectangle } drag_ = Drag::None;
     QPoint drag_from_;
     Plot_Span span_at_press_;

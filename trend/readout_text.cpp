@@ -75,6 +75,40 @@ std::string Statistics_Text(const Series::Statistics& statistics, Quantity quant
         Computed_Text(statistics.mean, quantity) + "  sd " + Computed_Text(statistics.stddev, quantity) + not_finite;
 }
 
+std::string Duration_Text(std::int64_t ms)
+{
+    const bool negative = ms < 0;
+    std::uint64_t left = negative ? 0 - static_cast<std::uint64_t>(ms) : static_cast<std::uint64_t>(ms);
+    std::string text = negative ? "-" : "";
+    if (left < 60'000)
+        return text + Format_Fixed(static_cast<double>(left) / 1000.0, 3) + " s";
+    const std::uint64_t days = left / 86'400'000;
+    left %= 86'400'000;
+    if (days > 0)
+        text += std::to_string(days) + " d ";
+    auto two = [](std::uint64_t n) { return (n < 10 ? "0" : "") + std::to_string(n); };
+    text += two(left / 3'600'000) + ":" + two(left / 60'000 % 60) + ":" + two(left / 1000 % 60) + ".";
+    const std::string millis = std::to_string(1000 + left % 1000);
+    return text + millis.substr(1);
+}
+
+std::string Pointer_Text(double time_ms, double value, Quantity quantity)
+{
+    const auto t = static_cast<std::int64_t>(std::llround(time_ms));
+    const Local_Time c = Civil_Of_Ms(t);
+    const std::string millis = std::to_string(1000 + c.millisecond);
+    return "pointer " + Format_Record_Date_Time(c) +
+        (c.hour == 0 && c.minute == 0 && c.second == 0 ? " 00:00:00" : "") + "." + millis.substr(1) + "  " +
+        Computed_Text(value, quantity);
+}
+
+std::string Cursor_Text(std::int64_t a_ms, std::int64_t b_ms, double value_a, double value_b,
+                        const Series::Statistics& between, Quantity quantity)
+{
+    return "A\u2192B  \u0394t " + Duration_Text(b_ms - a_ms) + "  \u0394 " +
+        Computed_Text(value_b - value_a, quantity) + "  between: " + Statistics_Text(between, quantity);
+}
+
 std::string Time_Back_Text(std::size_t steps, std::size_t line, std::int64_t from_ms, std::int64_t to_ms)
 {
     return "time steps back at line " + std::to_string(line) + ", from " +

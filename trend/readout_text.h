@@ -33,6 +33,17 @@ std::string Point_Text(std::int64_t time_ms, double value, Quantity quantity, in
 // Statistics of a span: "1200 points  min -5.20000 dBm  max ...  mean ...  sd ...".
 std::string Statistics_Text(const Series::Statistics& statistics, Quantity quantity);
 
+// A span of time: "12.345 s" below a minute, else "00:05:03.200" or "2 d 01:00:00.000".
+std::string Duration_Text(std::int64_t ms);
+
+// What the crosshair points at: "pointer 14-12-25 09:05:07.250  123.456 mV".
+std::string Pointer_Text(double time_ms, double value, Quantity quantity);
+
+// Between the cursors A and B: "A→B  Δt 00:05:03.200  ΔVolts 1.23400 mV  " and
+// the statistics of the readings between them.
+std::string Cursor_Text(std::int64_t a_ms, std::int64_t b_ms, double value_a, double value_b,
+                        const Series::Statistics& between, Quantity quantity);
+
 // Where a file's time first steps back, from which time to which, and how
 // often it does in all.
 std::string Time_Back_Text(std::size_t steps, std::size_t line, std::int64_t from_ms, std::int64_t to_ms);

@@ -39,6 +39,8 @@ QString Keys_Help_Text()
                           "View > Show the Last: the last minute, 10 minutes, hour or day, following the file\n"
                           "Ctrl+C: copy the plot to the clipboard\n"
                           "Click a name in the legend: hide or show that file's trace\n"
+                          "A and B: place a cursor at the pointer; the status bar gives the time and value "
+                          "between them and the statistics of the first file shown there; Escape removes them\n"
                           "Alt+1 to Alt+4: Volts, dBV, dBm, dBr\n"
                           "Hover: the nearest point's date-time, value, count and range\n");
 }

@@ -15,6 +15,9 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
 
 #include "app/error_guard.h"
 #include "trend/core/export_target.h"
@@ -101,11 +104,18 @@ void Trend_Window::Build_Layout()
 
     hover_label_ = new QLabel(this);
     statusBar()->addWidget(hover_label_, 1);
+    readout_label_ = new QLabel(this);
+    statusBar()->addWidget(readout_label_, 1);
     skipped_label_ = new QLabel(this);
     statusBar()->addPermanentWidget(skipped_label_);
 
     connect(plot_, &Plot_Widget::Hover_Text_Changed, hover_label_, &QLabel::setText);
-    Connect_Guarded(plot_, &Plot_Widget::Span_Changed, this, [this] { Update_Statistics(); });
+    Connect_Guarded(plot_, &Plot_Widget::Span_Changed, this, [this] {
+        Update_Statistics();
+        Update_Readout();
+    });
+    Connect_Guarded(plot_, &Plot_Widget::Pointer_Changed, this, [this] { Update_Readout(); });
+    Connect_Guarded(plot_, &Plot_Widget::Cursors_Changed, this, [this] { Update_Readout(); });
     plot_->setFocus();
 }
 
@@ -416,6 +426,37 @@ void Trend_Window::Update_Statistics()
         rows << (traces_.size() > 1 ? trace->Name() + QStringLiteral(": ") : QString()) + QString::fromStdString(text);
     }
     statistics_label_->setText(rows.isEmpty() ? QStringLiteral("No data") : rows.join(QLatin1Char('\n')));
+}
+
+void Trend_Window::Update_Readout()
+{
+    QStringList parts;
+    const Quantity quantity = plot_->Current_Quantity();
+    if (const auto pointer = plot_->Pointer_Reading())
+        parts << QString::fromStdString(Pointer_Text(pointer->first, pointer->second, quantity));
+    const auto a = plot_->Cursor_A();
+    const auto b = plot_->Cursor_B();
+    // Between the cursors: the first file shown.
+    const auto shown = std::find_if(traces_.begin(), traces_.end(), [](const auto& trace) { return trace->Shown(); });
+    if (a && b && shown != traces_.end() && (*shown)->Points().Size() > 0) {
+        const Series& points = (*shown)->Points();
+        auto value_at = [&points](std::int64_t t) {
+            double best_value = std::numeric_limits<double>::quiet_NaN();
+            std::int64_t best = std::numeric_limits<std::int64_t>::max();
+            for (std::size_t run = 0; run < points.Runs(); ++run) {
+                const std::size_t i = points.Nearest(points.Run_At(run), t);
+                const std::int64_t distance = std::abs(points.Time(i) - t);
+                if (distance < best) {
+                    best = distance;
+                    best_value = points.Value(i);
+                }
+            }
+            return best_value;
+        };
+        parts << QString::fromStdString(Cursor_Text(*a, *b, value_at(*a), value_at(*b),
+                                                    points.Stats(std::min(*a, *b), std::max(*a, *b)), quantity));
+    }
+    readout_label_->setText(parts.join(QStringLiteral("   ")));
 }
 
 void Trend_Window::Update_Title_And_Status()

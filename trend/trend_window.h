@@ -68,6 +68,7 @@ private:
     void Show_About();
     void Update_Recent_Menu();
     void Update_Statistics();
+    void Update_Readout();  // the crosshair's reading and what lies between the cursors
     void Update_Title_And_Status();
     File_Paths Paths() const;
 
@@ -77,6 +78,7 @@ private:
     QComboBox* quantity_box_ = nullptr;
     QLabel* statistics_label_ = nullptr;
     QLabel* hover_label_ = nullptr;
+    QLabel* readout_label_ = nullptr;
     QLabel* skipped_label_ = nullptr;
     QMenu* recent_menu_ = nullptr;
     QTimer* poll_timer_ = nullptr;

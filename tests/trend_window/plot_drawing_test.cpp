@@ -81,7 +81,7 @@ Drawn Draw(const std::vector<std::unique_ptr<Trace>>& traces, const Plot_Span& s
     Drawn drawn{QImage(size, QImage::Format_RGB32), {}};
     QPainter painter(&drawn.image);
     drawn.layout = Lay_Out_Plot(drawn.image.rect(), painter.fontMetrics(), span);
-    Draw_Plot(painter, drawn.layout, span, traces, std::nullopt);
+    Draw_Plot(painter, drawn.layout, span, traces, Plot_Overlay{});
     return drawn;
 }
 
@@ -598,6 +598,47 @@ TEST(Plot_Legend, A_Click_On_An_Entry_Hides_And_Shows_Its_Trace)
     click();
     EXPECT_TRUE(traces[1]->Shown());
     EXPECT_GT(pixels_of(1), 100);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Plot_Cursors, A_And_B_Mark_The_Times_Under_The_Pointer_Until_Escape)
+{
+    Plotted_File plotted("cursors.txt", 600, 0.5);
+    Plot_Widget& plot = plotted.plot;
+    int changes = 0;
+    QObject::connect(&plot, &Plot_Widget::Cursors_Changed, [&changes] { ++changes; });
+    auto press = [&](int key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(&plot, &event);
+    };
+    const QImage blank = [&] {
+        QImage image(plot.size(), QImage::Format_RGB32);
+        QPainter painter(&image);
+        plot.Render_Onto(painter, image.rect());
+        return image;
+    }();
+    Move_Pointer(plot, QPoint(300, 200));
+    const auto at_a = plot.Pointer_Reading();
+    ASSERT_TRUE(at_a);
+    press(Qt::Key_A);
+    Move_Pointer(plot, QPoint(500, 200));
+    press(Qt::Key_B);
+    ASSERT_TRUE(plot.Cursor_A() && plot.Cursor_B());
+    EXPECT_NEAR(static_cast<double>(*plot.Cursor_A()), at_a->first, 1.0);
+    EXPECT_GT(*plot.Cursor_B(), *plot.Cursor_A());
+    EXPECT_EQ(changes, 2);
+    QImage marked(plot.size(), QImage::Format_RGB32);
+    {
+        QPainter painter(&marked);
+        plot.Render_Onto(painter, marked.rect());
+    }
+    EXPECT_NE(marked, blank) << "no cursor drawn";
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(plot.Cursor_A());
+    EXPECT_FALSE(plot.Cursor_B());
 }
 
 }  // namespace

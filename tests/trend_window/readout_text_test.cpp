@@ -48,6 +48,16 @@ void Check_Texts()
               "1 point  min 4.00000 mV  max 4.00000 mV  mean 4.00000 mV  sd 0.00000 V");
     EXPECT_EQ(Statistics_Text({0, NAN, NAN, NAN, NAN}, Quantity::Volts), "0 points");
     EXPECT_EQ(Statistics_Text({0, NAN, NAN, NAN, NAN, 1}, Quantity::dBV), "0 points  1 not finite");
+    EXPECT_EQ(Duration_Text(12'345), "12.345 s");
+    EXPECT_EQ(Duration_Text(-1500), "-1.500 s");
+    EXPECT_EQ(Duration_Text(303'200), "00:05:03.200");
+    EXPECT_EQ(Duration_Text(2 * 86'400'000LL + 3'600'000), "2 d 01:00:00.000");
+    EXPECT_EQ(Pointer_Text(static_cast<double>(At(2025, 12, 14, 9, 5, 7) + 250), 0.123456, Quantity::Volts),
+              "pointer 14-12-25 09:05:07.250  123.456 mV");
+    EXPECT_EQ(Cursor_Text(At(2025, 12, 14, 9, 0, 0), At(2025, 12, 14, 9, 5, 3), -5.0, -4.5, {2, -5, -4.5, -4.75, 0.25},
+                          Quantity::dBm),
+              "A\u2192B  \u0394t 00:05:03.000  \u0394 0.500000 dBm  between: 2 points  min -5.00000 dBm  max -4.50000 "
+              "dBm  mean -4.75000 dBm  sd 0.250000 dBm");
     EXPECT_EQ(Time_Back_Text(1, 3601, At(2025, 10, 26, 2, 59, 59), At(2025, 10, 26, 2, 0, 0)),
               "time steps back at line 3601, from 26-10-25 02:59:59 to 26-10-25 02:00:00");
     EXPECT_EQ(Time_Back_Text(3, 12, At(2025, 10, 26, 2, 59, 59), At(2025, 10, 26, 2, 0, 0)),
