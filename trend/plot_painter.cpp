@@ -57,14 +57,13 @@ std::int64_t Column_Start(const Plot_Span& span, int columns, int column)
 // no place on it, are not lost from sight: each column holding one gets a
 // notch at the edge they lie beyond (-Inf and not-a-number below, +Inf
 // above), shaped unlike the trace.
-void Draw_Off_Scale_Notches(QPainter& painter, const Plot_Layout& layout, const Plot_Span& span,
+void Draw_Off_Scale_Notches(QPainter& painter, const Plot_Layout& layout, const Plot_Span& span, int first_column,
                             const std::vector<Series::Column>& envelope)
 {
     std::vector<QLine> notches;
-    const int columns = std::min(layout.area.width(), static_cast<int>(envelope.size()));
-    for (int c = 0; c < columns; ++c) {
-        const Series::Column& column = envelope[static_cast<std::size_t>(c)];
-        const int x = layout.area.left() + c;
+    for (std::size_t k = 0; k < envelope.size(); ++k) {
+        const Series::Column& column = envelope[k];
+        const int x = layout.area.left() + first_column + static_cast<int>(k);
         if (column.low || (column.any && column.min < span.v0))
             notches.emplace_back(x, layout.area.bottom() - Notch_Length + 1, x, layout.area.bottom());
         if (column.high || (column.any && column.max > span.v1))
@@ -86,15 +85,16 @@ void Draw_Run(QPainter& painter, const Plot_Layout& layout, const Plot_Span& spa
                     static_cast<double>(points.Time(to)), points.Value(to), joins);
     };
     const int columns = layout.area.width();
-    points.Envelope(run, span.t0, span.t1, columns, envelope);
+    const Series::Reach reach = points.Columns_Reached(run, span.t0, span.t1, columns);
+    points.Envelope_Part(run, span.t0, span.t1, columns, reach, envelope);
 
     std::vector<QLine> bars;
     std::vector<QLineF> joins;
     int previous = -1;
     double previous_min = 0;
     double previous_max = 0;
-    for (int c = 0; c < columns && c < static_cast<int>(envelope.size()); ++c) {
-        const Series::Column& column = envelope[static_cast<std::size_t>(c)];
+    for (int c = reach.first; c < reach.end; ++c) {
+        const Series::Column& column = envelope[static_cast<std::size_t>(c - reach.first)];
         if (!column.any)
             continue;
         double low = column.min;
@@ -124,7 +124,7 @@ void Draw_Run(QPainter& painter, const Plot_Layout& layout, const Plot_Span& spa
 
     painter.drawLines(bars.data(), static_cast<int>(bars.size()));
     painter.drawLines(joins.data(), static_cast<int>(joins.size()));
-    Draw_Off_Scale_Notches(painter, layout, span, envelope);
+    Draw_Off_Scale_Notches(painter, layout, span, reach.first, envelope);
 
     // Few enough points to tell apart: each gets a dot.
     const std::size_t from = points.Lower_Bound(run, span.t0);

@@ -434,27 +434,48 @@ std::size_t Series::Nearest(const Run& run, std::int64_t time_ms) const
     return after < before ? i : i - 1;
 }
 
-void Series::Envelope(const Run& run, std::int64_t t0, std::int64_t t1, int columns, std::vector<Column>& out) const
+Series::Reach Series::Columns_Reached(const Run& run, std::int64_t t0, std::int64_t t1, int columns) const
 {
-    out.assign(columns > 0 ? static_cast<std::size_t>(columns) : 0, Column{0, 0, false});
     if (columns <= 0 || t1 <= t0 || run.end <= run.begin)
+        return {0, 0};
+    const Store& s = *store_;
+    const std::size_t begin = s.First_Not_Before(run, t0);
+    const std::size_t end = s.First_Not_Before(run, t1);
+    if (end <= begin)
+        return {0, 0};
+    auto column_of = [&](std::int64_t t) {
+        return static_cast<int>(static_cast<__int128>(t - t0) * columns / (static_cast<__int128>(t1) - t0));
+    };
+    return {column_of(s.time[begin]), column_of(s.time[end - 1]) + 1};
+}
+
+void Series::Envelope_Part(const Run& run, std::int64_t t0, std::int64_t t1, int columns, Reach reach,
+                           std::vector<Column>& out) const
+{
+    out.assign(static_cast<std::size_t>(std::max(0, reach.end - reach.first)), Column{0, 0, false});
+    if (reach.end <= reach.first)
         return;
     store_->Build_Levels();
     const Store& s = *store_;
-    std::size_t begin = s.First_Not_Before(run, t0);
-    if (begin == run.end)
-        return;
-    // Only the columns the run reaches are visited.
-    const auto first_column = static_cast<int>(static_cast<__int128>(s.time[begin] - t0) * columns / (t1 - t0));
-    for (int c = first_column; c < columns && begin < run.end; ++c) {
+    std::size_t begin = s.First_Not_Before(run, Column_Start(t0, t1, columns, reach.first));
+    for (int c = reach.first; c < reach.end && begin < run.end; ++c) {
         const std::size_t end = s.First_Not_Before(run, Column_Start(t0, t1, columns, c + 1));
         if (end > begin) {
             const Summary span = s.Span<false>(begin, end);
-            out[static_cast<std::size_t>(c)] = Column{span.n != 0 ? span.min : 0, span.n != 0 ? span.max : 0,
-                                                      span.n != 0, span.low != 0, span.high != 0};
+            out[static_cast<std::size_t>(c - reach.first)] = Column{
+                span.n != 0 ? span.min : 0, span.n != 0 ? span.max : 0, span.n != 0, span.low != 0, span.high != 0};
         }
         begin = end;
     }
+}
+
+void Series::Envelope(const Run& run, std::int64_t t0, std::int64_t t1, int columns, std::vector<Column>& out) const
+{
+    const Reach reach = Columns_Reached(run, t0, t1, columns);
+    std::vector<Column> part;
+    Envelope_Part(run, t0, t1, columns, reach, part);
+    out.assign(columns > 0 ? static_cast<std::size_t>(columns) : 0, Column{0, 0, false});
+    std::copy(part.begin(), part.end(), out.begin() + reach.first);
 }
 
 std::int64_t Series::Column_Start(std::int64_t t0, std::int64_t t1, int columns, int column)

@@ -70,6 +70,16 @@ public:
     // Costs about (the columns the run reaches) * log(n); it never visits
     // every point.
     void Envelope(const Run& run, std::int64_t t0, std::int64_t t1, int columns, std::vector<Column>& out) const;
+    // The columns [first, end) of such an envelope that hold points of the
+    // run, and the envelope of those alone (out[c - first]): a run that
+    // covers a few columns costs a few columns, however wide the plot.
+    struct Reach {
+        int first;
+        int end;
+    };
+    Reach Columns_Reached(const Run& run, std::int64_t t0, std::int64_t t1, int columns) const;
+    void Envelope_Part(const Run& run, std::int64_t t0, std::int64_t t1, int columns, Reach reach,
+                       std::vector<Column>& out) const;
     // The first whole ms of column `column` in such an envelope (t1 for column == columns).
     static std::int64_t Column_Start(std::int64_t t0, std::int64_t t1, int columns, int column);
     // The least and greatest finite value of all runs with t0 <= time <= t1.
