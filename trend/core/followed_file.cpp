@@ -1,6 +1,7 @@
 #include "trend/core/followed_file.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,12 +56,10 @@ struct Followed_File::State {
 
     // Opens the path when nothing is open or when the path now names another
     // file. True when what is read from now on is a different file.
-    // A stream is read without waiting: a poll takes what has come.
     void Open_Stream(int opened)
     {
         fd = opened;
         stream = true;
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     }
 
     bool Open_Current(const std::string& path)
@@ -103,23 +102,29 @@ struct Followed_File::State {
         return replaced;
     }
 
-    // What a stream has brought since the last poll.
+    // What a stream has brought since the last poll, without waiting for
+    // more. (Asked first rather than read without blocking: the standard
+    // input may be a terminal shared with the shell, whose mode is not ours
+    // to change.)
     template <typename On_Line>
     void Read_Stream(const std::string& path, On_Line&& on_line)
     {
         char buffer[1 << 16];
-        for (;;) {
+        // A writer faster than the reading gets the rest at the next poll.
+        for (std::size_t taken = 0; taken < Read_Size * 16;) {
+            pollfd ready{fd, POLLIN, 0};
+            if (::poll(&ready, 1, 0) <= 0 || (ready.revents & (POLLIN | POLLHUP | POLLERR)) == 0)
+                return;
             const ssize_t got = ::read(fd, buffer, sizeof buffer);
             if (got < 0 && errno == EINTR)
                 continue;
-            if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-                return;
             if (got < 0)
                 Throw_File_Error("Cannot read", path, errno);
             if (got == 0)
                 return;  // its writer has ended: nothing more comes
             splitter.Feed(std::string_view(buffer, static_cast<std::size_t>(got)), on_line);
             offset += got;
+            taken += static_cast<std::size_t>(got);
         }
     }
 
