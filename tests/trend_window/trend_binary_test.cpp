@@ -568,6 +568,19 @@ INSTANTIATE_TEST_SUITE_P(Targets, Trend_Export_Refused,
                              return std::string(info.param.name);
                          });
 
+// A fresh folder holding step.txt, and the program started there showing it.
+struct Step_Shown {
+    explicit Step_Shown(const std::string& name)
+        : folder(Fresh_Folder(name)),
+          run((Write_File(fs::path(folder) / "step.txt", Step_Text()), std::vector<std::string>{"step.txt"}), folder),
+          window(run.Wait_For_Title("step.txt (21 points)"))
+    {
+    }
+    std::string folder;
+    Trend_Run run;
+    Window_Id window;
+};
+
 // The settings file the program keeps, once it has ended.
 std::string Saved_Settings(const std::string& folder)
 {
@@ -582,10 +595,8 @@ void Close_And_Wait(Trend_Run& run, Window_Id window)
 
 TEST(Trend_Keys, After_A_Quantity_Is_Chosen_The_Arrows_Go_To_The_Plot)
 {
-    const std::string folder = Fresh_Folder("arrows");
-    Write_File(fs::path(folder) / "step.txt", Step_Text());
-    Trend_Run run({"step.txt"}, folder);
-    const Window_Id window = run.Wait_For_Title("step.txt (21 points)");
+    Step_Shown shown("arrows");
+    auto& [folder, run, window] = shown;
     Focus(window);
     // From the plot to the quantity box, and the next quantity chosen there.
     Press_Keys("Tab");
@@ -680,10 +691,8 @@ TEST(Trend_Display, Lines_Piped_Into_The_Standard_Input_Show_As_They_Come)
 
 TEST(Trend_Export, A_Name_Is_Proposed_And_An_Extension_Added)
 {
-    const std::string folder = Fresh_Folder("export_names");
-    Write_File(fs::path(folder) / "step.txt", Step_Text());
-    Trend_Run run({"step.txt"}, folder);
-    const Window_Id window = run.Wait_For_Title("step.txt (21 points)");
+    Step_Shown shown("export_names");
+    auto& [folder, run, window] = shown;
     // The proposal taken as it is: the data file's name, as a picture.
     Focus(window);
     Press_Keys("ctrl+e");
@@ -718,10 +727,8 @@ TEST(Trend_Export, A_Name_Is_Proposed_And_An_Extension_Added)
 
 TEST(Trend_Export, Ctrl_C_Puts_The_Plot_On_The_Clipboard)
 {
-    const std::string folder = Fresh_Folder("clipboard");
-    Write_File(fs::path(folder) / "step.txt", Step_Text());
-    Trend_Run run({"step.txt"}, folder);
-    const Window_Id window = run.Wait_For_Title("step.txt (21 points)");
+    Step_Shown shown("clipboard");
+    auto& [folder, run, window] = shown;
     Focus(window);
     Press_Keys("ctrl+c");
     // Pasted as an image elsewhere: the plot as an export would draw it.
@@ -742,10 +749,8 @@ TEST(Trend_Export, Ctrl_C_Puts_The_Plot_On_The_Clipboard)
 
 TEST(Trend_Settings, Recent_Files_Are_Kept_When_The_Program_Is_Killed)
 {
-    const std::string folder = Fresh_Folder("recent_killed");
-    Write_File(fs::path(folder) / "step.txt", Step_Text());
-    Trend_Run run({"step.txt"}, folder);
-    run.Wait_For_Title("step.txt (21 points)");
+    Step_Shown shown("recent_killed");
+    auto& [folder, run, window] = shown;
     ::kill(run.Pid(), SIGKILL);
     ASSERT_TRUE(run.Wait_For_End(20s));
     EXPECT_NE(Saved_Settings(folder).find((fs::path(folder) / "step.txt").string()), std::string::npos)
