@@ -717,7 +717,12 @@ TEST(Trend_Export, A_Name_Is_Proposed_And_An_Extension_Added)
     Press_Keys("Return");
     const fs::path typed = fs::path(folder) / "drawing.svg";
     while (!fs::exists(typed)) {
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline + 20s) << "no " << typed << " written";
+        if (std::chrono::steady_clock::now() >= deadline + 20s) {
+            std::string files;
+            for (const auto& entry : fs::directory_iterator(folder))
+                files += " " + entry.path().filename().string();
+            FAIL() << "no " << typed << " written; the folder holds" << files << "; windows:" << Shown_Titles();
+        }
         std::this_thread::sleep_for(50ms);
     }
     EXPECT_FALSE(fs::exists(fs::path(folder) / "drawing"));
