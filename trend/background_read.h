@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 
 #include "trend/trace.h"
@@ -13,7 +14,14 @@
 class Background_Read {
 public:
     Background_Read(const File_Paths& paths, Quantity quantity, std::size_t first_colour);
+    ~Background_Read();
+    Background_Read(const Background_Read&) = delete;
+    Background_Read& operator=(const Background_Read&) = delete;
 
+    // `done` runs once the files are read (on the reading thread, or at once
+    // when they are), unless this object is gone by then: it may only post
+    // to the thread that waits.
+    void When_Done(std::function<void()> done);
     bool Done() const;
     // The traces read; only once Done, and only once.
     Read_Files Take();

@@ -4,9 +4,11 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "app/core/float_environment.h"
 #include "app/error_guard.h"
+#include "trend/background_read.h"
 #include "trend/bench_probe.h"
 #include "trend/trend_about.h"
 #include "trend/trend_settings.h"
@@ -80,12 +82,15 @@ int main(int argc, char* argv[])
     if (files.empty() && QFileInfo::exists(default_file))
         files.push_back(default_file.toStdString());
     const Trend_Settings settings = Load_Trend_Settings();
-    Trend_Window window(settings);
-    Start_Bench_Probe(window);
     // A big file takes a while to read: it is read on a second core while
     // the window is made and shown, and drawn once read.
+    std::unique_ptr<Background_Read> reading;
     if (!files.empty())
-        window.Open_Files(files);
+        reading = std::make_unique<Background_Read>(files, settings.quantity, 0);
+    Trend_Window window(settings);
+    Start_Bench_Probe(window);
+    if (reading)
+        window.Take_Reading(std::move(reading), files, settings.quantity);
     window.show();
     if (files.empty()) {
         // Asked once the window is there, so that the dialog has a parent to

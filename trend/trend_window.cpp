@@ -32,9 +32,6 @@ namespace {
 // the rest for reading and drawing.
 constexpr int Poll_Interval_Ms = 250;
 
-// How soon a finished reading is taken over.
-constexpr int Read_Check_Ms = 15;
-
 constexpr Quantity Quantities[] = {Quantity::Volts, Quantity::dBV, Quantity::dBm, Quantity::dBr};
 
 const QString Data_Files_Filter = QStringLiteral("Data files (*.txt *.csv);;All files (*)");
@@ -58,8 +55,6 @@ Trend_Window::Trend_Window(Trend_Settings settings) : settings_(std::move(settin
     poll_timer_ = new QTimer(this);
     Connect_Guarded(poll_timer_, &QTimer::timeout, this, [this] { Poll_Files(); });
     poll_timer_->start(Poll_Interval_Ms);
-    read_timer_ = new QTimer(this);
-    Connect_Guarded(read_timer_, &QTimer::timeout, this, [this] { Check_Reading(); });
     Update_Title_And_Status();
 }
 
@@ -242,23 +237,36 @@ void Trend_Window::Start_Reading(const File_Paths& paths, Quantity quantity, boo
         replace = pending_->replace;
         keep_span = pending_->keep_span;
     }
-    pending_paths_ = all;
     const std::size_t first_colour = replace ? 0 : traces_.size();
-    pending_ = Pending_Read{std::make_unique<Background_Read>(all, quantity, first_colour), quantity, replace,
-                            keep_span, plot_->Span()};
+    pending_paths_ = all;
+    Await_Reading(std::make_unique<Background_Read>(all, quantity, first_colour), quantity, replace, keep_span);
+}
+
+void Trend_Window::Take_Reading(std::unique_ptr<Background_Read> read, const File_Paths& paths, Quantity quantity)
+{
+    pending_paths_ = paths;
+    Await_Reading(std::move(read), quantity, true, false);
+}
+
+void Trend_Window::Await_Reading(std::unique_ptr<Background_Read> read, Quantity quantity, bool replace, bool keep_span)
+{
+    pending_ = Pending_Read{std::move(read), quantity, replace, keep_span, plot_->Span()};
+    // Taken over as soon as it is read: the reading thread posts to the window's.
+    pending_->read->When_Done([this] {
+        QMetaObject::invokeMethod(
+            this, [this] { Run_Guarded([this] { Check_Reading(); }); }, Qt::QueuedConnection);
+    });
     plot_->setCursor(Qt::BusyCursor);
     QStringList names;
-    for (const std::string& path : all)
+    for (const std::string& path : pending_paths_)
         names << QFileInfo(QString::fromStdString(path)).fileName();
     statusBar()->showMessage(QStringLiteral("Reading ") + names.join(QStringLiteral(", ")) + QStringLiteral("\u2026"));
-    read_timer_->start(Read_Check_Ms);
 }
 
 void Trend_Window::Check_Reading()
 {
     if (!pending_ || !pending_->read->Done())
         return;
-    read_timer_->stop();
     Pending_Read done = std::move(*pending_);
     pending_.reset();
     plot_->unsetCursor();

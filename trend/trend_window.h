@@ -34,6 +34,9 @@ public:
     // reported and left out.
     void Open_Files(const File_Paths& paths);
     void Add_Files(const File_Paths& paths);
+    // Takes over files whose reading began before the window was made (at
+    // start-up, on the second core while the window is built).
+    void Take_Reading(std::unique_ptr<Background_Read> read, const File_Paths& paths, Quantity quantity);
 
     Plot_Widget* Plot() const { return plot_; }
     std::size_t Points() const;
@@ -49,6 +52,7 @@ private:
     // Starts reading the files in `quantity`; a reading still under way is
     // forgotten. The time span shown is kept if `keep_span`.
     void Start_Reading(const File_Paths& paths, Quantity quantity, bool replace, bool keep_span);
+    void Await_Reading(std::unique_ptr<Background_Read> read, Quantity quantity, bool replace, bool keep_span);
     void Check_Reading();
     void Add_Read_Files(Read_Files read);
     Quantity Chosen_Quantity() const;  // the one being read, or else the one shown
@@ -93,5 +97,4 @@ private:
     };
     std::optional<Pending_Read> pending_;
     File_Paths pending_paths_;
-    QTimer* read_timer_ = nullptr;
 };
