@@ -110,7 +110,7 @@ int main(int argc, char** argv)
         file.Poll_Into(series, Quantity::Volts);
         const double read = Ms_Since(start), read_cpu = Cpu_Ms() - start_cpu;
         std::vector<Series::Column> columns;
-        series.Envelope(series.Time(0), series.Time(series.Size() - 1) + 1, 1920, columns);
+        series.Envelope(series.Run_At(0), *series.First_Time(), *series.Last_Time() + 1, 1920, columns);
         std::printf("start %d: read into a series %.1f ms wall, %.1f ms CPU (%.0f ns a line); "
                     "with the first envelope of 1920 columns %.1f ms wall, %.1f ms CPU\n",
                     round, read, read_cpu, read_cpu * 1e6 / static_cast<double>(lines), Ms_Since(start),
@@ -137,7 +137,7 @@ int main(int argc, char** argv)
         big.Append(line, Quantity::Volts);
     }
     std::vector<Series::Column> columns;
-    big.Envelope(0, 1, 1, columns);  // builds the summaries once
+    big.Envelope(big.Run_At(0), 0, 1, 1, columns);  // builds the summaries once
     std::printf("10M points: %.2f bytes a point\n", static_cast<double>(big.Memory_Bytes()) / big_points);
     for (const std::int64_t span : {big_points * 1000, big_points * 100, std::int64_t{86'400'000},
                                     std::int64_t{3'600'000}, std::int64_t{60'000}}) {
@@ -145,7 +145,7 @@ int main(int argc, char** argv)
         const double start = Cpu_Ms();
         for (int r = 0; r < repeats; ++r) {
             const std::int64_t t0 = (big_points * 1000 - span) / repeats * r;
-            big.Envelope(t0, t0 + span, 1920, columns);
+            big.Envelope(big.Run_At(0), t0, t0 + span, 1920, columns);
         }
         std::printf("envelope of 1920 columns over %lld s: %.3f ms CPU\n", static_cast<long long>(span / 1000),
                     (Cpu_Ms() - start) / repeats);

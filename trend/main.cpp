@@ -4,10 +4,11 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
-#include <future>
+#include <memory>
 
 #include "app/core/float_environment.h"
 #include "app/error_guard.h"
+#include "trend/background_read.h"
 #include "trend/bench_probe.h"
 #include "trend/trend_about.h"
 #include "trend/trend_settings.h"
@@ -58,38 +59,40 @@ int main(int argc, char* argv[])
         return 1;
     }
 
-    // Qt has taken its own options (-platform, -style, ...) out by now.
-    QStringList files;
+    // Qt has taken its own options (-platform, -style, ...) out of argv by
+    // now. The names are taken as the bytes they are: a name that is not
+    // UTF-8 would not survive a Qt string.
+    File_Paths files;
     bool options_end = false;
-    const QStringList arguments = QApplication::arguments();
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString& argument = arguments[i];
-        if (!options_end && argument == QLatin1String("--")) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (!options_end && argument == "--") {
             options_end = true;
-        } else if (!options_end && argument.startsWith(QLatin1Char('-')) && argument.size() > 1) {
-            Print(QStringLiteral("oscarel-trend: unknown option %1\n").arg(argument) + Usage_Text(), stderr);
+        } else if (!options_end && argument.size() > 1 && argument[0] == '-') {
+            Print(QStringLiteral("oscarel-trend: unknown option %1\n").arg(QString::fromLocal8Bit(argv[i])) +
+                      Usage_Text(),
+                  stderr);
             return 2;
         } else {
-            files << argument;
+            files.push_back(argument);
         }
     }
 
     const QString default_file = QStringLiteral("./Results.txt");
-    if (files.isEmpty() && QFileInfo::exists(default_file))
-        files << default_file;
+    if (files.empty() && QFileInfo::exists(default_file))
+        files.push_back(default_file.toStdString());
     const Trend_Settings settings = Load_Trend_Settings();
     // A big file takes a while to read: it is read on a second core while
-    // the window is made, and handed over before its first paint.
-    std::future<Read_Files> reading;
-    if (!files.isEmpty())
-        reading = std::async(std::launch::async, Read_Traces, files, settings.quantity, std::size_t{0});
-
+    // the window is made and shown, and drawn once read.
+    std::unique_ptr<Background_Read> reading;
+    if (!files.empty())
+        reading = std::make_unique<Background_Read>(files, settings.quantity, 0);
     Trend_Window window(settings);
     Start_Bench_Probe(window);
+    if (reading)
+        window.Take_Reading(std::move(reading), files, settings.quantity);
     window.show();
-    if (reading.valid()) {
-        Run_Guarded([&] { window.Add_Read_Files(reading.get()); });
-    } else {
+    if (files.empty()) {
         // Asked once the window is there, so that the dialog has a parent to
         // sit over.
         QTimer::singleShot(0, &window, [&window] {
@@ -97,7 +100,7 @@ int main(int argc, char* argv[])
                 QFileDialog::getOpenFileNames(&window, QStringLiteral("Open Data Files"), QString(),
                                               QStringLiteral("Data files (*.txt *.csv);;All files (*)"));
             if (!chosen.isEmpty())
-                Run_Guarded([&] { window.Open_Files(chosen); });
+                Run_Guarded([&] { window.Open_Files(Encoded_Paths(chosen)); });
         });
     }
     return application.exec();

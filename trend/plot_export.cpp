@@ -1,6 +1,8 @@
 #include "trend/plot_export.h"
 
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QSaveFile>
@@ -18,14 +20,25 @@ namespace {
     throw std::runtime_error("Cannot write " + path.toStdString());
 }
 
-}  // namespace
-
-void Export_Png(const Plot_Widget& plot, const QString& path)
+QImage Plot_Image(const Plot_Widget& plot)
 {
     QImage image(plot.size(), QImage::Format_RGB32);
     QPainter painter(&image);
     plot.Render_Onto(painter, image.rect());
     painter.end();
+    return image;
+}
+
+}  // namespace
+
+void Copy_Plot(const Plot_Widget& plot)
+{
+    QGuiApplication::clipboard()->setImage(Plot_Image(plot));
+}
+
+void Export_Png(const Plot_Widget& plot, const QString& path)
+{
+    const QImage image = Plot_Image(plot);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit())
         Cannot_Write(path);

@@ -14,6 +14,8 @@ class Plot_Widget;
 // of the pointer. Throw std::runtime_error naming the file when it cannot
 // be written.
 void Export_Png(const Plot_Widget& plot, const QString& path);
+// The same picture onto the clipboard, for pasting into a report.
+void Copy_Plot(const Plot_Widget& plot);
 void Export_Svg(const Plot_Widget& plot, const QString& path);
 
 // The lines of the files whose time lies in the visible span, as the files

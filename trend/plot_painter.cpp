@@ -53,23 +53,48 @@ std::int64_t Column_Start(const Plot_Span& span, int columns, int column)
     return span.t0 + static_cast<std::int64_t>((scaled + columns - 1) / columns);
 }
 
-void Draw_Trace(QPainter& painter, const Plot_Layout& layout, const Plot_Span& span, const Trace& trace)
+// Readings beyond the value span, and those that are not finite and so have
+// no place on it, are not lost from sight: each column holding one gets a
+// notch at the edge they lie beyond (-Inf and not-a-number below, +Inf
+// above), shaped unlike the trace.
+void Draw_Off_Scale_Notches(QPainter& painter, const Plot_Layout& layout, const Plot_Span& span, int first_column,
+                            const std::vector<Series::Column>& envelope)
 {
-    const Series& points = trace.Points();
-    if (points.Size() == 0)
-        return;
+    std::vector<QLine> notches;
+    for (std::size_t k = 0; k < envelope.size(); ++k) {
+        const Series::Column& column = envelope[k];
+        const int x = layout.area.left() + first_column + static_cast<int>(k);
+        if (column.low || (column.any && column.min < span.v0))
+            notches.emplace_back(x, layout.area.bottom() - Notch_Length + 1, x, layout.area.bottom());
+        if (column.high || (column.any && column.max > span.v1))
+            notches.emplace_back(x, layout.area.top(), x, layout.area.top() + Notch_Length - 1);
+    }
+    painter.drawLines(notches.data(), static_cast<int>(notches.size()));
+}
+
+// One run of a trace: its times never go back, so it is one line, broken
+// only where the logging paused.
+void Draw_Run(QPainter& painter, const Plot_Layout& layout, const Plot_Span& span, const Series& points,
+              const Series::Run& run, std::vector<Series::Column>& envelope)
+{
+    const std::int64_t gap = points.Gap_Ms();
+    auto join = [&](std::size_t to, std::vector<QLineF>& joins) {
+        if (points.Time(to) - points.Time(to - 1) > gap)
+            return;
+        Add_Segment(layout, span, static_cast<double>(points.Time(to - 1)), points.Value(to - 1),
+                    static_cast<double>(points.Time(to)), points.Value(to), joins);
+    };
     const int columns = layout.area.width();
-    thread_local std::vector<Series::Column> envelope;
-    points.Envelope(span.t0, span.t1, columns, envelope);
+    const Series::Reach reach = points.Columns_Reached(run, span.t0, span.t1, columns);
+    points.Envelope_Part(run, span.t0, span.t1, columns, reach, envelope);
 
     std::vector<QLine> bars;
     std::vector<QLineF> joins;
-    bars.reserve(static_cast<std::size_t>(columns));
     int previous = -1;
     double previous_min = 0;
     double previous_max = 0;
-    for (int c = 0; c < columns && c < static_cast<int>(envelope.size()); ++c) {
-        const Series::Column& column = envelope[static_cast<std::size_t>(c)];
+    for (int c = reach.first; c < reach.end; ++c) {
+        const Series::Column& column = envelope[static_cast<std::size_t>(c - reach.first)];
         if (!column.any)
             continue;
         double low = column.min;
@@ -82,10 +107,9 @@ void Draw_Trace(QPainter& painter, const Plot_Layout& layout, const Plot_Span& s
         } else {
             // Columns without points in between (or the span's left edge):
             // the line from the last point before this column to its first.
-            const std::size_t first = points.Lower_Bound(Column_Start(span, columns, c));
-            if (first > 0 && first < points.Size())
-                Add_Segment(layout, span, static_cast<double>(points.Time(first - 1)), points.Value(first - 1),
-                            static_cast<double>(points.Time(first)), points.Value(first), joins);
+            const std::size_t first = points.Lower_Bound(run, Column_Start(span, columns, c));
+            if (first > run.begin && first < run.end)
+                join(first, joins);
         }
         const int x = layout.area.left() + c;
         bars.emplace_back(x, Row(layout, span, high), x, Row(layout, span, low));
@@ -94,31 +118,39 @@ void Draw_Trace(QPainter& painter, const Plot_Layout& layout, const Plot_Span& s
         previous_max = column.max;
     }
     // On to the first point after the span.
-    const std::size_t after = points.Lower_Bound(span.t1);
-    if (after > 0 && after < points.Size())
-        Add_Segment(layout, span, static_cast<double>(points.Time(after - 1)), points.Value(after - 1),
-                    static_cast<double>(points.Time(after)), points.Value(after), joins);
+    const std::size_t after = points.Lower_Bound(run, span.t1);
+    if (after > run.begin && after < run.end)
+        join(after, joins);
 
-    painter.setPen(QPen(trace.Colour(), 0));
-    painter.setRenderHint(QPainter::Antialiasing, false);
     painter.drawLines(bars.data(), static_cast<int>(bars.size()));
     painter.drawLines(joins.data(), static_cast<int>(joins.size()));
+    Draw_Off_Scale_Notches(painter, layout, span, reach.first, envelope);
 
     // Few enough points to tell apart: each gets a dot.
-    const std::size_t from = points.Lower_Bound(span.t0);
+    const std::size_t from = points.Lower_Bound(run, span.t0);
     if (after - from <= static_cast<std::size_t>(columns / 8)) {
-        painter.setBrush(trace.Colour());
         for (std::size_t i = from; i < after; ++i) {
             if (!std::isfinite(points.Value(i)))
                 continue;
             const int x = static_cast<int>(std::floor(X_Of(layout, span, static_cast<double>(points.Time(i)))));
             painter.drawRect(x - 1, Row(layout, span, points.Value(i)) - 1, 2, 2);
         }
-        painter.setBrush(Qt::NoBrush);
     }
 }
 
-void Draw_Axes(QPainter& painter, const Plot_Layout& layout, const Plot_Span& span, Quantity quantity)
+void Draw_Trace(QPainter& painter, const Plot_Layout& layout, const Plot_Span& span, const Trace& trace)
+{
+    const Series& points = trace.Points();
+    thread_local std::vector<Series::Column> envelope;
+    painter.setPen(QPen(trace.Colour(), 0));
+    painter.setBrush(trace.Colour());
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    for (std::size_t run = 0; run < points.Runs(); ++run)
+        Draw_Run(painter, layout, span, points, points.Run_At(run), envelope);
+    painter.setBrush(Qt::NoBrush);
+}
+
+void Draw_Axes(QPainter& painter, const Plot_Layout& layout, const Plot_Span& span)
 {
     const QRect& area = layout.area;
     const int text = layout.text_height;
@@ -137,39 +169,87 @@ void Draw_Axes(QPainter& painter, const Plot_Layout& layout, const Plot_Span& sp
 
     painter.setPen(Qt::black);
     for (const Tick& tick : layout.time_ticks) {
-        const int x = static_cast<int>(std::floor(X_Of(layout, span, tick.position)));
-        painter.drawText(QRect(x - 60, area.bottom() + 4, 120, text), Qt::AlignHCenter | Qt::AlignTop,
-                         QString::fromStdString(tick.label));
+        const QString label = QString::fromStdString(tick.label);
+        const int width = painter.fontMetrics().horizontalAdvance(label);
+        const int left = Label_Left(layout, std::floor(X_Of(layout, span, tick.position)), width);
+        painter.drawText(QRect(left, area.bottom() + 4, width, text), Qt::AlignLeft | Qt::AlignTop, label);
     }
     for (const Tick& tick : layout.value_ticks) {
         const int y = static_cast<int>(std::lround(Y_Of(layout, span, tick.position)));
         painter.drawText(QRect(layout.whole.left(), y - text / 2, area.left() - 6 - layout.whole.left(), text),
                          Qt::AlignRight | Qt::AlignVCenter, QString::fromStdString(tick.label));
     }
-    // Where the span begins and ends, in full, under the ticks.
+    // Where the span begins and ends, in full, under the ticks; with no
+    // reading there is no time to tell.
     const QRect ends(area.left(), area.bottom() + 6 + text, area.width(), text);
     painter.setPen(Qt::darkGray);
-    painter.drawText(ends, Qt::AlignLeft | Qt::AlignTop,
-                     QString::fromStdString(Format_Record_Date_Time(Civil_Of_Ms(span.t0))));
-    painter.drawText(ends, Qt::AlignRight | Qt::AlignTop,
-                     QString::fromStdString(Format_Record_Date_Time(Civil_Of_Ms(span.t1))));
+    if (layout.times) {
+        painter.drawText(ends, Qt::AlignLeft | Qt::AlignTop,
+                         QString::fromStdString(Format_Record_Date_Time(Civil_Of_Ms(span.t0))));
+        painter.drawText(ends, Qt::AlignRight | Qt::AlignTop,
+                         QString::fromStdString(Format_Record_Date_Time(Civil_Of_Ms(span.t1))));
+    } else {
+        painter.drawText(area, Qt::AlignCenter, QStringLiteral("No readings"));
+    }
     painter.setPen(Qt::black);
     painter.drawText(QRect(layout.whole.left() + 6, layout.whole.top() + 6, area.left(), text),
-                     Qt::AlignLeft | Qt::AlignTop, QString::fromLatin1(Quantity_Name(quantity)));
+                     Qt::AlignLeft | Qt::AlignTop, QString::fromStdString(layout.value_unit));
 }
 
 void Draw_Legend(QPainter& painter, const Plot_Layout& layout, const std::vector<std::unique_ptr<Trace>>& traces)
 {
     const int text = layout.text_height;
-    int x = layout.area.left();
-    const int y = layout.whole.top() + 6;
-    for (const auto& trace : traces) {
-        painter.fillRect(QRect(x, y + text / 2 - 1, 20, 3), trace->Colour());
-        x += 26;
-        const QString name = trace->Name();
+    QStringList names;
+    for (const auto& trace : traces)
+        names << trace->Name();
+    const Legend_Row row = Lay_Out_Legend(names, layout.whole.right() - layout.area.left(), painter.fontMetrics());
+    const std::vector<QRect> entries = Legend_Entries(layout, row, painter.fontMetrics());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const QRect& entry = entries[i];
+        const Trace& trace = *traces[i];
+        // A hidden trace: an empty swatch and a grey name.
+        const QRect swatch(entry.left(), entry.top() + text / 2 - 1, 20, 3);
+        if (trace.Shown())
+            painter.fillRect(swatch, trace.Colour());
+        else
+            painter.fillRect(swatch, QColor::fromRgb(Grid_Colour));
+        painter.setPen(trace.Shown() ? QColor(Qt::black) : QColor(Qt::gray));
+        painter.drawText(entry.adjusted(Legend_Swatch, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop,
+                         row.names[static_cast<qsizetype>(i)]);
+    }
+    if (row.more > 0) {
+        const int x = entries.empty() ? layout.area.left() : entries.back().right() + 1 + Legend_Space;
         painter.setPen(Qt::black);
-        painter.drawText(QRect(x, y, layout.whole.right() - x, text), Qt::AlignLeft | Qt::AlignTop, name);
-        x += painter.fontMetrics().horizontalAdvance(name) + 18;
+        painter.drawText(
+            QRect(x, entries.empty() ? layout.whole.top() + 6 : entries.back().top(), layout.whole.right() - x, text),
+            Qt::AlignLeft | Qt::AlignTop, QStringLiteral("+%1 more").arg(row.more));
+    }
+}
+
+// The crosshair dotted in grey, the cursors dashed in black with their letters.
+void Draw_Cursors(QPainter& painter, const Plot_Layout& layout, const Plot_Span& span, const Plot_Overlay& overlay)
+{
+    const QRect& area = layout.area;
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    if (overlay.crosshair && area.contains(*overlay.crosshair)) {
+        painter.setPen(QPen(Qt::gray, 0, Qt::DotLine));
+        painter.drawLine(overlay.crosshair->x(), area.top(), overlay.crosshair->x(), area.bottom());
+        painter.drawLine(area.left(), overlay.crosshair->y(), area.right(), overlay.crosshair->y());
+    }
+    const std::pair<std::optional<std::int64_t>, QString> cursors[] = {{overlay.cursor_a, QStringLiteral("A")},
+                                                                       {overlay.cursor_b, QStringLiteral("B")}};
+    for (const auto& [time, letter] : cursors) {
+        if (!time)
+            continue;
+        const double x = X_Of(layout, span, static_cast<double>(*time));
+        if (x < area.left() || x > area.right())
+            continue;
+        const int column = static_cast<int>(std::floor(x));
+        painter.setPen(QPen(Qt::black, 0, Qt::DashLine));
+        painter.drawLine(column, area.top(), column, area.bottom());
+        painter.setPen(Qt::black);
+        painter.drawText(QRect(column + 3, area.top() + 2, layout.text_height * 2, layout.text_height),
+                         Qt::AlignLeft | Qt::AlignTop, letter);
     }
 }
 
@@ -190,17 +270,19 @@ void Draw_Marked(QPainter& painter, const Plot_Layout& layout, const Plot_Span& 
 
 }  // namespace
 
-void Draw_Plot(QPainter& painter, const Plot_Layout& layout, const Plot_Span& span, Quantity quantity,
-               const std::vector<std::unique_ptr<Trace>>& traces, std::optional<Marked_Point> marked)
+void Draw_Plot(QPainter& painter, const Plot_Layout& layout, const Plot_Span& span,
+               const std::vector<std::unique_ptr<Trace>>& traces, const Plot_Overlay& overlay)
 {
     painter.fillRect(layout.whole, Qt::white);
-    Draw_Axes(painter, layout, span, quantity);
+    Draw_Axes(painter, layout, span);
     Draw_Legend(painter, layout, traces);
     painter.save();
     painter.setClipRect(layout.area);
     for (const auto& trace : traces)
-        Draw_Trace(painter, layout, span, *trace);
-    if (marked)
-        Draw_Marked(painter, layout, span, traces, *marked);
+        if (trace->Shown())
+            Draw_Trace(painter, layout, span, *trace);
+    Draw_Cursors(painter, layout, span, overlay);
+    if (overlay.marked)
+        Draw_Marked(painter, layout, span, traces, *overlay.marked);
     painter.restore();
 }

@@ -20,7 +20,8 @@ Plot_Span Zoom_Time(const Plot_Span& span, double factor, double at_t)
 {
     Plot_Span zoomed = span;
     const double width = static_cast<double>(span.t1 - span.t0);
-    const double new_width = std::max(width * factor, static_cast<double>(Min_Time_Span_Ms));
+    const double new_width =
+        std::clamp(width * factor, static_cast<double>(Min_Time_Span_Ms), static_cast<double>(Max_Time_Span_Ms));
     const double left_share = width > 0 ? (at_t - static_cast<double>(span.t0)) / width : 0.5;
     zoomed.t0 = Clamped_Time(at_t - left_share * new_width);
     zoomed.t1 = zoomed.t0 + Clamped_Time(new_width);

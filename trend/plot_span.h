@@ -15,6 +15,9 @@ struct Plot_Span {
 // The narrowest time span shown: a few pixels a millisecond is as far as
 // whole-millisecond times can be told apart.
 constexpr std::int64_t Min_Time_Span_Ms = 10;
+// The widest: a century is more than any file of readings holds, and zooming
+// out further would only run the axis back into ages no clock recorded.
+constexpr std::int64_t Max_Time_Span_Ms = std::int64_t{100} * 366 * 24 * 3'600'000;
 
 // Scales the span by `factor` (< 1 zooms in) around the time `at_t` and the
 // value `at_v`, which stay where they are on the screen. A factor of 1 leaves

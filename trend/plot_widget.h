@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPoint>
 #include <QWidget>
 #include <memory>
@@ -23,10 +24,27 @@ public:
     void Set_Quantity(Quantity quantity);
     Quantity Current_Quantity() const { return quantity_; }
     const Plot_Span& Span() const { return span_; }
-    void Set_Span(const Plot_Span& span);
+    // Values::Chosen: the user set the values too, which ends their fitting.
+    enum class Values { Kept, Chosen };
+    void Set_Span(const Plot_Span& span, Values values = Values::Kept);
+    // While on, the values are fitted to the points in the time span shown.
+    void Set_Auto_Values(bool on);
+    bool Auto_Values() const { return auto_values_; }
+    // The two cursors the keys A and B place at the pointer; Escape removes them.
+    std::optional<std::int64_t> Cursor_A() const { return cursor_a_; }
+    std::optional<std::int64_t> Cursor_B() const { return cursor_b_; }
+    // The time and value under the pointer, while it is over the plot.
+    std::optional<std::pair<double, double>> Pointer_Reading() const;
 
     // Shows every point of every file; Fitted until the user zooms or pans.
     void Fit_All();
+    // The same at the user's asking: the span left goes into the history.
+    void User_Fit_All();
+    // The spans the user left, to go back to and forward again.
+    void Zoom_Back();
+    void Zoom_Forward();
+    // The last `width_ms` up to the newest reading, moving on with the file.
+    void Show_Last(std::int64_t width_ms);
     bool Fitted() const { return fitted_; }
     // The files gained or lost points. `last_before` is the latest time that
     // was there before: a view that showed it moves on with the new end.
@@ -44,6 +62,9 @@ signals:
     void Span_Changed();
     void Hover_Text_Changed(const QString& text);
     void Painted();
+    void Auto_Values_Changed(bool on);
+    void Cursors_Changed();
+    void Pointer_Changed();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -59,13 +80,30 @@ private:
     Plot_Layout Layout() const;
     void Change_Span(const Plot_Span& span);
     void Mark_Nearest(QPoint at);
+    void Refresh_Mark();
+    // A click on a legend entry hides or shows its trace; true when it hit one.
+    bool Toggle_Legend_Entry(QPoint at);
+    void Fit_Values(Plot_Span& span) const;
+    void Place_Cursor(std::optional<std::int64_t>& cursor);
+    // Keeps the span shown now in the history, before the user changes it.
+    void Remember_Span();
+    // Shows the latest span of `from`, keeping the one shown now in `to`.
+    void Step_Through_History(std::vector<Plot_Span>& from, std::vector<Plot_Span>& to);
     std::optional<std::int64_t> Last_Time() const;
 
     const std::vector<std::unique_ptr<Trace>>& traces_;
     Quantity quantity_ = Quantity::Volts;
     Plot_Span span_;
     bool fitted_ = true;  // showing everything, until the user zooms or pans
+    bool auto_values_ = true;
+    bool following_ = true;  // showing the newest reading: moves on with the end of the data
     std::optional<Marked_Point> marked_;
+    std::optional<QPoint> hover_at_;  // where the pointer rests over the plot
+    std::vector<Plot_Span> back_;     // spans left, the latest last
+    std::vector<Plot_Span> forward_;  // spans gone back from
+    QElapsedTimer last_wheel_;
+    std::optional<std::int64_t> cursor_a_;
+    std::optional<std::int64_t> cursor_b_;  // the notches of one turn of the wheel are one step back
     enum class Drag { None, Pan, Rectangle } drag_ = Drag::None;
     QPoint drag_from_;
     Plot_Span span_at_press_;

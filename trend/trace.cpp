@@ -13,35 +13,34 @@ Trace::Trace(const std::string& path, Quantity quantity, QColor colour)
 
 bool Trace::Poll()
 {
+    const bool missing_before = file_.Missing();
     const Followed_File::Appended appended = file_.Poll_Into(points_, quantity_);
-    return appended.restarted || appended.lines > 0;
+    return appended.restarted || appended.lines > 0 || file_.Missing() != missing_before;
 }
 
 QString Trace::Name() const
 {
+    if (file_.Path() == Standard_Input)
+        return QStringLiteral("standard input");
+    // A name that is not UTF-8 is shown with a mark for each byte it cannot show.
     return QFileInfo(QString::fromStdString(file_.Path())).fileName();
 }
 
 std::optional<std::int64_t> Trace::First_Time() const
 {
-    if (points_.Size() == 0)
-        return std::nullopt;
-    return points_.Time(0);
+    return points_.First_Time();
 }
 
 std::optional<std::int64_t> Trace::Last_Time() const
 {
-    if (points_.Size() == 0)
-        return std::nullopt;
-    return points_.Time(points_.Size() - 1);
+    return points_.Last_Time();
 }
 
-Read_Files Read_Traces(const QStringList& paths, Quantity quantity, std::size_t first_colour)
+Read_Files Read_Traces(const File_Paths& paths, Quantity quantity, std::size_t first_colour)
 {
     Read_Files read;
-    for (const QString& path : paths) {
-        auto trace =
-            std::make_unique<Trace>(path.toStdString(), quantity, Trace_Colour(first_colour + read.traces.size()));
+    for (const std::string& path : paths) {
+        auto trace = std::make_unique<Trace>(path, quantity, Trace_Colour(first_colour + read.traces.size()));
         try {
             trace->Poll();
         } catch (const std::runtime_error& error) {
@@ -49,14 +48,21 @@ Read_Files Read_Traces(const QStringList& paths, Quantity quantity, std::size_t 
             continue;
         }
         read.traces.push_back(std::move(trace));
-        read.opened << path;
+        read.opened.push_back(path);
     }
     return read;
 }
 
 QColor Trace_Colour(std::size_t n)
 {
-    // Okabe and Ito's palette, black left out (it is the axes' colour).
-    static constexpr std::array<QRgb, 7> colours{0x0072b2, 0xd55e00, 0x009e73, 0xcc79a7, 0xe69f00, 0x56b4e9, 0xf0e442};
-    return QColor::fromRgb(colours[n % colours.size()]);
+    // Okabe and Ito's palette, black left out (it is the axes' colour) and
+    // its orange, sky blue and yellow darkened to a contrast of 3:1 on white
+    // at least, then darker shades of its hues.
+    static constexpr std::array<QRgb, 12> colours{0x0072b2, 0xd55e00, 0x009e73, 0xcc79a7, 0xb87a00, 0x2a88c8,
+                                                  0x9a8a00, 0x003f63, 0x7a3600, 0x005c43, 0x8a3f6d, 0x8a5c00};
+    if (n < colours.size())
+        return QColor::fromRgb(colours[n]);
+    // Beyond those, hues a golden angle apart, dark enough for white.
+    const auto hue = static_cast<int>((n * 137508 / 1000) % 360);
+    return QColor::fromHsv(hue, 255, 150);
 }

@@ -20,12 +20,16 @@ public:
 
     // Reads what the file gained since the last poll. True when the points
     // changed (new lines, or the file read again after being truncated or
-    // replaced). Throws std::runtime_error when the file cannot be opened.
+    // replaced) or the file went missing or came back. Throws
+    // std::runtime_error when the file cannot be opened.
     bool Poll();
 
     const Series& Points() const { return points_; }
     const Followed_File& File() const { return file_; }
     QColor Colour() const { return colour_; }
+    // A trace hidden (by a click on its legend entry) is not drawn, fitted or pointed at.
+    bool Shown() const { return shown_; }
+    void Set_Shown(bool shown) { shown_ = shown; }
     QString Name() const;
 
     // Times of the first and last point, nothing when there is none.
@@ -36,6 +40,7 @@ private:
     Followed_File file_;
     Quantity quantity_;
     QColor colour_;
+    bool shown_ = true;
     Series points_;
 };
 
@@ -44,11 +49,14 @@ private:
 // touches a widget.
 struct Read_Files {
     std::vector<std::unique_ptr<Trace>> traces;
-    QStringList opened;
+    std::vector<std::string> opened;
     std::vector<std::string> errors;
 };
-Read_Files Read_Traces(const QStringList& paths, Quantity quantity, std::size_t first_colour);
+// Paths are the file system's bytes, whatever their encoding.
+using File_Paths = std::vector<std::string>;
+Read_Files Read_Traces(const File_Paths& paths, Quantity quantity, std::size_t first_colour);
 
 // The colour of the n-th file: distinct hues that stay apart for readers
-// with the common colour-vision deficiencies, then round again.
+// with the common colour-vision deficiencies, then darker shades of them,
+// then further hues; every one clear on white, none used twice.
 QColor Trace_Colour(std::size_t n);

@@ -5,7 +5,8 @@ QString Usage_Text()
     return QStringLiteral("Usage: oscarel-trend [FILE...]\n"
                           "Plots the readings of Oscarel data files against their date-time and follows\n"
                           "the files as they grow. Without FILE it opens ./Results.txt, or asks for a\n"
-                          "file when there is none.\n"
+                          "file when there is none. FILE - reads the standard input as its lines come:\n"
+                          "  oscarel-log ... | oscarel-trend -\n"
                           "\n"
                           "  -h, --help     show this help and end\n"
                           "  -v, --version  show the version and the licence and end\n"
@@ -26,12 +27,20 @@ QString Version_Text()
 QString Keys_Help_Text()
 {
     return QStringLiteral("Wheel: zoom the time around the pointer (Ctrl: the values, Shift: both)\n"
-                          "Drag: pan\n"
+                          "Drag: pan (in time only while the values are fitted)\n"
                           "Right-button drag, or Ctrl and drag: zoom into the rectangle\n"
                           "Double click, F or Ctrl+0: fit all\n"
                           "+ and -: zoom the time\n"
                           "Arrows: pan; Shift+Up and Shift+Down: zoom the values\n"
+                          "V: fit the values to the time span shown, on or off (on at start; zooming the values "
+                          "turns it off)\n"
                           "Home and End: go to the start and to the end (the end follows the file)\n"
+                          "Alt+Left or Backspace, Alt+Right: back and forward through the spans shown\n"
+                          "View > Show the Last: the last minute, 10 minutes, hour or day, following the file\n"
+                          "Ctrl+C: copy the plot to the clipboard\n"
+                          "Click a name in the legend: hide or show that file's trace\n"
+                          "A and B: place a cursor at the pointer; the status bar gives the time and value "
+                          "between them and the statistics of the first file shown there; Escape removes them\n"
                           "Alt+1 to Alt+4: Volts, dBV, dBm, dBr\n"
                           "Hover: the nearest point's date-time, value, count and range\n");
 }

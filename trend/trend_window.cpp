@@ -3,17 +3,24 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
 
 #include "app/error_guard.h"
+#include "trend/core/export_target.h"
 #include "trend/plot_export.h"
 #include "trend/plot_widget.h"
 #include "trend/readout_text.h"
@@ -30,6 +37,14 @@ constexpr Quantity Quantities[] = {Quantity::Volts, Quantity::dBV, Quantity::dBm
 const QString Data_Files_Filter = QStringLiteral("Data files (*.txt *.csv);;All files (*)");
 
 }  // namespace
+
+File_Paths Encoded_Paths(const QStringList& paths)
+{
+    File_Paths encoded;
+    for (const QString& path : paths)
+        encoded.push_back(QFile::encodeName(path).toStdString());
+    return encoded;
+}
 
 Trend_Window::Trend_Window(Trend_Settings settings) : settings_(std::move(settings))
 {
@@ -55,7 +70,17 @@ void Trend_Window::Build_Layout()
     statistics_label_ = new QLabel(central);
     statistics_label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     statistics_label_->setContentsMargins(8, 2, 8, 2);
-    layout->addWidget(statistics_label_);
+    // Many files: the plot keeps its height and the rows scroll past three.
+    auto* statistics = new QScrollArea(central);
+    statistics->setObjectName(QStringLiteral("Statistics"));
+    statistics->setWidget(statistics_label_);
+    statistics->setWidgetResizable(true);
+    statistics->setFrameShape(QFrame::NoFrame);
+    statistics->setFocusPolicy(Qt::NoFocus);
+    statistics->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    statistics->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    statistics->setMaximumHeight(3 * statistics_label_->fontMetrics().lineSpacing() + 8);
+    layout->addWidget(statistics);
     setCentralWidget(central);
 
     auto* tools = addToolBar(QStringLiteral("Plot"));
@@ -68,14 +93,24 @@ void Trend_Window::Build_Layout()
     quantity_box_->setCurrentText(QString::fromLatin1(Quantity_Name(settings_.quantity)));
     tools->addWidget(quantity_box_);
     Connect_Guarded(quantity_box_, &QComboBox::currentIndexChanged, this, [this] { Quantity_BoxChange(); });
+    // Once a quantity is chosen the keys go back to the plot: an arrow key
+    // pans rather than choosing the next quantity and reading every file again.
+    Connect_Guarded(quantity_box_, &QComboBox::activated, this, [this] { plot_->setFocus(); });
 
     hover_label_ = new QLabel(this);
     statusBar()->addWidget(hover_label_, 1);
+    readout_label_ = new QLabel(this);
+    statusBar()->addWidget(readout_label_, 1);
     skipped_label_ = new QLabel(this);
     statusBar()->addPermanentWidget(skipped_label_);
 
     connect(plot_, &Plot_Widget::Hover_Text_Changed, hover_label_, &QLabel::setText);
-    Connect_Guarded(plot_, &Plot_Widget::Span_Changed, this, [this] { Update_Statistics(); });
+    Connect_Guarded(plot_, &Plot_Widget::Span_Changed, this, [this] {
+        Update_Statistics();
+        Update_Readout();
+    });
+    Connect_Guarded(plot_, &Plot_Widget::Pointer_Changed, this, [this] { Update_Readout(); });
+    Connect_Guarded(plot_, &Plot_Widget::Cursors_Changed, this, [this] { Update_Readout(); });
     plot_->setFocus();
 }
 
@@ -97,6 +132,12 @@ void Trend_Window::Build_Menus()
     QAction* svg = file->addAction(QStringLiteral("Export Plot as &SVG..."));
     svg->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
     Connect_Guarded(svg, &QAction::triggered, this, [this] { Export_Svg_ActionClick(); });
+    QAction* copy = file->addAction(QStringLiteral("Cop&y Plot"));
+    copy->setShortcut(QKeySequence::Copy);
+    Connect_Guarded(copy, &QAction::triggered, this, [this] {
+        Copy_Plot(*plot_);
+        statusBar()->showMessage(QStringLiteral("Plot copied to the clipboard"), 5000);
+    });
     QAction* csv = file->addAction(QStringLiteral("Export Visible Span as &CSV..."));
     csv->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     Connect_Guarded(csv, &QAction::triggered, this, [this] { Export_Csv_ActionClick(); });
@@ -108,7 +149,28 @@ void Trend_Window::Build_Menus()
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
     QAction* fit = view->addAction(QStringLiteral("&Fit All"));
     fit->setShortcuts({QKeySequence(Qt::Key_F), QKeySequence(Qt::CTRL | Qt::Key_0)});
-    Connect_Guarded(fit, &QAction::triggered, this, [this] { plot_->Fit_All(); });
+    Connect_Guarded(fit, &QAction::triggered, this, [this] { plot_->User_Fit_All(); });
+    QAction* back = view->addAction(QStringLiteral("Zoom &Back"));
+    back->setShortcuts({QKeySequence(Qt::ALT | Qt::Key_Left), QKeySequence(Qt::Key_Backspace)});
+    Connect_Guarded(back, &QAction::triggered, this, [this] { plot_->Zoom_Back(); });
+    QAction* forward = view->addAction(QStringLiteral("Zoom For&ward"));
+    forward->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Right));
+    Connect_Guarded(forward, &QAction::triggered, this, [this] { plot_->Zoom_Forward(); });
+    QMenu* last = view->addMenu(QStringLiteral("Show the &Last"));
+    const std::pair<const char*, std::int64_t> widths[] = {
+        {"&Minute", 60'000}, {"&10 Minutes", 600'000}, {"&Hour", 3'600'000}, {"&Day", 86'400'000}};
+    for (const auto& [name, width_ms] : widths) {
+        const std::int64_t width = width_ms;
+        Connect_Guarded(last->addAction(QString::fromLatin1(name)), &QAction::triggered, this,
+                        [this, width] { plot_->Show_Last(width); });
+    }
+    QAction* auto_values = view->addAction(QStringLiteral("Fit &Values to Time Span"));
+    auto_values->setCheckable(true);
+    auto_values->setChecked(plot_->Auto_Values());
+    auto_values->setShortcut(QKeySequence(Qt::Key_V));
+    Connect_Guarded(auto_values, &QAction::toggled, this,
+                    [this, auto_values] { plot_->Set_Auto_Values(auto_values->isChecked()); });
+    connect(plot_, &Plot_Widget::Auto_Values_Changed, auto_values, &QAction::setChecked);
     view->addSeparator();
     int number = 1;
     for (const Quantity quantity : Quantities) {
@@ -142,24 +204,87 @@ std::size_t Trend_Window::Point_Memory() const
     return bytes;
 }
 
-QStringList Trend_Window::Paths() const
+File_Paths Trend_Window::Paths() const
 {
-    QStringList paths;
+    File_Paths paths;
     for (const auto& trace : traces_)
-        paths << QString::fromStdString(trace->File().Path());
+        paths.push_back(trace->File().Path());
     return paths;
 }
 
-void Trend_Window::Open_Files(const QStringList& paths)
+void Trend_Window::Open_Files(const File_Paths& paths)
 {
-    traces_.clear();
-    plot_->Clear_Mark();
-    Add_Files(paths);
+    Start_Reading(paths, Chosen_Quantity(), true, false);
 }
 
-void Trend_Window::Add_Files(const QStringList& paths)
+void Trend_Window::Add_Files(const File_Paths& paths)
 {
-    Add_Read_Files(Read_Traces(paths, plot_->Current_Quantity(), traces_.size()));
+    Start_Reading(paths, Chosen_Quantity(), false, false);
+}
+
+Quantity Trend_Window::Chosen_Quantity() const
+{
+    return pending_ ? pending_->quantity : plot_->Current_Quantity();
+}
+
+void Trend_Window::Start_Reading(const File_Paths& paths, Quantity quantity, bool replace, bool keep_span)
+{
+    // Added to a reading still under way, the files are read with it.
+    File_Paths all = paths;
+    if (pending_ && !replace) {
+        all = pending_paths_;
+        all.insert(all.end(), paths.begin(), paths.end());
+        replace = pending_->replace;
+        keep_span = pending_->keep_span;
+    }
+    const std::size_t first_colour = replace ? 0 : traces_.size();
+    pending_paths_ = all;
+    Await_Reading(std::make_unique<Background_Read>(all, quantity, first_colour), quantity, replace, keep_span);
+}
+
+void Trend_Window::Take_Reading(std::unique_ptr<Background_Read> read, const File_Paths& paths, Quantity quantity)
+{
+    pending_paths_ = paths;
+    Await_Reading(std::move(read), quantity, true, false);
+}
+
+void Trend_Window::Await_Reading(std::unique_ptr<Background_Read> read, Quantity quantity, bool replace, bool keep_span)
+{
+    pending_ = Pending_Read{std::move(read), quantity, replace, keep_span, plot_->Span()};
+    // Taken over as soon as it is read: the reading thread posts to the window's.
+    pending_->read->When_Done([this] {
+        QMetaObject::invokeMethod(
+            this, [this] { Run_Guarded([this] { Check_Reading(); }); }, Qt::QueuedConnection);
+    });
+    plot_->setCursor(Qt::BusyCursor);
+    QStringList names;
+    for (const std::string& path : pending_paths_)
+        names << QFileInfo(QString::fromStdString(path)).fileName();
+    statusBar()->showMessage(QStringLiteral("Reading ") + names.join(QStringLiteral(", ")) + QStringLiteral("\u2026"));
+}
+
+void Trend_Window::Check_Reading()
+{
+    if (!pending_ || !pending_->read->Done())
+        return;
+    Pending_Read done = std::move(*pending_);
+    pending_.reset();
+    plot_->unsetCursor();
+    statusBar()->clearMessage();
+    const bool fitted = plot_->Fitted();
+    if (done.replace) {
+        traces_.clear();
+        plot_->Clear_Mark();
+    }
+    plot_->Set_Quantity(done.quantity);
+    Add_Read_Files(done.read->Take());
+    // The time span the user chose stays; the values are those of the quantity now shown.
+    if (done.keep_span && !fitted) {
+        Plot_Span kept = plot_->Span();
+        kept.t0 = done.span.t0;
+        kept.t1 = done.span.t1;
+        plot_->Set_Span(kept);
+    }
 }
 
 void Trend_Window::Add_Read_Files(Read_Files read)
@@ -168,12 +293,18 @@ void Trend_Window::Add_Read_Files(Read_Files read)
         Show_Error_Message("Error! " + error);
     for (auto& trace : read.traces)
         traces_.push_back(std::move(trace));
-    if (!read.opened.isEmpty()) {
+    if (!read.opened.empty()) {
+        // A name the desktop's strings cannot hold is not kept: it could not
+        // be opened again from the list.
         QStringList absolute;
-        for (const QString& path : read.opened)
-            absolute << QFileInfo(path).absoluteFilePath();
+        for (const std::string& path : read.opened)
+            if (const QString name = QFile::decodeName(path.c_str()); QFile::encodeName(name).toStdString() == path)
+                absolute << QFileInfo(name).absoluteFilePath();
         settings_.recent_files = With_Recent(settings_.recent_files, absolute);
         Update_Recent_Menu();
+        // Kept at once: a program ended by a crash, a logout or a kill keeps them too.
+        settings_.geometry = saveGeometry();
+        Save_Trend_Settings(settings_);
     }
     plot_->Fit_All();
     Update_Title_And_Status();
@@ -194,30 +325,18 @@ void Trend_Window::Poll_Files()
     Update_Title_And_Status();
 }
 
-void Trend_Window::Reload_Files()
-{
-    const QStringList paths = Paths();
-    Open_Files(paths);
-}
-
 void Trend_Window::Quantity_BoxChange()
 {
     const Quantity quantity = Quantities[std::max(0, quantity_box_->currentIndex())];
-    if (quantity == plot_->Current_Quantity())
+    if (quantity == Chosen_Quantity())
         return;
     settings_.quantity = quantity;
-    plot_->Set_Quantity(quantity);
     // Only the chosen quantity is kept in memory, so the files are read
     // again; a time span the user chose stays.
-    const Plot_Span span = plot_->Span();
-    const bool fitted = plot_->Fitted();
-    Reload_Files();
-    if (!fitted) {
-        Plot_Span kept = plot_->Span();
-        kept.t0 = span.t0;
-        kept.t1 = span.t1;
-        plot_->Set_Span(kept);
-    }
+    File_Paths paths = pending_ && pending_->replace ? File_Paths() : Paths();
+    if (pending_)
+        paths.insert(paths.end(), pending_paths_.begin(), pending_paths_.end());
+    Start_Reading(paths, quantity, true, true);
 }
 
 void Trend_Window::Open_ActionClick()
@@ -225,7 +344,7 @@ void Trend_Window::Open_ActionClick()
     const QStringList paths =
         QFileDialog::getOpenFileNames(this, QStringLiteral("Open Data Files"), QString(), Data_Files_Filter);
     if (!paths.isEmpty())
-        Open_Files(paths);
+        Open_Files(Encoded_Paths(paths));
 }
 
 void Trend_Window::Add_ActionClick()
@@ -233,14 +352,32 @@ void Trend_Window::Add_ActionClick()
     const QStringList paths =
         QFileDialog::getOpenFileNames(this, QStringLiteral("Add Data Files"), QString(), Data_Files_Filter);
     if (!paths.isEmpty())
-        Add_Files(paths);
+        Add_Files(Encoded_Paths(paths));
+}
+
+QString Trend_Window::Proposed_Export_Name(const QString& suffix) const
+{
+    if (traces_.empty() || traces_.front()->File().Path() == Standard_Input)
+        return QStringLiteral("plot.") + suffix;
+    const QFileInfo first(QString::fromStdString(traces_.front()->File().Path()));
+    return first.dir().filePath(first.completeBaseName() + QStringLiteral(".") + suffix);
+}
+
+QString Trend_Window::Ask_Export_Path(const QString& title, const QString& filter, const QString& suffix)
+{
+    QString path = QFileDialog::getSaveFileName(this, title, Proposed_Export_Name(suffix), filter);
+    // A name typed without an extension gets the one of its kind.
+    if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".") + suffix;
+    return path;
 }
 
 void Trend_Window::Export_Plot(const QString& title, const QString& filter,
                                void (*write)(const Plot_Widget&, const QString&))
 {
-    const QString path = QFileDialog::getSaveFileName(this, title, QString(), filter);
-    if (path.isEmpty())
+    const QString suffix = filter.contains(QLatin1String("*.svg")) ? QStringLiteral("svg") : QStringLiteral("png");
+    const QString path = Ask_Export_Path(title, filter, suffix);
+    if (path.isEmpty() || Refused_As_Export_Target(path))
         return;
     write(*plot_, path);
     statusBar()->showMessage(QStringLiteral("Plot written to ") + path, 5000);
@@ -258,12 +395,24 @@ void Trend_Window::Export_Svg_ActionClick()
 
 void Trend_Window::Export_Csv_ActionClick()
 {
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export Visible Span as CSV"), QString(),
-                                                      QStringLiteral("Data files (*.txt *.csv)"));
-    if (path.isEmpty())
+    const QString path = Ask_Export_Path(QStringLiteral("Export Visible Span as CSV"),
+                                         QStringLiteral("Data files (*.txt *.csv)"), QStringLiteral("csv"));
+    if (path.isEmpty() || Refused_As_Export_Target(path))
         return;
     const std::size_t lines = Export_Csv(traces_, plot_->Span(), path);
     statusBar()->showMessage(QString::number(lines) + QStringLiteral(" lines written to ") + path, 5000);
+}
+
+bool Trend_Window::Refused_As_Export_Target(const QString& path)
+{
+    std::vector<std::string> shown;
+    for (const auto& trace : traces_)
+        shown.push_back(trace->File().Path());
+    const std::string refusal = Export_Target_Refusal(QFile::encodeName(path).toStdString(), shown);
+    if (refusal.empty())
+        return false;
+    Show_Error_Message("Error! " + refusal);
+    return true;
 }
 
 void Trend_Window::Update_Recent_Menu()
@@ -271,7 +420,7 @@ void Trend_Window::Update_Recent_Menu()
     recent_menu_->clear();
     for (const QString& path : settings_.recent_files) {
         QAction* open = recent_menu_->addAction(path);
-        Connect_Guarded(open, &QAction::triggered, this, [this, path] { Open_Files({path}); });
+        Connect_Guarded(open, &QAction::triggered, this, [this, path] { Open_Files(Encoded_Paths({path})); });
     }
     recent_menu_->setEnabled(!settings_.recent_files.isEmpty());
 }
@@ -281,10 +430,41 @@ void Trend_Window::Update_Statistics()
     QStringList rows;
     const Plot_Span& span = plot_->Span();
     for (const auto& trace : traces_) {
-        const std::string text = Statistics_Text(trace->Points().Stats(span.t0, span.t1));
+        const std::string text = Statistics_Text(trace->Points().Stats(span.t0, span.t1), plot_->Current_Quantity());
         rows << (traces_.size() > 1 ? trace->Name() + QStringLiteral(": ") : QString()) + QString::fromStdString(text);
     }
     statistics_label_->setText(rows.isEmpty() ? QStringLiteral("No data") : rows.join(QLatin1Char('\n')));
+}
+
+void Trend_Window::Update_Readout()
+{
+    QStringList parts;
+    const Quantity quantity = plot_->Current_Quantity();
+    if (const auto pointer = plot_->Pointer_Reading())
+        parts << QString::fromStdString(Pointer_Text(pointer->first, pointer->second, quantity));
+    const auto a = plot_->Cursor_A();
+    const auto b = plot_->Cursor_B();
+    // Between the cursors: the first file shown.
+    const auto shown = std::find_if(traces_.begin(), traces_.end(), [](const auto& trace) { return trace->Shown(); });
+    if (a && b && shown != traces_.end() && (*shown)->Points().Size() > 0) {
+        const Series& points = (*shown)->Points();
+        auto value_at = [&points](std::int64_t t) {
+            double best_value = std::numeric_limits<double>::quiet_NaN();
+            std::int64_t best = std::numeric_limits<std::int64_t>::max();
+            for (std::size_t run = 0; run < points.Runs(); ++run) {
+                const std::size_t i = points.Nearest(points.Run_At(run), t);
+                const std::int64_t distance = std::abs(points.Time(i) - t);
+                if (distance < best) {
+                    best = distance;
+                    best_value = points.Value(i);
+                }
+            }
+            return best_value;
+        };
+        parts << QString::fromStdString(Cursor_Text(*a, *b, value_at(*a), value_at(*b),
+                                                    points.Stats(std::min(*a, *b), std::max(*a, *b)), quantity));
+    }
+    readout_label_->setText(parts.join(QStringLiteral("   ")));
 }
 
 void Trend_Window::Update_Title_And_Status()
@@ -311,6 +491,19 @@ void Trend_Window::Update_Title_And_Status()
                        .arg(count == 1 ? QStringLiteral("line") : QStringLiteral("lines"))
                        .arg(trace->File().First_Skipped_Line());
     }
+    for (const auto& trace : traces_)
+        if (trace->File().Missing())
+            skipped << trace->Name() +
+                    QStringLiteral(": the file is gone (deleted or renamed); its readings stay shown");
+    for (const auto& trace : traces_) {
+        const Series& points = trace->Points();
+        if (points.Runs() < 2)
+            continue;
+        const std::size_t back_at = points.Run_At(1).begin;
+        skipped << trace->Name() + QStringLiteral(": ") +
+                QString::fromStdString(Time_Back_Text(points.Runs() - 1, trace->File().First_Line_Back(),
+                                                      points.Time(back_at - 1), points.Time(back_at)));
+    }
     skipped_label_->setText(skipped.join(QStringLiteral("; ")));
     Update_Statistics();
 }
@@ -328,7 +521,7 @@ void Trend_Window::Show_About()
 void Trend_Window::closeEvent(QCloseEvent* event)
 {
     settings_.geometry = saveGeometry();
-    settings_.quantity = plot_->Current_Quantity();
+    settings_.quantity = Chosen_Quantity();
     Save_Trend_Settings(settings_);
     event->accept();
 }

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -132,14 +136,39 @@ TEST_F(Followed_File_Test, WaitsWhileThePathIsGoneAndReadsTheNewFile)
     Write_File(path_, Line(1, 1) + "\n");
     Followed_File file(path_.string());
     EXPECT_EQ(Counts(file.Poll()), (Counts_List{1}));
+    EXPECT_FALSE(file.Missing());
     fs::remove(path_);
     const Followed_File::Update gone = file.Poll();
     EXPECT_FALSE(gone.restarted);
     EXPECT_TRUE(gone.lines.empty());
+    EXPECT_TRUE(file.Missing());
     Write_File(path_, Line(2, 2) + "\n");
     const Followed_File::Update back = file.Poll();
     EXPECT_TRUE(back.restarted);
     EXPECT_EQ(Counts(back), (Counts_List{2}));
+    EXPECT_FALSE(file.Missing());
+}
+
+TEST_F(Followed_File_Test, APipeIsReadAsItsLinesComeWithoutWaitingForMore)
+{
+    const fs::path pipe = directory_ / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    // Opened for reading and writing here, so that neither end waits.
+    const int writer = ::open(pipe.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    auto send = [&](const std::string& text) {
+        ASSERT_EQ(::write(writer, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    };
+    Followed_File file(pipe.string());
+    EXPECT_TRUE(file.Poll().lines.empty());
+    send(Line(1, 1) + "\n" + Line(2, 2) + "\n" + Line(3, 3).substr(0, 10));
+    EXPECT_EQ(Counts(file.Poll()), (Counts_List{1, 2}));
+    EXPECT_TRUE(file.Poll().lines.empty());  // nothing new: no wait
+    send(Line(3, 3).substr(10) + "\n");
+    const Followed_File::Update more = file.Poll();
+    EXPECT_FALSE(more.restarted);
+    EXPECT_EQ(Counts(more), (Counts_List{3}));
+    ::close(writer);
 }
 
 TEST_F(Followed_File_Test, AMissingFileIsAnErrorNamingIt)
@@ -195,6 +224,26 @@ TEST_F(Followed_File_Test, PollIntoASeriesClearsItWhenTheFileStartsAgain)
     EXPECT_EQ(appended.lines, 1u);
     ASSERT_EQ(series.Size(), 1u);
     EXPECT_EQ(series.Count(0), 5);
+}
+
+TEST_F(Followed_File_Test, TheFirstLineWhereTheTimeStepsBackIsKnownUntilTheFileStartsAgain)
+{
+    // A line not understood counts as a line too: the number is the one an
+    // editor shows.
+    Write_File(path_, Line(10, 1) + "\n" + Line(20, 2) + "\nnot a reading\n" + Line(5, 3) + "\n" + Line(6, 4) + "\n");
+    Followed_File file(path_.string());
+    Series series;
+    file.Poll_Into(series, Quantity::dBV);
+    EXPECT_EQ(series.Runs(), 2u);
+    EXPECT_EQ(file.First_Line_Back(), 4u);
+    Append_To(path_, Line(1, 5) + "\n");
+    file.Poll_Into(series, Quantity::dBV);
+    EXPECT_EQ(series.Runs(), 3u);
+    EXPECT_EQ(file.First_Line_Back(), 4u);
+    Write_File(path_, Line(1, 1) + "\n");
+    file.Poll_Into(series, Quantity::dBV);
+    EXPECT_EQ(series.Runs(), 1u);
+    EXPECT_EQ(file.First_Line_Back(), 0u);
 }
 
 TEST_F(Followed_File_Test, AnExportedSpanReadsBackToTheSamePoints)

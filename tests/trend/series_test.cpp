@@ -77,12 +77,13 @@ std::vector<Series::Column> Direct_Envelope(const std::vector<Point>& points, st
     return out;
 }
 
+// The points of a series in one run: all of them, as most files have it.
 void Expect_Envelope(const Series& series, const std::vector<Point>& points, std::int64_t t0, std::int64_t t1,
-                     int columns)
+                     int columns, std::size_t run = 0)
 {
-    SCOPED_TRACE(testing::Message() << "t0 " << t0 << " t1 " << t1 << " columns " << columns);
+    SCOPED_TRACE(testing::Message() << "t0 " << t0 << " t1 " << t1 << " columns " << columns << " run " << run);
     std::vector<Series::Column> got;
-    series.Envelope(t0, t1, columns, got);
+    series.Envelope(series.Run_At(run), t0, t1, columns, got);
     const std::vector<Series::Column> want = Direct_Envelope(points, t0, t1, columns);
     ASSERT_EQ(got.size(), want.size());
     for (std::size_t c = 0; c < want.size(); ++c) {
@@ -95,23 +96,24 @@ void Expect_Envelope(const Series& series, const std::vector<Point>& points, std
     }
 }
 
-void Expect_Envelopes_At_Several_Zooms(const Series& series, const std::vector<Point>& points, std::mt19937_64& random)
+void Expect_Envelopes_At_Several_Zooms(const Series& series, const std::vector<Point>& points, std::mt19937_64& random,
+                                       std::size_t run = 0)
 {
     const auto by_time = [](const Point& a, const Point& b) { return a.time < b.time; };
     const std::int64_t first = std::min_element(points.begin(), points.end(), by_time)->time;
     const std::int64_t last = std::max_element(points.begin(), points.end(), by_time)->time;
     // The whole file, then ever narrower windows down to columns far
     // narrower than the points' spacing.
-    Expect_Envelope(series, points, first, last + 1, 1);
-    Expect_Envelope(series, points, first, last + 1, 1000);
-    Expect_Envelope(series, points, first - 5000, last + 5000, 777);
+    Expect_Envelope(series, points, first, last + 1, 1, run);
+    Expect_Envelope(series, points, first, last + 1, 1000, run);
+    Expect_Envelope(series, points, first - 5000, last + 5000, 777, run);
     std::uniform_int_distribution<std::int64_t> anywhere(first - 10'000, last + 10'000);
     for (const std::int64_t width : {std::int64_t{100'000'000}, std::int64_t{3'600'000}, std::int64_t{60'000},
                                      std::int64_t{3'000}, std::int64_t{7}}) {
         for (int round = 0; round < 5; ++round) {
             const std::int64_t t0 = anywhere(random);
             for (const int columns : {1, 3, 640, 1921})
-                Expect_Envelope(series, points, t0, t0 + width, columns);
+                Expect_Envelope(series, points, t0, t0 + width, columns, run);
         }
     }
     // Column edges a hair past whole seconds: a point on the second belongs
@@ -119,7 +121,7 @@ void Expect_Envelopes_At_Several_Zooms(const Series& series, const std::vector<P
     for (int round = 0; round < 5; ++round) {
         const std::int64_t t0 = points[random() % points.size()].time;
         for (const int columns : {10, 640})
-            Expect_Envelope(series, points, t0, t0 + 1000 * columns + 1, columns);
+            Expect_Envelope(series, points, t0, t0 + 1000 * columns + 1, columns, run);
     }
 }
 
@@ -148,21 +150,13 @@ void Expect_Statistics(const Series& series, const std::vector<Point>& points, s
     EXPECT_NEAR(got.stddev, static_cast<double>(stddev), stddev_tolerance * static_cast<double>(stddev) + 1e-300);
 }
 
-std::vector<Point> Time_Ordered(std::vector<Point> points)
+void Expect_File_Order(const Series& series, const std::vector<Point>& points)
 {
-    std::stable_sort(points.begin(), points.end(), [](const Point& a, const Point& b) { return a.time < b.time; });
-    return points;
-}
-
-void Expect_Time_Order(const Series& series, const std::vector<Point>& points)
-{
-    // Points in time order, equal times in file order.
-    const std::vector<Point> ordered = Time_Ordered(points);
-    ASSERT_EQ(series.Size(), ordered.size());
-    for (std::size_t i = 0; i < ordered.size(); ++i) {
-        ASSERT_EQ(series.Time(i), ordered[i].time) << i;
+    ASSERT_EQ(series.Size(), points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        ASSERT_EQ(series.Time(i), points[i].time) << i;
         const double v = series.Value(i);
-        ASSERT_TRUE(v == ordered[i].value || (std::isnan(v) && std::isnan(ordered[i].value))) << i;
+        ASSERT_TRUE(v == points[i].value || (std::isnan(v) && std::isnan(points[i].value))) << i;
     }
 }
 
@@ -171,7 +165,8 @@ TEST(Series, EnvelopeHoldsEveryPointAndNothingElseAtEveryZoom)
     std::mt19937_64 random(15);
     const std::vector<Point> points = Random_Points(random, 50'000);
     const Series series = Series_Of(points);
-    Expect_Time_Order(series, points);
+    Expect_File_Order(series, points);
+    EXPECT_EQ(series.Runs(), 1u);
     Expect_Envelopes_At_Several_Zooms(series, points, random);
 }
 
@@ -224,34 +219,85 @@ TEST(Series, StatisticsKeepTheSpreadOfASteadyReading)
     Expect_Statistics(series, points, 12'345'000, 67'890'000, 1e-6);
 }
 
-TEST(Series, PointsAddedBetweenQueriesAndClockSetBackStayInTimeOrder)
+TEST(Series, ValuesThatAreNotFiniteAreCountedAndMarkTheirColumns)
+{
+    // -Inf dB for 0 V among 5000 readings, one +Inf and one not-a-number:
+    // enough for the summaries of several levels to carry the counts.
+    Series series;
+    const double infinity = std::numeric_limits<double>::infinity();
+    for (int i = 0; i < 5000; ++i) {
+        double value = -20.0 + (i % 10);
+        if (i >= 1000 && i < 1300)
+            value = -infinity;
+        if (i == 4000)
+            value = infinity;
+        if (i == 4500)
+            value = std::numeric_limits<double>::quiet_NaN();
+        series.Append(Line_At(i * 1000LL, value), Quantity::dBm);
+    }
+    const Series::Statistics all = series.Stats(0, 5'000'000);
+    EXPECT_EQ(all.points, 5000u - 302u);
+    EXPECT_EQ(all.not_finite, 302u);
+    EXPECT_EQ(all.min, -20.0);
+    EXPECT_EQ(series.Stats(1'100'000, 1'199'000).not_finite, 100u);
+    EXPECT_EQ(series.Stats(1'100'000, 1'199'000).points, 0u);
+    EXPECT_EQ(series.Stats(0, 999'000).not_finite, 0u);
+
+    // Ten columns of 500 s: -Inf in columns 2 (from 1000 s), +Inf in 8, a
+    // not-a-number in 9.
+    std::vector<Series::Column> columns;
+    series.Envelope(series.Run_At(0), 0, 5'000'000, 10, columns);
+    ASSERT_EQ(columns.size(), 10u);
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        SCOPED_TRACE("column " + std::to_string(c));
+        EXPECT_TRUE(columns[c].any);
+        EXPECT_EQ(columns[c].low, c == 2 || c == 9);
+        EXPECT_EQ(columns[c].high, c == 8);
+    }
+}
+
+TEST(Series, TheClockSetBackStartsARunOfItsOwn)
 {
     // A follow session: batches arrive between repaints, and twice the
     // clock goes back (by an hour, then by a few seconds into a run of
-    // equal times).
+    // equal times). Each stretch is looked up and drawn on its own; the
+    // statistics take every point.
     std::mt19937_64 random(3);
+    std::vector<std::vector<Point>> runs(1);
     std::vector<Point> points;
     Series series;
     std::vector<Series::Column> scratch;
     std::int64_t t = 1'000'000'000;
     for (int batch = 0; batch < 60; ++batch) {
-        if (batch == 20)
-            t -= 3'600'000;
-        if (batch == 41)
-            t -= 5'000;
+        if (batch == 20 || batch == 41) {
+            t -= batch == 20 ? 3'600'000 : 5'000;
+            runs.emplace_back();
+        }
         const int size = batch == 0 ? 1000 : 1 + static_cast<int>(random() % 300);
         for (int i = 0; i < size; ++i) {
-            t += random() % 3 == 0 ? 0 : 1000;
+            if (i > 0 || (batch != 20 && batch != 41))
+                t += random() % 3 == 0 ? 0 : 1000;
             points.push_back({t, static_cast<double>(points.size())});  // the value tells the line
+            runs.back().push_back(points.back());
             series.Append(Line_At(points.back().time, points.back().value), Quantity::dBm);
         }
-        series.Envelope(t - 100'000, t, 50, scratch);  // a repaint builds the levels so far
+        series.Envelope(series.Run_At(series.Runs() - 1), t - 100'000, t, 50,
+                        scratch);  // a repaint builds the levels so far
     }
-    Expect_Time_Order(series, points);
-    Expect_Envelopes_At_Several_Zooms(series, points, random);
-    const std::vector<Point> ordered = Time_Ordered(points);
+    Expect_File_Order(series, points);
+    ASSERT_EQ(series.Runs(), 3u);
+    std::size_t begin = 0;
+    for (std::size_t run = 0; run < runs.size(); ++run) {
+        EXPECT_EQ(series.Run_At(run).begin, begin);
+        EXPECT_EQ(series.Run_At(run).end, begin + runs[run].size());
+        begin += runs[run].size();
+        Expect_Envelopes_At_Several_Zooms(series, runs[run], random, run);
+    }
+    const auto by_time = [](const Point& a, const Point& b) { return a.time < b.time; };
+    EXPECT_EQ(*series.First_Time(), std::min_element(points.begin(), points.end(), by_time)->time);
+    EXPECT_EQ(*series.Last_Time(), std::max_element(points.begin(), points.end(), by_time)->time);
     for (int round = 0; round < 20; ++round) {
-        const std::int64_t a = ordered[random() % ordered.size()].time;
+        const std::int64_t a = points[random() % points.size()].time;
         Expect_Statistics(series, points, a - 200'000, a + 200'000);
     }
 }
@@ -259,7 +305,7 @@ TEST(Series, PointsAddedBetweenQueriesAndClockSetBackStayInTimeOrder)
 TEST(Series, FindsTheFirstAndTheNearestPointInTime)
 {
     Series series;
-    EXPECT_EQ(series.Nearest(5), 0u);
+    EXPECT_EQ(series.Runs(), 0u);
     for (const std::int64_t t : {10, 20, 20, 30, 100})
         series.Append(Line_At(t, 1.0), Quantity::dBm);
     struct Case {
@@ -269,8 +315,8 @@ TEST(Series, FindsTheFirstAndTheNearestPointInTime)
     const Case cases[] = {{-5, 0, 0}, {10, 0, 0}, {11, 1, 0}, {16, 1, 1},  {20, 1, 1},
                           {21, 3, 2}, {64, 4, 3}, {66, 4, 4}, {100, 4, 4}, {500, 5, 4}};
     for (const Case& c : cases) {
-        EXPECT_EQ(series.Lower_Bound(c.t), c.lower_bound) << c.t;
-        EXPECT_EQ(series.Nearest(c.t), c.nearest) << c.t;
+        EXPECT_EQ(series.Lower_Bound(series.Run_At(0), c.t), c.lower_bound) << c.t;
+        EXPECT_EQ(series.Nearest(series.Run_At(0), c.t), c.nearest) << c.t;
     }
 }
 
@@ -284,11 +330,11 @@ TEST(Series, KeepsCountRangeAndTheChosenQuantity)
     series.Append(line, Quantity::Volts);
     series.Append(Line_At(4, 0, 12), Quantity::Volts);
     ASSERT_EQ(series.Size(), 2u);
-    EXPECT_EQ(series.Time(1), 5);
-    EXPECT_EQ(series.Value(1), 0.12346);
-    EXPECT_EQ(series.Count(1), 19753);
-    EXPECT_EQ(series.Range(1), 3);
-    EXPECT_EQ(series.Count(0), 12);
+    EXPECT_EQ(series.Time(0), 5);
+    EXPECT_EQ(series.Value(0), 0.12346);
+    EXPECT_EQ(series.Count(0), 19753);
+    EXPECT_EQ(series.Range(0), 3);
+    EXPECT_EQ(series.Count(1), 12);
     // A range beyond a byte, and one set back in time among the others.
     Data_Line odd = Line_At(6, 0, 1);
     odd.range = -2147483647 - 1;
@@ -297,16 +343,14 @@ TEST(Series, KeepsCountRangeAndTheChosenQuantity)
     early.range = 300;
     series.Append(early, Quantity::Volts);
     ASSERT_EQ(series.Size(), 4u);
-    EXPECT_EQ(series.Range(0), 300);
+    EXPECT_EQ(series.Range(0), 3);
     EXPECT_EQ(series.Range(1), 2);
-    EXPECT_EQ(series.Range(2), 3);
-    EXPECT_EQ(series.Range(3), -2147483647 - 1);
+    EXPECT_EQ(series.Range(2), -2147483647 - 1);
+    EXPECT_EQ(series.Range(3), 300);
     series.Clear();
     EXPECT_EQ(series.Size(), 0u);
-    std::vector<Series::Column> out;
-    series.Envelope(0, 10, 4, out);
-    EXPECT_EQ(out.size(), 4u);
-    EXPECT_FALSE(out[0].any);
+    EXPECT_EQ(series.Runs(), 0u);
+    EXPECT_FALSE(series.Extremes(0, 10).any);
 }
 
 TEST(Series, AMillionPointsTakeAtMost32BytesEach)
@@ -315,7 +359,7 @@ TEST(Series, AMillionPointsTakeAtMost32BytesEach)
     for (int i = 0; i < 1'000'000; ++i)
         series.Append(Line_At(i * 1000LL, i * 0.001), Quantity::dBm);
     std::vector<Series::Column> out;
-    series.Envelope(0, 1'000'000'000, 1000, out);  // the summaries are built too
+    series.Envelope(series.Run_At(0), 0, 1'000'000'000, 1000, out);  // the summaries are built too
     EXPECT_LE(series.Memory_Bytes(), 32u * series.Size()) << series.Memory_Bytes() / double(series.Size());
 }
 

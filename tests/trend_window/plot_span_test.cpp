@@ -58,4 +58,14 @@ TEST(Plot_Span, Pan_Fit_And_End)
     EXPECT_EQ(ending.t0, 32'000);
 }
 
+TEST(Plot_Span, Zooming_Out_Stops_At_A_Century)
+{
+    Plot_Span span{1'765'000'000'000, 1'765'000'060'000, 0, 1};
+    for (int press = 0; press < 100; ++press)
+        span = Zoom_Time(span, 2.0, static_cast<double>(span.t0 + span.t1) / 2);
+    EXPECT_EQ(span.t1 - span.t0, Max_Time_Span_Ms);
+    // Still around where it was: the middle of the minute zoomed out from.
+    EXPECT_NEAR(static_cast<double>(span.t0 + span.t1) / 2, 1'765'000'030'000.0, 1.0);
+}
+
 }  // namespace

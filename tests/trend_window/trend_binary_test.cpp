@@ -10,7 +10,13 @@
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QXmlStreamReader>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -72,16 +78,25 @@ std::string Fresh_Folder(const std::string& name)
 // The program's viewable window of exactly that title. (xdotool takes the
 // title as a pattern, in which the parentheses of a point count would be
 // special: the titles are compared here instead.)
+std::vector<Window_Id> Titled_Windows(int pid, const std::string& title)
+{
+    int status = 0;
+    std::istringstream ids(Run_Command(
+        {"xdotool", "search", "--all", "--onlyvisible", "--pid", std::to_string(pid), "--name", "."}, &status));
+    std::vector<Window_Id> windows;
+    for (Window_Id id = 0; ids >> id;)
+        if (Window_Title(id) == title)
+            windows.push_back(id);
+    return windows;
+}
+
 std::optional<Window_Id> Wait_For_Title(int pid, const std::string& title, std::chrono::milliseconds timeout)
 {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
-        int status = 0;
-        std::istringstream ids(Run_Command(
-            {"xdotool", "search", "--all", "--onlyvisible", "--pid", std::to_string(pid), "--name", "."}, &status));
-        for (Window_Id id = 0; ids >> id;)
-            if (Window_Title(id) == title)
-                return id;
+        const std::vector<Window_Id> windows = Titled_Windows(pid, title);
+        if (!windows.empty())
+            return windows.front();
         if (std::chrono::steady_clock::now() >= deadline)
             return std::nullopt;
         std::this_thread::sleep_for(50ms);
@@ -110,6 +125,8 @@ public:
         return *window;
     }
     int Pid() const { return process_.Pid(); }
+    // Into the program's standard input.
+    void Send_Line(const std::string& line) { process_.Write_Line(line); }
 
 private:
     static std::vector<std::string> Arguments(const std::vector<std::string>& files)
@@ -394,6 +411,355 @@ TEST(Trend_Export, Png_Svg_And_Csv_Open_As_What_They_Are)
         EXPECT_EQ(point->volts, original->volts);
         EXPECT_EQ(point->count, original->count);
     }
+}
+
+// A view zoomed in at the end of a followed file, and the writer starting a
+// new run: emptying the file and writing again later, or rewriting it at
+// once with earlier times. The visible span, exported, holds the new run's
+// last readings.
+struct Restart {
+    const char* name;
+    bool emptied_first;
+    std::int64_t new_start_ms;
+};
+
+class Trend_Follow_Restart : public testing::TestWithParam<Restart> {};
+
+TEST_P(Trend_Follow_Restart, The_View_Moves_To_The_New_Run)
+{
+    const std::string folder = Fresh_Folder(std::string("restart_") + GetParam().name);
+    const fs::path data = fs::path(folder) / "run.txt";
+    Write_File(data, Step_Text());
+    Trend_Run run({"run.txt"}, folder);
+    const Window_Id window = run.Wait_For_Title("run.txt (21 points)");
+    Focus(window);
+    Press_Keys("plus");
+    Press_Keys("End");
+    auto new_run = [&](int lines) {
+        std::string text;
+        for (int second = 0; second < lines; ++second)
+            text += Data_Text(GetParam().new_start_ms + second * 1000, 2.0);
+        return text;
+    };
+    if (GetParam().emptied_first) {
+        std::ofstream(data, std::ios::binary | std::ios::trunc).flush();
+        run.Wait_For_Title("run.txt (0 points)");
+    }
+    {
+        std::ofstream writer(data, std::ios::binary | std::ios::trunc);
+        writer << new_run(30);
+    }
+    run.Wait_For_Title("run.txt (30 points)");
+    const fs::path csv = fs::path(folder) / "span.csv";
+    Export_Through_Dialog(run, window, "ctrl+shift+s", "Export Visible Span as CSV", csv);
+    const std::string written = File_Bytes(csv);
+    const std::string all = new_run(30);
+    const std::string last_line = all.substr(all.rfind('\n', all.size() - 2) + 1);
+    EXPECT_NE(written.find(last_line), std::string::npos) << "the visible span lacks the newest reading:\n" << written;
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, Trend_Follow_Restart,
+                         testing::Values(Restart{"emptied_then_later", true, Ten_O_Clock + 3'600'000},
+                                         Restart{"rewritten_earlier", false, Ten_O_Clock - 3'600'000}),
+                         [](const testing::TestParamInfo<Restart>& info) { return std::string(info.param.name); });
+
+// A file the user must not lose, chosen as the span's export target in the
+// dialog and "replace" confirmed: each way of naming it is refused, and so
+// is a file another program is appending to.
+std::string Shown_Titles()
+{
+    std::string titles;
+    for (const std::string& title : Viewable_Window_Titles())
+        if (!title.empty())
+            titles += " [" + title + "]";
+    return titles;
+}
+
+struct Guarded_Target {
+    const char* name;
+    // Makes the target beside the shown file and names it.
+    std::function<fs::path(const fs::path& shown)> make;
+    bool appended_to;
+};
+
+std::size_t Entries(const fs::path& folder)
+{
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder))
+        ++entries;
+    return entries;
+}
+
+class Trend_Export_Refused : public testing::TestWithParam<Guarded_Target> {};
+
+TEST_P(Trend_Export_Refused, The_Target_Is_Left_As_It_Was)
+{
+    const std::string folder = Fresh_Folder(std::string("refused_") + GetParam().name);
+    const fs::path shown = fs::path(folder) / "Results.txt";
+    Write_File(shown, Step_Text());
+    const fs::path target = GetParam().make(shown);
+    // The other program: this test, holding the file open to append to it.
+    std::optional<std::ofstream> appender;
+    if (GetParam().appended_to)
+        appender.emplace(target, std::ios::binary | std::ios::app);
+    const std::string before = File_Bytes(target);
+    ASSERT_FALSE(before.empty());
+    const std::size_t entries = Entries(folder);
+
+    Trend_Run run({}, folder);
+    const Window_Id window = run.Wait_For_Title("Results.txt (21 points)");
+    Focus(window);
+    Press_Keys("plus");
+    const std::string dialog_title = "Export Visible Span as CSV" + Title_End;
+    Press_Keys("ctrl+shift+s");
+    const auto dialog = Wait_For_Title(run.Pid(), dialog_title, 20s);
+    ASSERT_TRUE(dialog) << "no export dialog";
+    Focus(*dialog);
+    Type_Text(target.filename().string());
+    Press_Keys("Return");
+    // The dialog asks whether to replace the file; the answer is yes.
+    const auto asked_by = std::chrono::steady_clock::now() + 20s;
+    std::optional<Window_Id> question;
+    while (!question) {
+        for (const Window_Id shown_window : Titled_Windows(run.Pid(), dialog_title))
+            if (shown_window != *dialog)
+                question = shown_window;
+        ASSERT_LT(std::chrono::steady_clock::now(), asked_by)
+            << "no question whether to replace " << target << "; windows:" << Shown_Titles();
+        std::this_thread::sleep_for(50ms);
+    }
+    Focus(*question);
+    Press_Keys("alt+y");
+    const auto refusal = Wait_For_Title(run.Pid(), "oscarel-trend" + Title_End, 20s);
+    ASSERT_TRUE(refusal) << "no refusal shown";
+    EXPECT_EQ(File_Bytes(target), before);
+    EXPECT_EQ(File_Bytes(shown), Step_Text());
+    EXPECT_EQ(Entries(folder), entries) << "a file was added to or taken from " << folder;
+    Focus(*refusal);
+    Press_Keys("Return");
+    run.Wait_For_Title("Results.txt (21 points)");
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, Trend_Export_Refused,
+                         testing::Values(Guarded_Target{"itself", [](const fs::path& shown) { return shown; }, false},
+                                         Guarded_Target{"symbolic_link",
+                                                        [](const fs::path& shown) {
+                                                            const fs::path link = shown.parent_path() / "link.txt";
+                                                            fs::create_symlink(shown.filename(), link);
+                                                            return link;
+                                                        },
+                                                        false},
+                                         Guarded_Target{"hard_link",
+                                                        [](const fs::path& shown) {
+                                                            const fs::path link =
+                                                                shown.parent_path() / "second name.txt";
+                                                            fs::create_hard_link(shown, link);
+                                                            return link;
+                                                        },
+                                                        false},
+                                         Guarded_Target{"appended_to",
+                                                        [](const fs::path& shown) {
+                                                            const fs::path logged = shown.parent_path() / "logged.txt";
+                                                            Write_File(logged, Step_Text());
+                                                            return logged;
+                                                        },
+                                                        true}),
+                         [](const testing::TestParamInfo<Guarded_Target>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A fresh folder holding step.txt, and the program started there showing it.
+struct Step_Shown {
+    explicit Step_Shown(const std::string& name)
+        : folder(Fresh_Folder(name)),
+          run((Write_File(fs::path(folder) / "step.txt", Step_Text()), std::vector<std::string>{"step.txt"}), folder),
+          window(run.Wait_For_Title("step.txt (21 points)"))
+    {
+    }
+    std::string folder;
+    Trend_Run run;
+    Window_Id window;
+};
+
+// The settings file the program keeps, once it has ended.
+std::string Saved_Settings(const std::string& folder)
+{
+    return File_Bytes(fs::path(folder) / "config" / "Oscarel" / "oscarel-trend.conf");
+}
+
+void Close_And_Wait(Trend_Run& run, Window_Id window)
+{
+    Close_Window(window);
+    ASSERT_EQ(run.Wait_For_End(20s), std::optional<int>(0)) << "closing the window did not end the program";
+}
+
+TEST(Trend_Keys, After_A_Quantity_Is_Chosen_The_Arrows_Go_To_The_Plot)
+{
+    Step_Shown shown("arrows");
+    auto& [folder, run, window] = shown;
+    Focus(window);
+    // From the plot to the quantity box, and the next quantity chosen there.
+    Press_Keys("Tab");
+    Press_Keys("Down");
+    Press_Keys("Down");
+    Press_Keys("Down");
+    Close_And_Wait(run, window);
+    EXPECT_NE(Saved_Settings(folder).find("quantity=dBV"), std::string::npos) << Saved_Settings(folder);
+}
+
+// Opens the writing end of a pipe once a reader has opened the other, and
+// closes it again.
+void Write_Nothing_Into(const fs::path& pipe)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    for (;;) {
+        const int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+            ::close(fd);
+            return;
+        }
+        ASSERT_EQ(errno, ENXIO) << "cannot open " << pipe;
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "nobody opened " << pipe << " to read it";
+        std::this_thread::sleep_for(20ms);
+    }
+}
+
+// The window answers while a file is being read: here a pipe that no
+// program writes to yet, which takes as long to open as one cares to wait.
+void Expect_The_Window_Answers(const Trend_Run& run, Window_Id window, const std::string& while_what)
+{
+    SCOPED_TRACE(while_what);
+    Focus(window);
+    Press_Keys("alt+h");
+    Press_Keys("k");
+    const auto keys = Wait_For_Title(run.Pid(), "Keys and Mouse" + Title_End, 20s);
+    ASSERT_TRUE(keys) << "the window does not answer " << while_what << "; windows:" << Shown_Titles();
+    Focus(*keys);
+    Press_Keys("Return");
+}
+
+TEST(Trend_Reading, The_Window_Answers_While_Files_Are_Read)
+{
+    const std::string folder = Fresh_Folder("reading");
+    Write_File(fs::path(folder) / "step.txt", Step_Text());
+    const fs::path pipe = fs::path(folder) / "pipe.txt";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    Trend_Run run({"step.txt"}, folder);
+    const Window_Id window = run.Wait_For_Title("step.txt (21 points)");
+
+    Focus(window);
+    Press_Keys("ctrl+o");
+    const auto dialog = Wait_For_Title(run.Pid(), "Open Data Files" + Title_End, 20s);
+    ASSERT_TRUE(dialog) << "no open dialog";
+    Focus(*dialog);
+    Type_Text("pipe.txt");
+    Press_Keys("Return");
+    ASSERT_TRUE(Wait_Until_No_Window("Open Data Files" + Title_End, 20s, run.Pid()));
+    Expect_The_Window_Answers(run, window, "while a file is opened");
+    Write_Nothing_Into(pipe);
+    run.Wait_For_Title("pipe.txt (0 points)");
+
+    Focus(window);
+    Press_Keys("alt+3");  // dBm: the files are read again
+    Expect_The_Window_Answers(run, window, "while the quantity is switched");
+    // Quitting does not wait for a reading that never ends.
+    Close_And_Wait(run, window);
+    EXPECT_NE(Saved_Settings(folder).find("quantity=dBm"), std::string::npos) << Saved_Settings(folder);
+}
+
+TEST(Trend_Display, A_File_Named_In_Bytes_That_Are_Not_Utf8_Is_Shown)
+{
+    const std::string folder = Fresh_Folder("latin1_name");
+    Write_File(fs::path(folder) / "caf\xe9.txt", Step_Text());
+    Trend_Run run({"caf\xe9.txt"}, folder);
+    run.Wait_For_Title("caf\uFFFD.txt (21 points)");
+}
+
+TEST(Trend_Display, Lines_Piped_Into_The_Standard_Input_Show_As_They_Come)
+{
+    const std::string folder = Fresh_Folder("standard_input");
+    Trend_Run run({"-"}, folder);
+    std::istringstream lines(Step_Text());
+    int sent = 0;
+    for (std::string line; sent < 10 && std::getline(lines, line); ++sent)
+        run.Send_Line(line);
+    run.Wait_For_Title("standard input (10 points)");
+    for (std::string line; std::getline(lines, line);)
+        run.Send_Line(line);
+    run.Wait_For_Title("standard input (21 points)");
+}
+
+TEST(Trend_Export, A_Name_Is_Proposed_And_An_Extension_Added)
+{
+    Step_Shown shown("export_names");
+    auto& [folder, run, window] = shown;
+    // The proposal taken as it is: the data file's name, as a picture.
+    Focus(window);
+    Press_Keys("ctrl+e");
+    const auto dialog = Wait_For_Title(run.Pid(), "Export Plot as PNG" + Title_End, 20s);
+    ASSERT_TRUE(dialog);
+    Focus(*dialog);
+    Press_Keys("Return");
+    const fs::path proposed = fs::path(folder) / "step.png";
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!fs::exists(proposed)) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no " << proposed << " written";
+        std::this_thread::sleep_for(50ms);
+    }
+    // A name typed without an extension.
+    Focus(window);
+    Press_Keys("ctrl+shift+e");
+    const auto svg_dialog = Wait_For_Title(run.Pid(), "Export Plot as SVG" + Title_End, 20s);
+    ASSERT_TRUE(svg_dialog);
+    Focus(*svg_dialog);
+    Press_Keys("ctrl+a");
+    Type_Text("drawing");
+    Press_Keys("Return");
+    const fs::path typed = fs::path(folder) / "drawing.svg";
+    while (!fs::exists(typed)) {
+        if (std::chrono::steady_clock::now() >= deadline + 20s) {
+            std::string files;
+            for (const auto& entry : fs::directory_iterator(folder))
+                files += " " + entry.path().filename().string();
+            FAIL() << "no " << typed << " written; the folder holds" << files << "; windows:" << Shown_Titles();
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_FALSE(fs::exists(fs::path(folder) / "drawing"));
+    QImage image;
+    EXPECT_TRUE(image.load(QString::fromStdString(proposed.string()), "PNG"));
+}
+
+TEST(Trend_Export, Ctrl_C_Puts_The_Plot_On_The_Clipboard)
+{
+    Step_Shown shown("clipboard");
+    auto& [folder, run, window] = shown;
+    Focus(window);
+    Press_Keys("ctrl+c");
+    // Pasted as an image elsewhere: the plot as an export would draw it.
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    QImage image;
+    for (;;) {
+        int status = 0;
+        const std::string png = Run_Command(
+            {"sh", "-c", "exec timeout 10 xclip -selection clipboard -t image/png -o 2>/dev/null"}, &status);
+        if (status == 0 &&
+            image.loadFromData(reinterpret_cast<const uchar*>(png.data()), static_cast<int>(png.size()), "PNG"))
+            break;
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no image on the clipboard";
+        std::this_thread::sleep_for(100ms);
+    }
+    Expect_Step_At_Its_Place(Of_Image(image), "pasted from the clipboard");
+}
+
+TEST(Trend_Settings, Recent_Files_Are_Kept_When_The_Program_Is_Killed)
+{
+    Step_Shown shown("recent_killed");
+    auto& [folder, run, window] = shown;
+    ::kill(run.Pid(), SIGKILL);
+    ASSERT_TRUE(run.Wait_For_End(20s));
+    EXPECT_NE(Saved_Settings(folder).find((fs::path(folder) / "step.txt").string()), std::string::npos)
+        << Saved_Settings(folder);
 }
 
 TEST(Trend_Settings, Kept_Where_The_Desktop_Keeps_Them_And_Oscarel_s_Own_Left_Alone)

@@ -1,6 +1,7 @@
 #include "trend/core/followed_file.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,6 +33,9 @@ struct Followed_File::State {
     off_t offset = 0;  // bytes of the file taken so far, the kept-back partial line included
     Line_Splitter splitter;
     std::string witness;  // the file's bytes just before `offset`
+    std::size_t first_line_back = 0;
+    bool stream = false;   // a pipe or the standard input: read as it comes, never again from the start
+    bool missing = false;  // the path named no file at the last poll
 
     ~State() { Close(); }
 
@@ -47,18 +51,37 @@ struct Followed_File::State {
         offset = 0;
         splitter = Line_Splitter();
         witness.clear();
+        first_line_back = 0;
     }
 
     // Opens the path when nothing is open or when the path now names another
     // file. True when what is read from now on is a different file.
+    void Open_Stream(int opened)
+    {
+        fd = opened;
+        stream = true;
+    }
+
     bool Open_Current(const std::string& path)
     {
+        if (path == Standard_Input) {
+            if (fd < 0) {
+                const int opened = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+                if (opened < 0)
+                    Throw_File_Error("Cannot open", path, errno);
+                Open_Stream(opened);
+            }
+            return false;
+        }
         struct stat at_path {};
-        if (::stat(path.c_str(), &at_path) != 0) {
+        missing = ::stat(path.c_str(), &at_path) != 0;
+        if (missing) {
             if (fd < 0)
                 Throw_File_Error("Cannot open", path, errno);
             return false;  // gone for now (being replaced?): keep what is open
         }
+        if (fd >= 0 && stream)
+            return false;
         if (fd >= 0 && at_path.st_dev == device && at_path.st_ino == inode)
             return false;
         const int opened = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -74,7 +97,35 @@ struct Followed_File::State {
         fd = opened;
         device = opened_stat.st_dev;
         inode = opened_stat.st_ino;
+        if (!S_ISREG(opened_stat.st_mode))
+            Open_Stream(opened);
         return replaced;
+    }
+
+    // What a stream has brought since the last poll, without waiting for
+    // more. (Asked first rather than read without blocking: the standard
+    // input may be a terminal shared with the shell, whose mode is not ours
+    // to change.)
+    template <typename On_Line>
+    void Read_Stream(const std::string& path, On_Line&& on_line)
+    {
+        char buffer[1 << 16];
+        // A writer faster than the reading gets the rest at the next poll.
+        for (std::size_t taken = 0; taken < Read_Size * 16;) {
+            pollfd ready{fd, POLLIN, 0};
+            if (::poll(&ready, 1, 0) <= 0 || (ready.revents & (POLLIN | POLLHUP | POLLERR)) == 0)
+                return;
+            const ssize_t got = ::read(fd, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                Throw_File_Error("Cannot read", path, errno);
+            if (got == 0)
+                return;  // its writer has ended: nothing more comes
+            splitter.Feed(std::string_view(buffer, static_cast<std::size_t>(got)), on_line);
+            offset += got;
+            taken += static_cast<std::size_t>(got);
+        }
     }
 
     bool Same_Bytes_Before_Offset()
@@ -104,6 +155,10 @@ struct Followed_File::State {
     bool Poll(const std::string& path, On_Restart&& on_restart, On_Line&& on_line)
     {
         bool restarted = Open_Current(path);
+        if (stream) {
+            Read_Stream(path, on_line);
+            return false;
+        }
         struct stat now {};
         if (::fstat(fd, &now) != 0)
             Throw_File_Error("Cannot read", path, errno);
@@ -165,7 +220,10 @@ Followed_File::Appended Followed_File::Poll_Into(Series& series, Quantity quanti
         path_, [&] { series.Clear(); },
         [&](std::string_view text) {
             if (auto line = Parse_Data_Line(text, quantity)) {
+                const std::size_t runs = series.Runs();
                 series.Append(*line, quantity);
+                if (series.Runs() > runs && runs > 0 && state_->first_line_back == 0)
+                    state_->first_line_back = state_->splitter.Lines();
                 ++appended.lines;
                 return true;
             }
@@ -182,6 +240,16 @@ std::size_t Followed_File::Skipped() const
 std::size_t Followed_File::First_Skipped_Line() const
 {
     return state_->splitter.First_Skipped_Line();
+}
+
+bool Followed_File::Missing() const
+{
+    return state_->missing;
+}
+
+std::size_t Followed_File::First_Line_Back() const
+{
+    return state_->first_line_back;
 }
 
 const std::string& Followed_File::Path() const

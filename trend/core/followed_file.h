@@ -10,11 +10,15 @@
 
 class Series;
 
-// Reads a data file and follows it as it grows, like "tail -f".
+// Reads a data file and follows it as it grows, like "tail -f". A pipe, or
+// the standard input named "-", is read as its lines come.
 // Lines end in LF, CR LF or CR. A last line without its end is kept back
 // until it is complete. A file that shrinks, whose bytes already read change,
 // or that is replaced at its path (another inode, e.g. renamed over) is read
 // again from the start, and the update says so.
+// The name that stands for the standard input.
+inline constexpr const char* Standard_Input = "-";
+
 class Followed_File {
 public:
     explicit Followed_File(std::string path);
@@ -39,6 +43,13 @@ public:
 
     std::size_t Skipped() const;             // lines not understood so far (since the last restart)
     std::size_t First_Skipped_Line() const;  // 1-based line number of the first, 0 when none
+    // 1-based line number of the first line read into a series whose time
+    // lies before that of the line before it (since the last restart), 0
+    // when the time never stepped back.
+    std::size_t First_Line_Back() const;
+    // The path named no file at the last poll (deleted, or being replaced):
+    // what was read stays.
+    bool Missing() const;
     const std::string& Path() const;
 
 private:

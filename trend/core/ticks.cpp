@@ -23,6 +23,15 @@ constexpr std::int64_t Ms_Per_Week = 7 * Ms_Per_Day;
 constexpr std::int64_t Week_Origin = 4 * Ms_Per_Day;
 
 constexpr Time_Step Time_Steps[] = {
+    {Unit::Fixed, 1},
+    {Unit::Fixed, 2},
+    {Unit::Fixed, 5},
+    {Unit::Fixed, 10},
+    {Unit::Fixed, 20},
+    {Unit::Fixed, 50},
+    {Unit::Fixed, 100},
+    {Unit::Fixed, 200},
+    {Unit::Fixed, 500},
     {Unit::Fixed, 1 * Ms_Per_Second},
     {Unit::Fixed, 2 * Ms_Per_Second},
     {Unit::Fixed, 5 * Ms_Per_Second},
@@ -110,9 +119,30 @@ void Append_Day_Month(std::string& text, const Local_Time& c)
     text += std::to_string(c.month);
 }
 
-enum class Label_Form { Seconds, Minutes, Day_Seconds, Day_Minutes, Day, Date, Year };
+enum class Label_Form { Milliseconds, Seconds, Minutes, Day_Seconds, Day_Minutes, Day, Date, Year };
 
-std::string Time_Label(std::int64_t t, Label_Form form)
+// The longest a step can be: steps are chosen by the span's width, not by
+// where the span lies, so that a moving view keeps its step.
+std::int64_t Longest_Ms(const Time_Step& step)
+{
+    switch (step.unit) {
+    case Unit::Fixed:
+        return step.amount;
+    case Unit::Month:
+        return step.amount * 31 * Ms_Per_Day;
+    case Unit::Year:
+        return step.amount * 366 * Ms_Per_Day;
+    }
+    return step.amount;
+}
+
+// Steps of 1 to 9 ms show three decimals of the second, 10 to 90 two, 100 to 900 one.
+int Decimals_For(std::int64_t step_ms)
+{
+    return step_ms < 10 ? 3 : step_ms < 100 ? 2 : 1;
+}
+
+std::string Time_Label(std::int64_t t, Label_Form form, std::int64_t step_ms)
 {
     const Local_Time c = Civil_Of_Ms(t);
     std::string text;
@@ -124,12 +154,20 @@ std::string Time_Label(std::int64_t t, Label_Form form)
         [[fallthrough]];
     case Label_Form::Minutes:
     case Label_Form::Seconds:
+    case Label_Form::Milliseconds:
         Append_Padded(text, c.hour, 2);
         text += ':';
         Append_Padded(text, c.minute, 2);
-        if (form == Label_Form::Seconds || form == Label_Form::Day_Seconds) {
+        if (form != Label_Form::Minutes && form != Label_Form::Day_Minutes) {
             text += ':';
             Append_Padded(text, c.second, 2);
+        }
+        if (form == Label_Form::Milliseconds) {
+            const int decimals = Decimals_For(step_ms);
+            std::string millis;
+            Append_Padded(millis, c.millisecond, 3);
+            text += '.';
+            text += millis.substr(0, static_cast<std::size_t>(decimals));
         }
         break;
     case Label_Form::Day:
@@ -154,6 +192,8 @@ Label_Form Form_For(const Time_Step& step, std::int64_t first, std::int64_t last
         return Label_Form::Year;
     if (step.unit == Unit::Month)
         return Label_Form::Date;
+    if (step.amount < Ms_Per_Second)
+        return Label_Form::Milliseconds;
     if (step.amount < Ms_Per_Day) {
         const bool seconds = step.amount < Ms_Per_Minute;
         if (last - first >= Ms_Per_Day)
@@ -202,10 +242,14 @@ std::vector<Tick> Time_Ticks(std::int64_t t0_ms, std::int64_t t1_ms, int max_tic
     std::vector<Tick> ticks;
     if (t1_ms < t0_ms || max_ticks < 1)
         return ticks;
+    // As many ticks as the span could hold at the step, wherever it lies.
+    auto fits = [&](const Time_Step& step) {
+        return (static_cast<double>(t1_ms) - static_cast<double>(t0_ms)) / static_cast<double>(Longest_Ms(step)) + 1 <=
+            max_ticks;
+    };
     Time_Step chosen{Unit::Year, 0};
     for (const Time_Step& step : Time_Steps) {
-        const Tick_Range range = Range_For(step, t0_ms, t1_ms);
-        if (range.last - range.first + 1 <= max_ticks) {
+        if (fits(step)) {
             chosen = step;
             break;
         }
@@ -216,8 +260,7 @@ std::vector<Tick> Time_Ticks(std::int64_t t0_ms, std::int64_t t1_ms, int max_tic
             bool found = false;
             for (const std::int64_t m : {1, 2, 5}) {
                 const Time_Step step{Unit::Year, m * scale};
-                const Tick_Range range = Range_For(step, t0_ms, t1_ms);
-                if (range.last - range.first + 1 <= max_ticks) {
+                if (fits(step)) {
                     chosen = step;
                     found = true;
                     break;
@@ -233,7 +276,7 @@ std::vector<Tick> Time_Ticks(std::int64_t t0_ms, std::int64_t t1_ms, int max_tic
     const Label_Form form = Form_For(chosen, Tick_Time(chosen, range.first), Tick_Time(chosen, range.last));
     for (std::int64_t k = range.first; k <= range.last; ++k) {
         const std::int64_t t = Tick_Time(chosen, k);
-        ticks.push_back(Tick{static_cast<double>(t), Time_Label(t, form)});
+        ticks.push_back(Tick{static_cast<double>(t), Time_Label(t, form, chosen.amount)});
     }
     return ticks;
 }
