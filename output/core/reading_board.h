@@ -1,0 +1,34 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+#include "output/core/published_reading.h"
+
+// The one place a program publishes its readings to remote clients.
+// Publishing takes a lock for a copy and never waits for a client; a client
+// waiting for the next reading sleeps on the board.
+class Reading_Board final : public Reading_Source {
+public:
+    explicit Reading_Board(std::chrono::milliseconds next_wait = std::chrono::seconds(3));
+
+    // Whether readings can come: the meter's port is open. A client waiting
+    // for the next reading is answered at once while they cannot.
+    void Set_Live(bool live);
+    void Publish(const Readout_Inputs& inputs);
+    // The program's impedance or zero changed without a new reading.
+    void Set_Scaling(const Program_Scaling& scaling);
+
+    std::optional<Published_Reading> Latest() override;
+    std::optional<Published_Reading> Next() override;
+    Program_Scaling Scaling() override;
+
+private:
+    std::mutex mutex_;
+    std::condition_variable published_;
+    Published_Reading latest_;
+    Program_Scaling scaling_;
+    bool live_ = false;
+    std::chrono::milliseconds next_wait_;
+};
