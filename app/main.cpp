@@ -6,6 +6,7 @@
 #include "app/core/float_environment.h"
 #include "app/main_form.h"
 #include "app/process_end.h"
+#include "app/remote_service.h"
 #include "app/windows.h"
 
 int main(int argc, char* argv[])
@@ -28,7 +29,11 @@ int main(int argc, char* argv[])
     // Numbers in the widgets (the interval box) are written with the digits
     // 0 to 9, whatever the user's locale, like every other number here.
     QLocale::setDefault(QLocale::c());
+    Reading_Board* remote_readings = nullptr;
+    if (!Start_Remote_Services(QCoreApplication::arguments(), remote_readings))
+        return 2;
     Create_Windows();
+    Main_Form->Remote_Readings = remote_readings;
     Main_Form->show();
     Main_Form->raise();
     End_Process(application->exec());

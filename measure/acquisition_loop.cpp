@@ -10,6 +10,7 @@
 #include "app/error_guard.h"
 #include "app/lamp.h"
 #include "app/main_form.h"
+#include "measure/core/reading_board.h"
 
 void TMain_Form::Connect_ButtonClick()
 {
@@ -21,6 +22,8 @@ void TMain_Form::Connect_ButtonClick()
         Show_Error_Message("Error! Serial port is unavailable or not present. Verify port naming.");
         return;
     }
+    if (Remote_Readings)
+        Remote_Readings->Set_Live(true);
     for (QLabel* label : {Calc_Value_Label, Raw_Rx_Data_Label, dBV_Value_Label, dBm_Value_Label, dBr_Value_Label})
         Set_Font_Colour(label, Lamp_Lit);
     Calibrate_Button->setEnabled(true);

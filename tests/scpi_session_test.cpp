@@ -229,8 +229,11 @@ TEST_F(Scpi_Session_Test, CalibratedReadingsFollowTheCalibration)
 
 TEST_F(Scpi_Session_Test, WithoutAReadingMeasurementQueriesAnswerNothingButAnError)
 {
-    Expect_Exchanges({{"FETC?", std::nullopt}, {"READ?", std::nullopt}, {"MEAS?", std::nullopt},
-                      {"FETC:REC?", std::nullopt}, {"CALC:SCAL:REF:AUTO ONCE", std::nullopt},
+    Expect_Exchanges({{"FETC?", std::nullopt},
+                      {"READ?", std::nullopt},
+                      {"MEAS?", std::nullopt},
+                      {"FETC:REC?", std::nullopt},
+                      {"CALC:SCAL:REF:AUTO ONCE", std::nullopt},
                       {"*IDN?;FETC?;*TST?", "Oscarel,8920A,0,1.2.3;0"}});
     EXPECT_EQ(Errors(), std::vector<std::string>(6, "-230,\"Data corrupt or stale\""));
 }
@@ -267,8 +270,10 @@ TEST_F(Scpi_Session_Test, ParametersAreReadWithoutTheUsersLocale)
     if (comma_locale == nullptr) {
         GTEST_SKIP() << "the de_DE.UTF-8 locale is not installed (scripts/setup makes it)";
     }
-    Expect_Exchanges({{"CALC:SCAL:REF 1.5", std::nullopt}, {"CALC:SCAL:REF?", "1.5"},
-                      {"CALC:SCAL:DBM:REF 6.0E2;REF?", "600"}, {"*ESE +3.2E1;*ESE?", "32"}});
+    Expect_Exchanges({{"CALC:SCAL:REF 1.5", std::nullopt},
+                      {"CALC:SCAL:REF?", "1.5"},
+                      {"CALC:SCAL:DBM:REF 6.0E2;REF?", "600"},
+                      {"*ESE +3.2E1;*ESE?", "32"}});
     EXPECT_EQ(Errors(), std::vector<std::string>{});
     std::setlocale(LC_ALL, "C");
 }

@@ -6,10 +6,10 @@
 
 // One command or query of a program message, taken apart but not understood.
 struct Scpi_Unit {
-    bool rooted = false;                // the header began with ":"
-    bool common = false;                // "*IDN?" and its kin
-    bool query = false;                 // the header ended with "?"
-    std::vector<std::string> mnemonics; // upper case, without ":" and "?"
+    bool rooted = false;                 // the header began with ":"
+    bool common = false;                 // "*IDN?" and its kin
+    bool query = false;                  // the header ended with "?"
+    std::vector<std::string> mnemonics;  // upper case, without ":" and "?"
     std::vector<std::string> parameters;
 };
 

@@ -44,7 +44,10 @@ struct Scpi_Server::Client {
 
 Scpi_Server::Scpi_Server(Reading_Source& readings, const Wall_Clock& clock, std::string version,
                          std::function<void(const std::string&)> say)
-    : readings_(readings), clock_(clock), version_(std::move(version)), say_(std::move(say))
+    : readings_(readings),
+      clock_(clock),
+      version_(std::move(version)),
+      say_(std::move(say))
 {
 }
 

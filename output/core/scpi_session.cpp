@@ -16,7 +16,10 @@ constexpr int Error_Available_Bit = 1 << 2;
 constexpr int Event_Summary_Bit = 1 << 5;
 constexpr int Request_Service_Bit = 1 << 6;
 
-int Code(Scpi_Error error) { return static_cast<int>(error); }
+int Code(Scpi_Error error)
+{
+    return static_cast<int>(error);
+}
 
 std::string Join(const std::vector<std::string>& answers)
 {
@@ -76,7 +79,9 @@ const std::vector<Scpi_Session::Command>& Scpi_Session::Commands()
 }
 
 Scpi_Session::Scpi_Session(Reading_Source& readings, const Wall_Clock& clock, std::string version)
-    : readings_(readings), clock_(clock), version_(std::move(version))
+    : readings_(readings),
+      clock_(clock),
+      version_(std::move(version))
 {
     const Program_Scaling program = readings_.Scaling();
     scaling_.impedance = program.impedance;
@@ -268,7 +273,10 @@ void Scpi_Session::Operation_Complete(const Scpi_Unit& unit, std::vector<std::st
     }
 }
 
-void Scpi_Session::Wait(const Scpi_Unit& unit, std::vector<std::string>&) { Takes_No_Parameter(unit); }
+void Scpi_Session::Wait(const Scpi_Unit& unit, std::vector<std::string>&)
+{
+    Takes_No_Parameter(unit);
+}
 
 void Scpi_Session::Self_Test(const Scpi_Unit& unit, std::vector<std::string>& answers)
 {
@@ -307,9 +315,15 @@ void Scpi_Session::Answer_Reading(const std::optional<Published_Reading>& readin
         return;
     }
     switch (scaling_.function) {
-    case Scpi_Scaling::Function::DB: answers.push_back(values.dbr); break;
-    case Scpi_Scaling::Function::DBM: answers.push_back(values.dbm); break;
-    case Scpi_Scaling::Function::DBV: answers.push_back(values.dbv); break;
+    case Scpi_Scaling::Function::DB:
+        answers.push_back(values.dbr);
+        break;
+    case Scpi_Scaling::Function::DBM:
+        answers.push_back(values.dbm);
+        break;
+    case Scpi_Scaling::Function::DBV:
+        answers.push_back(values.dbv);
+        break;
     }
 }
 
@@ -405,9 +419,8 @@ void Scpi_Session::Scale_Impedance(const Scpi_Unit& unit, std::vector<std::strin
         return;
     }
     const auto ohms = Parse_Scpi_Number(*parameter);
-    const auto listed = std::find_if(Impedance_Choices.begin(), Impedance_Choices.end(), [&](const char* choice) {
-        return ohms && Parse_Scpi_Number(choice) == *ohms;
-    });
+    const auto listed = std::find_if(Impedance_Choices.begin(), Impedance_Choices.end(),
+                                     [&](const char* choice) { return ohms && Parse_Scpi_Number(choice) == *ohms; });
     if (listed == Impedance_Choices.end()) {
         Report(Code(Scpi_Error::Illegal_Parameter_Value));
         return;

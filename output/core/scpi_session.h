@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "measure/core/published_reading.h"
 #include "output/core/date_time.h"
-#include "output/core/published_reading.h"
 #include "output/core/scpi_error_queue.h"
 #include "output/core/scpi_message.h"
 

@@ -4,7 +4,7 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "output/core/published_reading.h"
+#include "measure/core/published_reading.h"
 
 // The one place a program publishes its readings to remote clients.
 // Publishing takes a lock for a copy and never waits for a client; a client

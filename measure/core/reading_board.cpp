@@ -1,4 +1,4 @@
-#include "output/core/reading_board.h"
+#include "measure/core/reading_board.h"
 
 Reading_Board::Reading_Board(std::chrono::milliseconds next_wait) : next_wait_(next_wait) {}
 
