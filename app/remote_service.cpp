@@ -9,7 +9,10 @@
 
 namespace {
 
-void Say(const std::string& line) { std::fprintf(stderr, "oscarel: %s\n", line.c_str()); }
+void Say(const std::string& line)
+{
+    std::fprintf(stderr, "oscarel: %s\n", line.c_str());
+}
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <utility>
 
 #include "app/core/number_text.h"
@@ -62,7 +63,6 @@ Scpi_Server::~Scpi_Server()
     }
     for (const auto& client : clients_) {
         client->thread.join();
-        close(client->fd);
     }
     if (listener_ >= 0) {
         close(listener_);
@@ -107,7 +107,8 @@ void Scpi_Server::Accept_Loop()
             continue;
         }
         // A client that stops reading its answers is let go after this.
-        const timeval patience{10, 0};
+        const timeval patience{static_cast<time_t>(send_patience_.count() / 1000),
+                               static_cast<suseconds_t>(send_patience_.count() % 1000 * 1000)};
         setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
         auto client = std::make_unique<Client>();
         client->fd = fd;
@@ -118,6 +119,8 @@ void Scpi_Server::Accept_Loop()
         served.thread = std::thread([this, &served] {
             Lower_This_Threads_Priority();
             Serve(served);
+            close(served.fd);
+            served.fd = -1;
             --client_count_;
             served.finished = true;
         });
@@ -129,7 +132,6 @@ void Scpi_Server::Reap_Finished()
     for (auto it = clients_.begin(); it != clients_.end();) {
         if ((*it)->finished) {
             (*it)->thread.join();
-            close((*it)->fd);
             it = clients_.erase(it);
         } else {
             ++it;
@@ -147,9 +149,11 @@ bool Scpi_Server::Send_Line(Client& client, const std::string& line)
             continue;
         }
         if (n <= 0) {
+            const std::lock_guard lock(say_mutex_);
             if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                const std::lock_guard lock(say_mutex_);
                 say_("SCPI: closed " + client.peer + ": it does not read its answers");
+            } else {
+                say_("SCPI: lost " + client.peer + ": " + std::strerror(errno));
             }
             return false;
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <list>
 #include <memory>
@@ -28,6 +29,10 @@ public:
     Scpi_Server(const Scpi_Server&) = delete;
     Scpi_Server& operator=(const Scpi_Server&) = delete;
 
+    // How long an answer may wait for a client that does not read before
+    // the client is let go; before Start.
+    void Set_Send_Patience(std::chrono::milliseconds patience) { send_patience_ = patience; }
+
     // Binds and starts serving; false with `error` set when it cannot listen.
     bool Start(const Listen_Address& address, std::string& error);
     // "127.0.0.1:5025": where it listens, once started.
@@ -51,4 +56,5 @@ private:
     std::thread acceptor_;
     std::list<std::unique_ptr<Client>> clients_;  // touched by the acceptor only, and at the end
     std::atomic<int> client_count_{0};
+    std::chrono::milliseconds send_patience_{std::chrono::seconds(10)};
 };
