@@ -61,8 +61,8 @@ public:
                 pending_.erase(0, end + 1);
                 return line;
             }
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
-                                                                                    std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             pollfd watched{fd_, POLLIN, 0};
             if (left.count() <= 0 || poll(&watched, 1, static_cast<int>(left.count())) <= 0)
                 return std::nullopt;

@@ -13,6 +13,15 @@ struct Published_Reading {
     Readout_Inputs inputs;
 };
 
+// The board's state as monitoring sees it. `latest.sequence` counts the
+// readings; 0 means none yet.
+struct Board_Summary {
+    Published_Reading latest;
+    double latest_unix_seconds = 0.0;
+    std::uint64_t not_understood = 0;
+    bool meter_present = false;
+};
+
 // The impedance and dBr zero a program uses for its own readouts.
 struct Program_Scaling {
     std::int32_t impedance = 50;

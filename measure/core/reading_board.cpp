@@ -17,6 +17,7 @@ void Reading_Board::Publish(const Readout_Inputs& inputs)
         const std::lock_guard lock(mutex_);
         ++latest_.sequence;
         latest_.inputs = inputs;
+        published_at_ = std::chrono::system_clock::now();
         scaling_ = Program_Scaling{inputs.impedance, inputs.zero_dbm};
     }
     published_.notify_all();
@@ -52,4 +53,17 @@ Program_Scaling Reading_Board::Scaling()
 {
     const std::lock_guard lock(mutex_);
     return scaling_;
+}
+
+void Reading_Board::Count_Not_Understood()
+{
+    const std::lock_guard lock(mutex_);
+    ++not_understood_;
+}
+
+Board_Summary Reading_Board::Summary()
+{
+    const std::lock_guard lock(mutex_);
+    const std::chrono::duration<double> since_epoch = published_at_.time_since_epoch();
+    return Board_Summary{latest_, latest_.sequence == 0 ? 0.0 : since_epoch.count(), not_understood_, live_};
 }
