@@ -3,6 +3,8 @@
 #include "app/core/conversion_error.h"
 #include "app/core/number_text.h"
 #include "app/core/settings_file.h"
+#include "app/core/shortened_text.h"
+#include "tools/escaped_text.h"
 
 namespace {
 
@@ -14,13 +16,37 @@ public:
           source_(source)
     {
     }
-    void Set_Meter_Port(const std::string& path) override { source_.meter_port = path; }
-    void Set_Transfer_Port(const std::string&) override {}
-    void Set_Top(std::int32_t) override {}
-    void Set_Left(std::int32_t) override {}
+    // Each line applied is counted, so a line that fails can be named.
+    void Set_Cal_M(double m) override
+    {
+        Calibration_Settings_Target::Set_Cal_M(m);
+        ++lines_;
+    }
+    void Set_Cal_B(double b) override
+    {
+        Calibration_Settings_Target::Set_Cal_B(b);
+        ++lines_;
+    }
+    void Set_Cal_Range(std::int32_t range) override
+    {
+        Calibration_Settings_Target::Set_Cal_Range(range);
+        ++lines_;
+    }
+    void Set_Meter_Port(const std::string& path) override
+    {
+        source_.meter_port = path;
+        ++lines_;
+    }
+    void Set_Transfer_Port(const std::string&) override { ++lines_; }
+    void Set_Top(std::int32_t) override { ++lines_; }
+    void Set_Left(std::int32_t) override { ++lines_; }
+
+    // The lines are applied in order: the one that failed follows those taken.
+    int Failed_Line() const { return lines_ + 1; }
 
 private:
     Calibration_Source& source_;
+    int lines_ = 0;
 };
 
 }  // namespace
@@ -30,8 +56,8 @@ Calibration_Source Load_Calibration(const Log_Options& options)
     Calibration_Source source;
     const std::string& path = options.settings_path;
     std::string unused_because;
+    Calibration_Target target(source);
     try {
-        Calibration_Target target(source);
         Apply_Settings(Read_Settings_File(path), target);
         source.file_read = true;
         source.calibrated = source.cal_m != 0.0;  // a NaN slope counts as a calibration
@@ -42,9 +68,13 @@ Calibration_Source Load_Calibration(const Log_Options& options)
         source.cal_b = 0.0;
         source.cal_range = 0;
         unused_because = std::string(error.what());
+        source.fault = unused_because;
     } catch (const Conversion_Error& error) {
         source.file_read = true;
-        unused_because = path + " does not read as the window reads it: " + error.Message();
+        // A line of garbage may be long: cut as the window cuts its messages.
+        source.fault =
+            "line " + std::to_string(target.Failed_Line()) + ": " + Escape_Text(Shorten_For_Display(error.Message()));
+        unused_because = path + " does not read as the window reads it, " + source.fault;
     }
 
     if (options.uncalibrated) {

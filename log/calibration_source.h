@@ -12,8 +12,11 @@ struct Calibration_Source {
     double cal_m = 0.0;
     double cal_b = 0.0;
     std::int32_t cal_range = 0;
-    std::string meter_port;   // empty when the file names none
-    bool file_read = false;   // the file could be read at all
+    std::string meter_port;  // empty when the file names none
+    bool file_read = false;  // the file could be read at all
+    // Why the file cannot be read or does not read as the window reads it
+    // (the line named); empty when it reads.
+    std::string fault;
     std::string description;  // the one line on stderr: which calibration, and why
 };
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdlib>
 
+#include "app/core/number_text.h"
 #include "app/core/padded_digits.h"
 #include "output/core/output_record.h"
 
@@ -13,7 +14,7 @@ bool Is_Digit(char c)
     return c >= '0' && c <= '9';
 }
 
-// JSON's grammar for a number without exponent: -?(0|[1-9][0-9]*)(\.[0-9]+)?
+// JSON's grammar for a number: -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][-+]?[0-9]+)?
 bool Is_Json_Number(std::string_view text)
 {
     std::size_t i = 0;
@@ -29,6 +30,16 @@ bool Is_Json_Number(std::string_view text)
         while (i < text.size() && Is_Digit(text[i]))
             ++i;
         if (i == fraction)
+            return false;
+    }
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+            ++i;
+        const std::size_t exponent = i;
+        while (i < text.size() && Is_Digit(text[i]))
+            ++i;
+        if (i == exponent)
             return false;
     }
     return i == text.size();
@@ -48,6 +59,8 @@ std::array<std::string_view, 6> Record_Fields(std::string_view record)
 }
 
 }  // namespace
+
+const char* const Csv_Header = "volts,dBV,dBm,dBr,count,range,date time\n";
 
 std::string Iso_8601_Time(const Local_Time& t)
 {
@@ -75,10 +88,10 @@ std::string Json_Number(std::string_view readout_number)
     return std::string(readout_number);
 }
 
-std::string Format_Log_Line(Line_Format format, const Readouts& readouts, std::int32_t adc_value,
-                            std::int32_t range_value, const Local_Time& now)
+std::string Format_Log_Line(Line_Format format, const Readouts& readouts, const Readout_Inputs& inputs,
+                            const Local_Time& now)
 {
-    std::string record = Build_Output_Record(Captions_Of(readouts), adc_value, range_value, now);
+    std::string record = Build_Output_Record(Captions_Of(readouts), inputs.adc_value, inputs.range_value, now);
     if (format == Line_Format::Csv) {
         record += '\n';
         return record;
@@ -93,6 +106,9 @@ std::string Format_Log_Line(Line_Format format, const Readouts& readouts, std::i
     line += fields[4];
     line += ",\"range\":";
     line += fields[5];
+    line += inputs.calibrated ? ",\"calibrated\":true" : ",\"calibrated\":false";
+    line += ",\"impedance\":" + Format_Integer(inputs.impedance);
+    line += ",\"zero_dBm\":" + Json_Number(Format_General_Number(inputs.zero_dbm));
     line += "}\n";
     return line;
 }

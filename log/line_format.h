@@ -11,11 +11,16 @@
 // One output line for a reading, line end included.
 // csv: the data file's line, built by the same function the window uses.
 // jsonl: {"time":"2025-12-14T09:05:07.123+01:00","volts":0.12346,"dBV":-18.17,
-//         "dBm":-5.16,"dBr":-5.16,"count":19753,"range":3}
+//         "dBm":-5.16,"dBr":-5.16,"count":19753,"range":3,"calibrated":false,
+//         "impedance":50,"zero_dBm":0}
 // with the numbers spelled as the readouts spell them; a value that is not
-// finite ("Nan", "+Inf", "-Inf") is null.
-std::string Format_Log_Line(Line_Format format, const Readouts& readouts, std::int32_t adc_value,
-                            std::int32_t range_value, const Local_Time& now);
+// finite ("Nan", "+Inf", "-Inf") is null. The last three say what the
+// reading was converted with: the calibration, Z for dBm, the dBr zero.
+std::string Format_Log_Line(Line_Format format, const Readouts& readouts, const Readout_Inputs& inputs,
+                            const Local_Time& now);
+
+// The csv line naming the fields (--header), line end included.
+extern const char* const Csv_Header;
 
 // "2025-12-14T09:05:07.123+01:00"
 std::string Iso_8601_Time(const Local_Time& t);

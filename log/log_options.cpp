@@ -21,17 +21,22 @@ const char* const Log_Usage_Text = "usage: oscarel-log [OPTIONS] [DEVICE]\n"
                                    "                       1000 1200 5000 10000 (default 50)\n"
                                    "  --zero DBM           the dBm that reads as 0 dBr (default 0)\n"
                                    "  --format csv|jsonl   csv: the data file's lines (default); jsonl: JSON objects\n"
-                                   "  --interval SECONDS   at most one line per interval, the latest reading\n"
+                                   "  --interval SECONDS   a line per interval, kept to the clock, the latest reading\n"
                                    "  --count N            end after N lines (--count 1: the reading now)\n"
                                    "  --duration SECONDS   end after this long\n"
-                                   "  --timeout SECONDS    give up when the meter sends nothing this long\n"
+                                   "  --timeout SECONDS    give up after this long without a reading\n"
+                                   "                       (default with --count: 10)\n"
                                    "  --strict             end at the first record that does not convert\n"
                                    "  --force              read even when another program has the device open\n"
+                                   "  --wait               wait for a DEVICE that is not there yet\n"
+                                   "  -o, --output FILE    append the lines to FILE, opened anew on SIGHUP\n"
+                                   "  --header             csv: a first line naming the fields\n"
+                                   "  --quiet              no messages on standard error but errors\n"
                                    "  --help, --version\n"
                                    "\n"
                                    "exit status: 0 done, 1 port error, 2 usage error, 3 timeout, 4 no such device,\n"
                                    "5 no permission, 6 device in use, 7 record not understood (--strict),\n"
-                                   "8 standard output cannot be written\n";
+                                   "8 standard output cannot be written, 9 DEVICE is not a terminal\n";
 
 namespace {
 
@@ -155,9 +160,26 @@ Log_Options Parse_Log_Options(const std::vector<std::string>& arguments)
         } else if (option == "--force") {
             no_value();
             options.force = true;
+        } else if (option == "--quiet" || option == "-q") {
+            no_value();
+            options.quiet = true;
+        } else if (option == "--header") {
+            no_value();
+            options.header = true;
+        } else if (option == "--wait") {
+            no_value();
+            options.wait = true;
+        } else if (option == "--output" || option == "-o") {
+            options.output_path = take_value();
+            if (options.output_path.empty())
+                throw Usage_Error(option + " needs a file name");
         } else {
             throw Usage_Error("unknown option " + option);
         }
     }
+    if (options.header && options.format != Line_Format::Csv)
+        throw Usage_Error("--header is for --format csv; JSON lines name their fields");
+    if (options.count > 0 && options.timeout_ms == 0)
+        options.timeout_ms = Count_Timeout_Ms;
     return options;
 }

@@ -27,11 +27,19 @@ struct Log_Options {
     std::int64_t interval_ms = 0;  // 0: a line for every record
     std::int64_t count = 0;        // 0: no limit
     std::int64_t duration_ms = 0;
-    std::int64_t timeout_ms = 0;
+    std::int64_t timeout_ms = 0;  // with --count and no --timeout: Count_Timeout_Ms
     Line_Format format = Line_Format::Csv;
     bool strict = false;
     bool force = false;
+    bool quiet = false;
+    bool header = false;
+    bool wait = false;
+    std::string output_path;  // -o FILE; empty: standard output
 };
+
+// --count without --timeout gives up after this long without a reading, so
+// that a script asking for "the reading now" never hangs on a silent meter.
+constexpr std::int64_t Count_Timeout_Ms = 10'000;
 
 // Throws Usage_Error. Numbers are read with the program's own number
 // conversions, so a decimal comma never counts, whatever the locale.

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "log/device_openers.h"
 
@@ -15,6 +17,12 @@ std::string Listed(const std::vector<std::string>& openers)
     for (const std::string& opener : openers)
         text += (text.empty() ? "" : ", ") + opener;
     return text;
+}
+
+Open_Outcome Not_A_Terminal(const std::string& path, std::string& message)
+{
+    message = path + " is not a terminal; oscarel-log reads only a serial port (or a pseudo-terminal)";
+    return Open_Outcome::Not_Terminal;
 }
 
 }  // namespace
@@ -36,6 +44,10 @@ Open_Outcome Meter_Link::Open(std::string& message)
             "); two readers would each get only some of the records. End it, or use --force.";
         return Open_Outcome::In_Use;
     };
+    // Looked at before opening: opening a FIFO is felt by its writer.
+    struct stat device {};
+    if (::stat(path_.c_str(), &device) == 0 && !S_ISCHR(device.st_mode))
+        return Not_A_Terminal(path_, message);
     // Looked at before opening, since opening flushes what the other
     // program has not read yet.
     if (!force_) {
@@ -60,6 +72,10 @@ Open_Outcome Meter_Link::Open(std::string& message)
             return Open_Outcome::In_Use;
         }
         return Open_Outcome::Failed;
+    }
+    if (::isatty(port_.Handle()) != 1) {
+        port_.Close();
+        return Not_A_Terminal(path_, message);
     }
     if (!force_) {
         ::ioctl(port_.Handle(), TIOCEXCL);

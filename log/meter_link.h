@@ -5,13 +5,14 @@
 #include "measure/core/serial_port.h"
 
 // How opening the meter's port went.
-enum class Open_Outcome { Open, Missing, No_Permission, In_Use, Failed };
+enum class Open_Outcome { Open, Missing, No_Permission, In_Use, Not_Terminal, Failed };
 
 // The meter's port as the window opens it (same line settings, the same
 // "COM1" -> "/dev/ttyS0" mapping), and claimed for this program alone: while
 // it is open, nobody but root can open it too (TIOCEXCL), and a program that
 // had it open already makes the open fail instead of sharing the records.
-// With force, neither is done.
+// With force, neither is done. Only a terminal is read: a file, a FIFO or a
+// device such as /dev/zero would give bytes that no meter sent.
 class Meter_Link {
 public:
     Meter_Link(std::string device, bool force);

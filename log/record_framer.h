@@ -8,6 +8,11 @@
 // line end (LF, CR, or CR LF), whatever the reads that brought it. Each
 // record keeps its line end, as the window's chunk keeps it, so it converts
 // with the same texts in any error. Empty lines are no records.
+//
+// Opening the port discards what had arrived, so the first bytes after it
+// may be the tail of a record ("00,4" of "16000,4"), which would still
+// convert. Nothing before the first line end after the start or a Clear is
+// therefore a record.
 class Record_Framer {
 public:
     // A line that grows past this without a line end is handed out as it
@@ -21,13 +26,19 @@ public:
     // is none yet.
     bool Next(std::string& record);
 
-    // After the device went away: a part-line from before is no record.
+    // After the device went away or was opened again: a part-line from
+    // before is no record, nor is what comes before the next line end.
     void Clear();
 
 private:
+    // Drops all up to the first line end; false when none has come yet.
+    bool Skip_To_Line_End();
+
     std::string pending_;
     std::size_t start_ = 0;
     // The last record ended at a CR whose LF had not come yet; an LF first
     // in the next bytes belongs to it.
     bool after_cr_ = false;
+    // A line end has been seen since the start or the last Clear.
+    bool in_step_ = false;
 };

@@ -1,5 +1,6 @@
 #include "log/status_line.h"
 
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,10 +20,14 @@ bool Same_File(int a, int b)
 
 }  // namespace
 
-Status_Line::Status_Line()
-    : live_(::isatty(STDERR_FILENO) == 1),
-      same_terminal_(live_ && ::isatty(STDOUT_FILENO) == 1 && Same_File(STDOUT_FILENO, STDERR_FILENO))
+bool Output_Stays_Off_The_Terminal(int fd)
 {
+    struct stat output {};
+    if (::fstat(fd, &output) != 0)
+        return false;
+    if (S_ISREG(output.st_mode))
+        return true;
+    return S_ISCHR(output.st_mode) && !Same_File(fd, STDERR_FILENO);
 }
 
 void Status_Line::Write(const std::string& text)
@@ -39,20 +44,44 @@ void Status_Line::Wipe()
     }
 }
 
+void Status_Line::Draw()
+{
+    // The last column stays free: a line that fills it wraps on some
+    // terminals.
+    const std::size_t room = width_ > 1 ? width_ - 1 : 1;
+    Write("\r\033[K" + text_.substr(0, room));
+    shown_ = true;
+}
+
+void Status_Line::Set_Live(bool live)
+{
+    live_ = live && !quiet_ && ::isatty(STDERR_FILENO) == 1;
+    Resize();
+}
+
+void Status_Line::Resize()
+{
+    if (!live_)
+        return;
+    winsize size{};
+    if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
+        width_ = size.ws_col;
+    if (shown_)
+        Draw();
+}
+
 void Status_Line::Message(const std::string& text)
+{
+    if (!quiet_)
+        Error(text);
+}
+
+void Status_Line::Error(const std::string& text)
 {
     Wipe();
     Write("oscarel-log: " + text + "\n");
-    if (live_ && !text_.empty()) {
-        Write(text_);
-        shown_ = true;
-    }
-}
-
-void Status_Line::Before_Output()
-{
-    if (same_terminal_)
-        Wipe();
+    if (live_ && !text_.empty())
+        Draw();
 }
 
 void Status_Line::Show(std::int64_t readings, std::int64_t not_understood, const Readouts* last)
@@ -67,8 +96,7 @@ void Status_Line::Show(std::int64_t readings, std::int64_t not_understood, const
         (last == nullptr
              ? std::string()
              : ", last " + last->volts_text + " " + last->dbv_text + " " + last->dbm_text + " " + last->dbr_text);
-    Write("\r\033[K" + text_);
-    shown_ = true;
+    Draw();
 }
 
 void Status_Line::Finish()

@@ -14,11 +14,14 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/core/number_parse.h"
@@ -31,6 +34,7 @@
 #include "tests/support/file_contents.h"
 #include "tests/support/stand_ins.h"
 #include "tests/support/temporary_directory.h"
+#include "tests/support/text_lines.h"
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
@@ -74,6 +78,14 @@ public:
     void Wait_Until_Reading()
     {
         ASSERT_TRUE(Said("oscarel-log: reading ")) << "oscarel-log did not open the port; it said:\n" << Stderr();
+    }
+
+    // Opened, and past the first line end: what the meter sends from now on
+    // is read as records (before a line end it could be a record's tail).
+    void Wait_Until_In_Step(Meter_Stand_In& meter)
+    {
+        Wait_Until_Reading();
+        meter.Command("raw \\r\\n");
     }
 
     std::optional<std::string> Line(std::chrono::milliseconds limit = 5s) { return process_->Read_Line(limit); }
@@ -146,8 +158,7 @@ std::vector<Log_Case> Log_Cases()
           {{"15999,4\\r"}, "15999,4", "1.0000,+0.00,+13.01,+13.01,15999,4"},
           {{"0,", "4\\r", "\\n"}, "0,4", "0.0000,-Inf,-Inf,-Inf,0,4"},
           {{"-1000,4\\r\\n"}, "-1000,4", "-0.0625,+Nan,-11.07,-11.07,-1000,4"},
-          {{"12345,9\\r\\n"}, "12345,9", "77158.60,+97.75,+110.76,+110.76,12345,9"},
-          {{"  $1F,45\\r\\n"}, "  $1F,45", ""}}},
+          {{"12345,9\\r\\n"}, "12345,9", "77158.60,+97.75,+110.76,+110.76,12345,9"}}},
         {"75 ohms and a zero, as after Set Zero dBr on 19753 range 3",
          {"--impedance", "75", "--zero", "-5.159173"},
          "",
@@ -212,7 +223,7 @@ void Check_Case(const Log_Case& log_case, const std::string& locale)
     if (log_case.settings.find("@LINK@") == std::string::npos)
         arguments.push_back(link);
     Log_Run log(folder, arguments, locale);
-    log.Wait_Until_Reading();
+    log.Wait_Until_In_Step(meter);
 
     for (const Record_Case& record : log_case.records) {
         const Local_Time before = System_Clock().Now();
@@ -277,7 +288,7 @@ TEST_F(Oscarel_Log, Json_Lines_Parse_And_Carry_The_Readouts_Digits)
     const std::vector<std::string> records = {"19753,3", "32767,4", "0,4", "-1000,4", "12345,9", "12345,0"};
     Log_Run log(folder_, {"--format", "jsonl", "--uncalibrated", "--count", std::to_string(records.size()), link_},
                 "de_DE.UTF-8");
-    log.Wait_Until_Reading();
+    log.Wait_Until_In_Step(meter);
     std::string lines;
     std::vector<std::string> window_lines;
     for (const std::string& record : records) {
@@ -330,6 +341,9 @@ TEST_F(Oscarel_Log, Json_Lines_Parse_And_Carry_The_Readouts_Digits)
     // The digits are the readouts' own: 2.0480, not 2.048.
     EXPECT_NE(lines.find("\"volts\":2.0480,\"dBV\":6.23,"), std::string::npos) << lines;
     EXPECT_NE(lines.find("\"dBV\":null,\"dBm\":-11.07,"), std::string::npos) << lines;
+    // What each reading was converted with.
+    for (const std::string& line : Lines_Of_Text(lines))
+        EXPECT_TRUE(line.ends_with(",\"calibrated\":false,\"impedance\":50,\"zero_dBm\":0}")) << line;
 }
 
 // ---------------------------------------------------------------------------
@@ -342,21 +356,26 @@ std::int64_t Milliseconds_Of_Day(const std::string& json_line)
     return ((two(1) * 60 + two(4)) * 60 + two(7)) * 1000 + std::stoll(json_line.substr(t + 10, 3));
 }
 
-TEST_F(Oscarel_Log, Interval_Keeps_Lines_At_Least_That_Far_Apart_And_No_Further_Than_A_Record_More)
+TEST_F(Oscarel_Log, Interval_Keeps_To_The_Clock)
 {
-    Meter_Stand_In meter(link_, {"--rate", "50"});
-    Log_Run log(folder_, {"--format", "jsonl", "--interval", "0.3", "--count", "4", link_});
+    // A record every 100 ms, a line every 250 ms: a line is up to a record
+    // late, and reckoning each interval from the last line would drift by
+    // 50 ms a line (--interval 1 --duration 20 would give 18 lines, not 20).
+    Meter_Stand_In meter(link_, {"--rate", "10"});
+    Log_Run log(folder_, {"--format", "jsonl", "--interval", "0.25", "--count", "9", link_});
     std::vector<std::int64_t> times;
     while (auto line = log.Line())
         times.push_back(Milliseconds_Of_Day(*line));
-    ASSERT_EQ(times.size(), 4u) << log.Stderr();
+    ASSERT_EQ(times.size(), 9u) << log.Stderr();
     EXPECT_EQ(log.Wait(), 0);
+    // Line i is the first reading at or after i intervals from the first line.
     for (std::size_t i = 1; i < times.size(); ++i) {
-        const std::int64_t gap = (times[i] - times[i - 1] + 86'400'000) % 86'400'000;
-        EXPECT_GE(gap, 300);
-        // One record period (20 ms) and one gathering (40 ms) more at most,
+        const std::int64_t since_first = (times[i] - times[0] + 86'400'000) % 86'400'000;
+        const auto due = static_cast<std::int64_t>(i) * 250;
+        EXPECT_GE(since_first, due) << "line " << i;
+        // One record period (100 ms) and one gathering (40 ms) more at most,
         // with room for a busy machine.
-        EXPECT_LT(gap, 550);
+        EXPECT_LT(since_first, due + 240) << "line " << i;
     }
 }
 
@@ -381,14 +400,14 @@ TEST_F(Oscarel_Log, Duration_Ends_It_With_Status_0)
     EXPECT_GT(lines, 0);
 }
 
-TEST_F(Oscarel_Log, Sigterm_Ends_It_With_Every_Line_Whole)
+TEST_F(Oscarel_Log, Sigterm_Ends_It_By_The_Signal_With_Every_Line_Whole)
 {
     Meter_Stand_In meter(link_, {"--rate", "1000"});
     Log_Run log(folder_, {link_});
     for (int i = 0; i < 50; ++i)
         ASSERT_TRUE(log.Line()) << log.Stderr();
     ::kill(log.Process().Pid(), SIGTERM);
-    EXPECT_EQ(log.Wait(), 0);
+    EXPECT_EQ(log.Wait(), 128 + SIGTERM) << "it did not end by the signal";
     while (auto line = log.Line(1s))
         EXPECT_EQ(std::count(line->begin(), line->end(), ','), 6) << *line;
     EXPECT_EQ(log.Process().Take_Pending(), "") << "a line cut short";
@@ -411,38 +430,99 @@ TEST_F(Oscarel_Log, Closed_Pipe_Ends_It_Quietly_With_Status_0)
     EXPECT_EQ(said.find("rror"), std::string::npos) << said;
 }
 
-TEST_F(Oscarel_Log, Status_Line_On_A_Terminal_Stays_Out_Of_The_Data)
+// A terminal as a person's, for oscarel-log's standard error: the test reads
+// what it shows.
+class Test_Terminal {
+public:
+    explicit Test_Terminal(unsigned short columns) : master_(::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC))
+    {
+        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0)
+            throw std::runtime_error("no pseudo-terminal for the test");
+        path_ = ::ptsname(master_);
+        Resize(columns);
+    }
+    Test_Terminal(const Test_Terminal&) = delete;
+    Test_Terminal& operator=(const Test_Terminal&) = delete;
+    ~Test_Terminal() { ::close(master_); }
+
+    const std::string& Path() const { return path_; }
+    void Resize(unsigned short columns)
+    {
+        winsize size{};
+        size.ws_row = 24;
+        size.ws_col = columns;
+        ::ioctl(master_, TIOCSWINSZ, &size);
+    }
+    // Reads what it shows until the text has been shown from `from` on.
+    bool Shows(const std::string& text, std::size_t from = 0, std::chrono::milliseconds limit = 5s)
+    {
+        const auto deadline = Clock::now() + limit;
+        while (shown_.find(text, from) == std::string::npos) {
+            if (Clock::now() >= deadline)
+                return false;
+            char buffer[4096];
+            const ssize_t n = ::read(master_, buffer, sizeof buffer);
+            if (n > 0)
+                shown_.append(buffer, static_cast<std::size_t>(n));
+            else
+                std::this_thread::sleep_for(5ms);
+        }
+        return true;
+    }
+    const std::string& Shown() const { return shown_; }
+
+private:
+    int master_;
+    std::string path_;
+    std::string shown_;
+};
+
+// The longest text drawn over with "\r" (from `from` on).
+std::size_t Widest_Live_Line(const std::string& shown, std::size_t from)
 {
-    // stderr on a pseudo-terminal, stdout on a pipe, as in `oscarel-log > file`.
-    const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    ASSERT_GE(terminal, 0);
-    ASSERT_EQ(::grantpt(terminal), 0);
-    ASSERT_EQ(::unlockpt(terminal), 0);
-    const std::string terminal_path = ::ptsname(terminal);
+    std::size_t widest = 0;
+    for (std::size_t at = shown.find("\r\033[K", from); at != std::string::npos; at = shown.find("\r\033[K", at + 1)) {
+        const std::size_t text = at + 4;
+        const std::size_t end = std::min(shown.find('\r', text), shown.find('\n', text));
+        widest = std::max(widest, (end == std::string::npos ? shown.size() : end) - text);
+    }
+    return widest;
+}
+
+TEST_F(Oscarel_Log, Live_Line_Is_Cut_To_The_Terminals_Width_And_Follows_Sigwinch)
+{
+    // stderr on a narrow terminal, the lines into a file: `oscarel-log > day.csv`.
+    Test_Terminal terminal(40);
     Meter_Stand_In meter(link_, {"--rate", "20", "--fixed", "--count", "16000"});
     Child_Process log(
-        {"/bin/sh", "-c", "exec \"$0\" --uncalibrated \"$1\" 2>\"$2\"", OSCAREL_LOG, link_, terminal_path},
+        {"/bin/sh", "-c", "exec \"$0\" --uncalibrated \"$1\" 2>\"$2\" >day.csv", OSCAREL_LOG, link_, terminal.Path()},
         folder_.Path());
+    ASSERT_TRUE(terminal.Shows(" not understood, last ")) << terminal.Shown();
+    ASSERT_TRUE(terminal.Shows(" not understood, last ", terminal.Shown().size())) << "drawn only once";
+    EXPECT_LE(Widest_Live_Line(terminal.Shown(), 0), 39u) << "wider than the terminal:\n" << terminal.Shown();
 
-    std::string shown;
-    const std::string status = " readings, 0 not understood, last 1.0000 V +0.00 dBV +13.01 dBm +13.01 dBr";
-    const auto deadline = Clock::now() + 5s;
-    while (shown.find(status) == std::string::npos && Clock::now() < deadline) {
-        char buffer[4096];
-        const ssize_t n = ::read(terminal, buffer, sizeof buffer);
-        if (n > 0)
-            shown.append(buffer, static_cast<std::size_t>(n));
-        else
-            std::this_thread::sleep_for(5ms);
-    }
-    EXPECT_NE(shown.find("\r\033[K"), std::string::npos) << shown;
-    EXPECT_NE(shown.find(status), std::string::npos) << "no live status line; the terminal showed:\n" << shown;
-    for (int i = 0; i < 3; ++i) {
-        const auto line = log.Read_Line(5s);
-        ASSERT_TRUE(line);
-        EXPECT_EQ(line->substr(0, 33), "1.0000,+0.00,+13.01,+13.01,16000,") << *line;
-    }
-    ::close(terminal);
+    const std::size_t before = terminal.Shown().size();
+    terminal.Resize(120);
+    ::kill(log.Pid(), SIGWINCH);
+    EXPECT_TRUE(terminal.Shows("last 1.0000 V +0.00 dBV +13.01 dBm +13.01 dBr", before))
+        << "the whole line did not come on the wide terminal:\n"
+        << terminal.Shown().substr(before);
+    EXPECT_NE(File_Bytes(folder_ / "day.csv").find("1.0000,+0.00,+13.01,+13.01,16000,4,"), std::string::npos);
+}
+
+TEST_F(Oscarel_Log, No_Live_Line_When_The_Data_Comes_To_The_Same_Terminal_Through_A_Pipe)
+{
+    // `oscarel-log | tee day.csv` in a terminal: the data reaches it by tee.
+    Test_Terminal terminal(120);
+    Meter_Stand_In meter(link_, {"--rate", "20", "--fixed", "--count", "16000"});
+    Child_Process log({"/bin/sh", "-c", "\"$0\" --uncalibrated --count 30 \"$1\" 2>\"$2\" | tee day.csv >\"$2\"",
+                       OSCAREL_LOG, link_, terminal.Path()},
+                      folder_.Path());
+    EXPECT_EQ(log.Wait(10s), 0);
+    ASSERT_TRUE(terminal.Shows("1.0000,+0.00,+13.01,+13.01,16000,4,")) << terminal.Shown();
+    ASSERT_EQ(Lines_Of_Text(File_Bytes(folder_ / "day.csv")).size(), 30u);
+    EXPECT_EQ(terminal.Shown().find("\033[K"), std::string::npos) << terminal.Shown();
+    EXPECT_EQ(terminal.Shown().find(" not understood"), std::string::npos) << terminal.Shown();
 }
 
 // ---------------------------------------------------------------------------
@@ -453,11 +533,13 @@ TEST_F(Oscarel_Log, Bad_Records_Are_Quoted_Counted_And_Logging_Goes_On)
     Meter_Stand_In meter(link_, Fixed_Count);
     ASSERT_EQ(meter.Command("silent"), "ok silent");
     Log_Run log(folder_, {"--count", "1", link_});
-    log.Wait_Until_Reading();
+    log.Wait_Until_In_Step(meter);
     meter.Command("raw 12345,x\\r\\n");
     meter.Command("raw abc\\r\\n");
     meter.Command("raw 12345 ,4\\r\\n");
     meter.Command("raw " + std::string(200, 'z') + "\\r\\n");
+    // A field of garbage: its reason is cut as the window cuts messages.
+    meter.Command("raw " + std::string(3000, 'y') + ",4\\r\\n");
     meter.Command("raw 19753,3\\r\\n");
     const auto line = log.Line();
     ASSERT_TRUE(line) << log.Stderr();
@@ -474,7 +556,40 @@ TEST_F(Oscarel_Log, Bad_Records_Are_Quoted_Counted_And_Logging_Goes_On)
         << said;
     EXPECT_NE(said.find("record not understood: \"" + std::string(60, 'z') + "\"... (202 bytes)"), std::string::npos)
         << said;
-    EXPECT_NE(said.find("1 readings, 1 lines written, 4 records not understood"), std::string::npos) << said;
+    EXPECT_NE(said.find("\"... (3004 bytes): \"" + std::string(511, 'y') + "...\n"), std::string::npos) << said;
+    EXPECT_NE(said.find("1 readings, 1 lines written, 5 records not understood"), std::string::npos) << said;
+}
+
+// Lines the window's loose parse would take, but that the board never sends:
+// garbage after the record, two range digits, a hex count, counts beyond the
+// 16-bit converter, and glued records.
+TEST_F(Oscarel_Log, Only_Lines_Of_The_Boards_Form_Are_Readings)
+{
+    Meter_Stand_In meter(link_, Fixed_Count);
+    ASSERT_EQ(meter.Command("silent"), "ok silent");
+    Log_Run log(folder_, {"--count", "2", "--uncalibrated", link_});
+    log.Wait_Until_In_Step(meter);
+    const std::vector<std::string> not_the_form = {
+        "16019,4 junk", "16008,12", "$3E80,4",  "32768,4",  "-32769,4", "160016001,4", "016000,4",
+        "-0,4",         " 16000,4", "+16000,4", "16000,4,", "16000;4",  "16000,",
+    };
+    for (const std::string& line : not_the_form)
+        meter.Command("raw " + line + "\\r\\n");
+    meter.Command("raw -32768,0\\r\\n32767,9\\n");
+    const std::string form = ": not the board's COUNT,RANGE (a count -32768 to 32767, a range digit)\n";
+    for (const std::string fields : {",-32768,0,", ",32767,9,"}) {
+        const auto line = log.Line();
+        ASSERT_TRUE(line) << log.Stderr();
+        EXPECT_NE(line->find(fields), std::string::npos) << *line;
+    }
+    EXPECT_EQ(log.Wait(), 0);
+    const std::string said = log.Stderr();
+    for (const std::string bad : {"16019,4 junk", "16008,12", "$3E80,4", "32768,4", "160016001,4"})
+        EXPECT_NE(said.find("record not understood: \"" + bad + "\\r\\n\"" + form), std::string::npos) << said;
+    EXPECT_NE(
+        said.find("2 readings, 2 lines written, " + std::to_string(not_the_form.size()) + " records not understood"),
+        std::string::npos)
+        << said;
 }
 
 TEST_F(Oscarel_Log, Strict_Ends_At_The_First_Bad_Record)
@@ -482,7 +597,7 @@ TEST_F(Oscarel_Log, Strict_Ends_At_The_First_Bad_Record)
     Meter_Stand_In meter(link_, Fixed_Count);
     ASSERT_EQ(meter.Command("silent"), "ok silent");
     Log_Run log(folder_, {"--strict", link_});
-    log.Wait_Until_Reading();
+    log.Wait_Until_In_Step(meter);
     meter.Command("raw 19753,3\\r\\n12345,\\r\\n32767,4\\r\\n");
     ASSERT_TRUE(log.Line()) << log.Stderr();
     EXPECT_EQ(log.Wait(), 7);
@@ -504,11 +619,13 @@ TEST_F(Oscarel_Log, Meter_That_Vanishes_Is_Found_Again_And_Logging_Goes_On)
     ASSERT_TRUE(line) << log.Stderr();
     EXPECT_NE(line->find(",111,4,"), std::string::npos) << *line;
     first->Stop();
-    ASSERT_TRUE(log.Said("has gone; trying it again every second")) << log.Stderr();
+    ASSERT_TRUE(log.Said(link_ + " has gone at 20")) << log.Stderr();
+    EXPECT_NE(log.Stderr().find("; trying it again every second\n"), std::string::npos) << log.Stderr();
     while (log.Line(0ms)) {}
 
     Meter_Stand_In second(link_, {"--fixed", "--count", "222", "--rate", "20"});
-    ASSERT_TRUE(log.Said(link_ + " is back; reading again", 5s)) << log.Stderr();
+    ASSERT_TRUE(log.Said(link_ + " is back at 20", 5s)) << log.Stderr();
+    ASSERT_TRUE(log.Said(" s; reading again\n", 5s)) << log.Stderr();
     line = log.Line();
     ASSERT_TRUE(line) << log.Stderr();
     EXPECT_NE(line->find(",222,4,"), std::string::npos) << *line;
@@ -556,15 +673,33 @@ TEST_F(Oscarel_Log, Bad_Command_Lines_And_Missing_Devices_Say_Why)
         {{"--count", "0", "/dev/null"}, 2, "--count needs a whole number above 0"},
         {{"--bogus"}, 2, "unknown option --bogus"},
         {{}, 2, "no DEVICE given, and saved_settings.cfg names none"},
-        {{"--settings", "absent.cfg", "/dev/null"}, 2, "cannot use --settings absent.cfg"},
+        {{"--settings", "absent.cfg", "/dev/null"}, 2, "cannot use --settings absent.cfg: Cannot open absent.cfg"},
+        {{"--uncalibrated", "--settings", "absent.cfg", "/dev/null"},
+         2,
+         "cannot use --settings absent.cfg: Cannot open absent.cfg"},
+        {{"--settings", "bad.cfg", "/dev/null"},
+         2,
+         "cannot use --settings bad.cfg: line 2: \"abc\" is an invalid float"},
+        {{"--settings", "garbage.cfg", "/dev/null"}, 2, "cannot use --settings garbage.cfg: line 1: \"xxxxxxxx"},
+        // Only a terminal: a file would be read anew every second as fresh
+        // readings, and /dev/zero or a FIFO give bytes no meter sent.
+        {{"plain.txt"}, 9, "plain.txt is not a terminal"},
+        {{"/dev/zero"}, 9, "/dev/zero is not a terminal"},
+        {{"--force", "fifo"}, 9, "fifo is not a terminal"},
         {{"/dev/oscarel-no-such-port"}, 4, "cannot open /dev/oscarel-no-such-port: No such file or directory"},
         // The window's port names: COM299 is /dev/ttyS298.
         {{"com299"}, 4, "cannot open /dev/ttyS298: No such file or directory"},
     };
+    Write_File(folder_ / "bad.cfg", "0.0625\nabc\n3\n");
+    Write_File(folder_ / "garbage.cfg", std::string(10000, 'x') + "\n");
+    Write_File(folder_ / "plain.txt", "16000,4\r\n16000,4\r\n");
+    ASSERT_EQ(::mkfifo((folder_ / "fifo").c_str(), 0600), 0);
     for (const Refusal_Case& refusal : cases) {
         Log_Run log(folder_, refusal.arguments);
         EXPECT_EQ(log.Wait(), refusal.status) << refusal.message;
         EXPECT_NE(log.Stderr().find(refusal.message), std::string::npos) << log.Stderr();
+        // A reason of garbage is cut short, as the window cuts it.
+        EXPECT_LT(log.Stderr().size(), 1000u) << log.Stderr();
         EXPECT_FALSE(log.Line(0ms));
     }
 }
@@ -590,6 +725,207 @@ TEST(Oscarel_Log_Help, Help_And_Version)
     EXPECT_EQ(Run_Command({OSCAREL_LOG, "--version"}, &status),
               std::string("oscarel-log ") + OSCAREL_VERSION_TEXT + "\nLicence: GPL-3.0-or-later\n");
     EXPECT_EQ(status, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Never a reading the meter did not give, never one lost or misplaced
+
+TEST_F(Oscarel_Log, Tail_Of_A_Record_At_Open_Is_Never_A_Reading)
+{
+    // Records back to back at the line's own byte timing: most opens land
+    // inside one, and the flush at open leaves its tail ("000,4").
+    Meter_Stand_In meter(link_, {"--fixed", "--rate", "1000", "--byte-gap-us", "87"});
+    const std::string output = Run_Command(
+        {"/bin/sh", "-c",
+         "for i in $(seq 30); do \"$0\" --count 1 --uncalibrated \"$1\" 2>/dev/null; echo \"status $?\"; done",
+         OSCAREL_LOG, link_});
+    const auto lines = Lines_Of_Text(output);
+    ASSERT_EQ(lines.size(), 60u) << output;
+    for (std::size_t i = 0; i < lines.size(); i += 2) {
+        EXPECT_EQ(lines[i].substr(0, 33), "1.0000,+0.00,+13.01,+13.01,16000,") << lines[i];
+        EXPECT_EQ(lines[i + 1], "status 0");
+    }
+}
+
+struct Closed_Descriptor_Case {
+    std::string closed;
+    std::string redirection;
+    int status;
+    bool line;
+    std::string message;
+};
+
+TEST_F(Oscarel_Log, Closed_Standard_Descriptors_Never_Put_The_Port_Where_Lines_Or_Messages_Go)
+{
+    const std::vector<Closed_Descriptor_Case> cases = {
+        {"stdout", ">&-", 8, false, "standard output is closed"},
+        {"stderr", "2>&-", 0, true, ""},
+        {"stdin", "<&-", 0, true, "reading "},
+    };
+    for (const Closed_Descriptor_Case& closed : cases) {
+        SCOPED_TRACE("closed " + closed.closed);
+        // The peer stands in for the meter: it shows whatever is written to the port.
+        Peer_Stand_In meter(folder_ / ("meter-" + closed.closed));
+        const std::string err = folder_ / ("err-" + closed.closed);
+        Child_Process log({"/bin/sh", "-c",
+                           "exec \"$0\" --count 1 --force --uncalibrated \"$1\" 2>\"$2\" " + closed.redirection,
+                           OSCAREL_LOG, meter.Path(), err},
+                          folder_.Path());
+        std::optional<int> status;
+        const auto deadline = Clock::now() + 10s;
+        while (!status && Clock::now() < deadline) {
+            meter.Send("\\r\\n16000,4\\r\\n");
+            status = log.Wait(50ms);
+        }
+        EXPECT_EQ(status, closed.status) << File_Bytes(err);
+        EXPECT_EQ(log.Read_Line(0ms).has_value(), closed.line);
+        meter.Send("\\r\\n");
+        EXPECT_EQ(meter.Received(), "") << "written into the meter";
+        if (closed.redirection != "2>&-") {
+            EXPECT_NE(File_Bytes(err).find(closed.message), std::string::npos) << File_Bytes(err);
+        }
+    }
+}
+
+TEST_F(Oscarel_Log, Reader_That_Stalls_For_Seconds_At_The_Top_Rate_Loses_And_Glues_Nothing)
+{
+    Meter_Stand_In meter(link_, {"--rate", "1280"});
+    ASSERT_EQ(meter.Command("silent"), "ok silent");
+    Log_Run log(folder_, {"--uncalibrated", link_});
+    log.Wait_Until_In_Step(meter);
+    const long long before = meter.Records_Sent();
+    ASSERT_EQ(meter.Command("resume"), "ok resume");
+    // Nobody reads its standard output meanwhile: the pipe is full within
+    // a second, and the port's own buffer within a few more records.
+    const auto deadline = Clock::now() + 30s;
+    while (meter.Records_Sent() - before < 4 * 1280) {
+        ASSERT_LT(Clock::now(), deadline) << "the simulator did not send 4 s of records";
+        std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_EQ(meter.Command("silent"), "ok silent");
+    const long long sent = meter.Records_Sent() - before;
+    for (long long i = 0; i < sent; ++i) {
+        const auto line = log.Line();
+        ASSERT_TRUE(line) << "only " << i << " lines of " << sent << " records; stderr:\n" << log.Stderr();
+        // The simulator's counts drift by 20 around 16000: a glued line is none of them.
+        const std::size_t count_at = line->find(",16");
+        ASSERT_EQ(std::count(line->begin(), line->end(), ','), 6) << *line;
+        ASSERT_NE(count_at, std::string::npos) << *line;
+        ASSERT_EQ(line->substr(count_at + 6, 3), ",4,") << *line;
+    }
+    EXPECT_EQ(log.Stderr().find("dropping"), std::string::npos) << log.Stderr();
+}
+
+TEST_F(Oscarel_Log, Ctrl_C_Stops_A_Shell_Loop_Around_It)
+{
+    Meter_Stand_In meter(link_, {"--rate", "20"});
+    const std::string err = folder_ / "err";
+    // Ctrl-C goes to the whole foreground process group: the shell and the
+    // oscarel-log it waits for. The shell stops the loop only when that
+    // ended by the signal.
+    Child_Process loop({"setsid", "bash", "-c",
+                        "for i in 1 2 3; do \"$0\" --uncalibrated \"$1\" 2>>\"$2\"; echo \"next $i\"; done",
+                        OSCAREL_LOG, link_, err},
+                       folder_.Path());
+    ASSERT_TRUE(loop.Read_Line(5s)) << File_Bytes(err);
+    ::kill(-loop.Pid(), SIGINT);
+    const auto status = loop.Wait(10s);
+    ::kill(-loop.Pid(), SIGTERM);  // on a failure, the next run of the loop
+    EXPECT_EQ(status, 128 + SIGINT) << File_Bytes(err);
+    while (const auto line = loop.Read_Line(0ms))
+        EXPECT_EQ(std::count(line->begin(), line->end(), ','), 6) << "the loop went on: " << *line;
+    EXPECT_EQ(loop.Take_Pending(), "") << "a line cut short";
+}
+
+TEST_F(Oscarel_Log, Timeout_Counts_From_The_Last_Reading_Not_The_Last_Byte)
+{
+    Meter_Stand_In meter(link_, Fixed_Count);
+    ASSERT_EQ(meter.Command("silent"), "ok silent");
+    Log_Run log(folder_, {"--timeout", "0.5", link_});
+    log.Wait_Until_In_Step(meter);
+    meter.Command("raw 16000,4\\r\\n");
+    ASSERT_TRUE(log.Line()) << log.Stderr();
+    // Then a meter at the wrong baud rate: bytes keep coming, none a record.
+    std::optional<int> status;
+    const auto deadline = Clock::now() + 10s;
+    while (!status && Clock::now() < deadline) {
+        meter.Command("raw \\xF8\\x80\\x06\\xF8\\r\\n");
+        status = log.Wait(50ms);
+    }
+    EXPECT_EQ(status, 3) << log.Stderr();
+    EXPECT_NE(log.Stderr().find("no reading for 0.5 s, though "), std::string::npos) << log.Stderr();
+    EXPECT_NE(log.Stderr().find(" bytes arrived that were not the board's records"), std::string::npos);
+}
+
+// ---------------------------------------------------------------------------
+// Running unattended
+
+TEST_F(Oscarel_Log, Output_File_Is_Appended_With_One_Header_And_Opened_Again_On_Sighup)
+{
+    Meter_Stand_In meter(link_, {"--rate", "20"});
+    const std::string header = "volts,dBV,dBm,dBr,count,range,date time";
+    const auto lines_in = [&](const std::string& name) { return Lines_Of_Text(File_Bytes(folder_ / name)); };
+    const auto wait_for_lines = [&](const std::string& name, std::size_t n) {
+        const auto deadline = Clock::now() + 5s;
+        while (lines_in(name).size() < n && Clock::now() < deadline)
+            std::this_thread::sleep_for(10ms);
+        return lines_in(name).size() >= n;
+    };
+    Log_Run log(folder_, {"--header", "-o", "day.csv", "--uncalibrated", link_});
+    ASSERT_TRUE(wait_for_lines("day.csv", 3)) << log.Stderr();
+    // logrotate moves the file, then sends SIGHUP.
+    std::filesystem::rename(folder_ / "day.csv", folder_ / "day.csv.1");
+    ::kill(log.Process().Pid(), SIGHUP);
+    ASSERT_TRUE(log.Said("day.csv opened again (SIGHUP)")) << log.Stderr();
+    ASSERT_TRUE(wait_for_lines("day.csv", 3)) << log.Stderr();
+    EXPECT_TRUE(log.Process().Running());
+    ::kill(log.Process().Pid(), SIGTERM);
+    EXPECT_EQ(log.Wait(), 128 + SIGTERM);
+    EXPECT_FALSE(log.Line(0ms)) << "a line on standard output with -o";
+
+    // A run that appends to a file with lines writes no second header.
+    Log_Run again(folder_, {"--header", "-o", "day.csv", "--count", "1", "--uncalibrated", link_});
+    EXPECT_EQ(again.Wait(), 0) << again.Stderr();
+    for (const std::string name : {"day.csv.1", "day.csv"}) {
+        const auto lines = lines_in(name);
+        ASSERT_GE(lines.size(), 3u) << name;
+        EXPECT_EQ(lines[0], header) << name;
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), header), 1) << name;
+        for (std::size_t i = 1; i < lines.size(); ++i)
+            EXPECT_EQ(std::count(lines[i].begin(), lines[i].end(), ','), 6) << name << ": " << lines[i];
+    }
+}
+
+TEST_F(Oscarel_Log, Wait_Takes_A_Device_That_Comes_Later)
+{
+    Log_Run log(folder_, {"--wait", "--count", "1", "--uncalibrated", link_});
+    ASSERT_TRUE(log.Said("waiting for " + link_ + " to appear")) << log.Stderr();
+    EXPECT_TRUE(log.Process().Running());
+    Meter_Stand_In meter(link_, {"--rate", "20"});
+    ASSERT_TRUE(log.Line()) << log.Stderr();
+    EXPECT_EQ(log.Wait(), 0);
+    EXPECT_NE(log.Stderr().find("reading " + link_), std::string::npos) << log.Stderr();
+}
+
+TEST_F(Oscarel_Log, Count_Without_Timeout_Gives_Up_After_Ten_Seconds)
+{
+    Meter_Stand_In meter(link_, Fixed_Count);
+    ASSERT_EQ(meter.Command("silent"), "ok silent");
+    Log_Run log(folder_, {"--count", "1", link_});
+    EXPECT_EQ(log.Wait(30s), 3);
+    EXPECT_NE(log.Stderr().find("the meter sent nothing for 10 s; giving up"), std::string::npos) << log.Stderr();
+}
+
+TEST_F(Oscarel_Log, Quiet_Says_Nothing_But_Errors)
+{
+    Meter_Stand_In meter(link_, {"--rate", "20"});
+    Log_Run log(folder_, {"--quiet", "--count", "1", link_});
+    ASSERT_TRUE(log.Line());
+    EXPECT_EQ(log.Wait(), 0);
+    EXPECT_EQ(log.Stderr(), "");
+    Log_Run refused(folder_, {"--quiet", "/dev/oscarel-no-such-port"});
+    EXPECT_EQ(refused.Wait(), 4);
+    EXPECT_NE(refused.Stderr().find("cannot open /dev/oscarel-no-such-port"), std::string::npos);
 }
 
 }  // namespace

@@ -52,6 +52,13 @@ for program in oscarel oscarel-desktop oscarel-log oscarel-meter-sim oscarel-tra
     grep -q "\"Oscarel $version\"" "$page" || fail "usr/share/man/man1/$program.1 does not name version $version"
   fi
 done
+# The logger's service template starts the installed program on /dev/INSTANCE.
+unit=$root/usr/lib/systemd/system/oscarel-log@.service
+if [ ! -f "$unit" ]; then
+  fail "no service template usr/lib/systemd/system/oscarel-log@.service"
+elif ! grep -q '^ExecStart=/usr/bin/oscarel-log --wait .* /dev/%I$' "$unit"; then
+  fail "oscarel-log@.service does not start /usr/bin/oscarel-log --wait on /dev/%I: $(grep ExecStart "$unit")"
+fi
 for name in oscarel oscarel-trend; do
   grep -q '<svg' "$root/usr/share/icons/hicolor/scalable/apps/$name.svg" 2>/dev/null ||
     fail "no scalable icon usr/share/icons/hicolor/scalable/apps/$name.svg"

@@ -16,9 +16,12 @@ struct Framing_Case {
     std::vector<std::string> records;
 };
 
-std::vector<std::string> Frame(const std::vector<std::string>& reads)
+// in_step: a line end has already come, as after the first record.
+std::vector<std::string> Frame(const std::vector<std::string>& reads, bool in_step = true)
 {
     Record_Framer framer;
+    if (in_step)
+        framer.Append("\n");
     std::vector<std::string> records;
     std::string record;
     for (const std::string& bytes : reads) {
@@ -61,15 +64,24 @@ TEST(Record_Framing_Limits, Line_Without_End_Comes_Out_Past_The_Limit_And_Framin
     EXPECT_EQ(Frame({part}).size(), 0u);
 }
 
-TEST(Record_Framing_Limits, Clear_Drops_A_Part_Line)
+// After an open the first bytes may be the tail of a record ("00,4" of
+// "16000,4"): nothing before the first line end is a record, and the same
+// after Clear, which the logger calls at every reopen.
+TEST(Record_Framing_Limits, Nothing_Before_The_First_Line_End_Is_A_Record)
 {
+    EXPECT_EQ(Frame({"00,4\r\n16000,4\r\n"}, false), std::vector<std::string>{"16000,4\r\n"});
+    EXPECT_EQ(Frame({"00", ",4\r", "\n2,4\r\n"}, false), std::vector<std::string>{"2,4\r\n"});
+    EXPECT_EQ(Frame({"\r\n1,4\n"}, false), std::vector<std::string>{"1,4\n"});
+    EXPECT_EQ(Frame({"1,4"}, false), std::vector<std::string>{});
+
     Record_Framer framer;
-    framer.Append("123");
+    framer.Append("\n123");
     framer.Clear();
-    framer.Append("45,4\r\n");
+    framer.Append("45,4\r\n6,4\r\n");
     std::string record;
     ASSERT_TRUE(framer.Next(record));
-    EXPECT_EQ(record, "45,4\r\n");
+    EXPECT_EQ(record, "6,4\r\n");
+    EXPECT_FALSE(framer.Next(record));
 }
 
 }  // namespace

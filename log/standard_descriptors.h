@@ -1,0 +1,14 @@
+#pragma once
+
+// A program started with standard input, output or error closed (`>&-`, a
+// careless service file) would get the meter's port as descriptor 0, 1 or 2,
+// and then write its lines or messages into the meter. This fills each closed
+// one with /dev/null before anything else is opened, and says which were
+// closed.
+struct Closed_Standard_Descriptors {
+    bool input = false;
+    bool output = false;
+    bool error = false;
+};
+
+Closed_Standard_Descriptors Fill_Closed_Standard_Descriptors();
