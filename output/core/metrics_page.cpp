@@ -37,7 +37,10 @@ void Add_Metric(std::string& page, const char* name, const char* type, const cha
     page += '\n';
 }
 
-std::string Count_Text(std::uint64_t count) { return std::to_string(count); }
+std::string Count_Text(std::uint64_t count)
+{
+    return std::to_string(count);
+}
 
 }  // namespace
 
@@ -72,8 +75,7 @@ std::string Metrics_Page(const Board_Summary& summary)
                    "When the latest reading was taken, in seconds since 1970-01-01 UTC.",
                    Format_Fixed(summary.latest_unix_seconds, 3));
     }
-    Add_Metric(page, "oscarel_records_total", "counter", "Records read from the meter.",
-               Count_Text(latest.sequence));
+    Add_Metric(page, "oscarel_records_total", "counter", "Records read from the meter.", Count_Text(latest.sequence));
     Add_Metric(page, "oscarel_records_not_understood_total", "counter",
                "Records from the meter that could not be read.", Count_Text(summary.not_understood));
     Add_Metric(page, "oscarel_meter_present", "gauge", "1 while the meter's port is open and the meter is there.",

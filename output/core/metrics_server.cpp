@@ -68,7 +68,8 @@ MHD_Result Answer(void* server, MHD_Connection* connection, const char* url, con
 }  // namespace
 
 Metrics_Server::Metrics_Server(Reading_Board& board, std::function<void(const std::string&)> say)
-    : board_(board), say_(std::move(say))
+    : board_(board),
+      say_(std::move(say))
 {
 }
 

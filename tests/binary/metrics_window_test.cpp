@@ -45,8 +45,8 @@ TEST(Metrics_Window, PrometheusScrapesTheReadingTheWindowShows)
     EXPECT_NE(page->find("\noscarel_reading_dbv +6.23\n"), std::string::npos) << *page;
     Write_File(directory + "/page.txt", *page);
     int status = -1;
-    const std::string lint = Run_Command({"sh", "-c", "promtool check metrics < \"$0\" 2>&1", directory + "/page.txt"},
-                                         &status);
+    const std::string lint =
+        Run_Command({"sh", "-c", "promtool check metrics < \"$0\" 2>&1", directory + "/page.txt"}, &status);
     EXPECT_EQ(status, 0) << lint;
 }
 

@@ -12,10 +12,11 @@ namespace {
 
 std::string Configured(const std::string& folder, const std::string& target)
 {
-    Write_File(folder + "/prometheus.yml", "global:\n  scrape_interval: 1s\n  scrape_timeout: 1s\n"
-                                           "scrape_configs:\n  - job_name: meter\n    static_configs:\n"
-                                           "      - targets: ['" +
-                                               target + "']\n");
+    Write_File(folder + "/prometheus.yml",
+               "global:\n  scrape_interval: 1s\n  scrape_timeout: 1s\n"
+               "scrape_configs:\n  - job_name: meter\n    static_configs:\n"
+               "      - targets: ['" +
+                   target + "']\n");
     return folder + "/prometheus.yml";
 }
 
@@ -36,9 +37,9 @@ std::optional<std::string> Prometheus_Server::Value_Once(const std::string& quer
     std::optional<std::string> last;
     while (std::chrono::steady_clock::now() < deadline) {
         int status = -1;
-        const std::string value = Run_Command({"/usr/bin/python3", OSCAREL_PROMETHEUS_QUERY,
-                                               "http://127.0.0.1:" + std::to_string(port_), query},
-                                              &status);
+        const std::string value = Run_Command(
+            {"/usr/bin/python3", OSCAREL_PROMETHEUS_QUERY, "http://127.0.0.1:" + std::to_string(port_), query},
+            &status);
         if (status == 0 && !value.empty()) {
             last = value.substr(0, value.find('\n'));
             if (*last == wanted)
