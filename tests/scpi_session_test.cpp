@@ -39,8 +39,9 @@ public:
 
 Published_Reading Reading(std::int32_t adc, std::int32_t range)
 {
+    static std::uint64_t published = 0;
     Published_Reading reading;
-    reading.sequence = 1;
+    reading.sequence = ++published;
     reading.inputs.adc_value = adc;
     reading.inputs.range_value = range;
     return reading;

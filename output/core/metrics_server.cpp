@@ -1,14 +1,13 @@
 #include "output/core/metrics_server.h"
 
 #include <microhttpd.h>
-#include <sys/resource.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <utility>
 
 #include "output/core/metrics_page.h"
+#include "output/core/service_priority.h"
 
 namespace {
 
@@ -16,12 +15,13 @@ constexpr unsigned Most_Connections = 64;
 constexpr unsigned Stalled_Seconds = 10;
 constexpr std::size_t Request_Memory = 32 * 1024;
 
-// libmicrohttpd's thread serves below the thread that reads the meter.
+// libmicrohttpd's thread, which it starts itself, is put below the meter at
+// its first request.
 void Lower_Priority_Once()
 {
     thread_local bool lowered = false;
     if (!lowered) {
-        setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
+        Serve_Below_The_Meter();
         lowered = true;
     }
 }

@@ -2,9 +2,7 @@
 
 #include <poll.h>
 #include <sys/eventfd.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,14 +13,9 @@
 #include "output/core/listen_address.h"
 #include "output/core/scpi_error_queue.h"
 #include "output/core/scpi_session.h"
+#include "output/core/service_priority.h"
 
 namespace {
-
-// Serving runs niced below the thread that reads the meter.
-void Lower_This_Threads_Priority()
-{
-    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
-}
 
 std::string Peer_Of(int fd)
 {
@@ -85,7 +78,7 @@ bool Scpi_Server::Start(const Listen_Address& address, std::string& error)
 
 void Scpi_Server::Accept_Loop()
 {
-    Lower_This_Threads_Priority();
+    Serve_Below_The_Meter();
     for (;;) {
         pollfd watched[2] = {{listener_, POLLIN, 0}, {stop_, POLLIN, 0}};
         if (poll(watched, 2, -1) < 0 && errno != EINTR) {
@@ -117,7 +110,7 @@ void Scpi_Server::Accept_Loop()
         Client& served = *client;
         clients_.push_back(std::move(client));
         served.thread = std::thread([this, &served] {
-            Lower_This_Threads_Priority();
+            Serve_Below_The_Meter();
             Serve(served);
             close(served.fd);
             served.fd = -1;

@@ -15,8 +15,8 @@
 
 // SCPI over TCP, one line per command, as LAN instruments serve it on port
 // 5025. Each client gets a thread and a session of its own; the threads run
-// at a lower priority than the program's, so serving never delays reading
-// the meter. What goes wrong with a client is said in one line through
+// only on processor time the program does not want, so serving never delays
+// reading the meter. What goes wrong with a client is said in one line through
 // `say` (called from the server's threads).
 class Scpi_Server {
 public:

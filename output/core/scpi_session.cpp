@@ -306,10 +306,15 @@ void Scpi_Session::Answer_Reading(const std::optional<Published_Reading>& readin
         Report(Code(Scpi_Error::Data_Corrupt_Or_Stale));
         return;
     }
-    Readout_Inputs inputs = reading->inputs;
-    inputs.impedance = scaling_.impedance;
-    inputs.zero_dbm = scaling_.zero_dbm;
-    const Readout_Captions values = Values_Of(Captions_Of(Compute_Readouts(inputs)));
+    if (cached_.sequence != reading->sequence || cached_.impedance != scaling_.impedance ||
+        !(cached_.zero_dbm == scaling_.zero_dbm)) {
+        Readout_Inputs inputs = reading->inputs;
+        inputs.impedance = scaling_.impedance;
+        inputs.zero_dbm = scaling_.zero_dbm;
+        cached_ = Cached_Values{reading->sequence, scaling_.impedance, scaling_.zero_dbm,
+                                Values_Of(Captions_Of(Compute_Readouts(inputs)))};
+    }
+    const Readout_Captions& values = cached_.values;
     if (in_volts || !scaling_.on) {
         answers.push_back(values.volts);
         return;

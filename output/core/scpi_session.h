@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "measure/core/published_reading.h"
+#include "output/core/output_record.h"
 #include "output/core/date_time.h"
 #include "output/core/scpi_error_queue.h"
 #include "output/core/scpi_message.h"
@@ -81,4 +82,14 @@ private:
     int request_enable_ = 0;
     Scpi_Scaling scaling_;
     std::vector<std::string> path_;  // the node a relative header starts from
+
+    // A client polling faster than the meter reads the same reading again
+    // and again: its texts are worked out once per reading and scaling.
+    struct Cached_Values {
+        std::uint64_t sequence = 0;
+        std::int32_t impedance = 0;
+        double zero_dbm = 0.0;
+        Readout_Captions values;
+    };
+    Cached_Values cached_;
 };
