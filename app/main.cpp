@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "app/core/float_environment.h"
+#include "app/core/folder_claim.h"
+#include "app/error_guard.h"
 #include "app/main_form.h"
 #include "app/process_end.h"
 #include "app/remote_service.h"
@@ -29,6 +31,13 @@ int main(int argc, char* argv[])
     // Numbers in the widgets (the interval box) are written with the digits
     // 0 to 9, whatever the user's locale, like every other number here.
     QLocale::setDefault(QLocale::c());
+    // Two copies in one folder would share the meter's records, the data
+    // file and the settings, and the last to end would undo the other's
+    // calibration.
+    if (!Claim_Working_Folder()) {
+        Show_Error_Message("Error! Oscarel already runs in this folder.");
+        End_Process(1);
+    }
     Reading_Board* remote_readings = nullptr;
     if (!Start_Remote_Services(QCoreApplication::arguments(), remote_readings))
         return 2;

@@ -14,6 +14,7 @@
 #include "app/error_guard.h"
 #include "app/lamp.h"
 #include "app/lamp_label.h"
+#include "app/line_break_refusal.h"
 #include "app/make_button.h"
 #include "app/make_label.h"
 #include "app/process_end.h"
@@ -124,6 +125,7 @@ void TMain_Form::Build_Layout()
     setTabOrder(Zero_Button, Impedance_ComboBox);
 
     Meter_Serial.Use_8N1(115200);
+    Meter_Serial.Exclusive = true;
 }
 
 void TMain_Form::Connect_Handlers()
@@ -133,6 +135,12 @@ void TMain_Form::Connect_Handlers()
     Connect_Guarded(Exit_Button, &QPushButton::clicked, this, [this] { Exit_ButtonClick(); });
     Connect_Guarded(Save_Data_Button, &QPushButton::clicked, this, [this] { Save_Data_ButtonClick(); });
     Connect_Guarded(Zero_Button, &QPushButton::clicked, this, [this] { Zero_ButtonClick(); });
+    // Enter in the port box, where the user has just typed the port, connects.
+    Connect_Guarded(Serial_Port_Edit, &QLineEdit::returnPressed, this, [this] {
+        if (Connect_Button->isEnabled())
+            Connect_Button->animateClick();
+    });
+    Refuse_Line_Breaks(*Serial_Port_Edit);
 }
 
 void TMain_Form::FormCreate()
@@ -152,6 +160,7 @@ void TMain_Form::FormCreate()
     // The calibration and output windows do not exist yet: clicks wait in
     // the queue until the event loop runs, when every window is there.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    Keep_On_Screen();
 }
 
 void TMain_Form::Exit_ButtonClick()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -60,6 +61,9 @@ public:
     // Settings file: app/main_form_settings.cpp
     void Load_Settings();
     void Save_Settings();
+    // Moves the window, once the window manager has framed it, so that its
+    // frame lies on the screen.
+    void Keep_On_Screen();
 
     // Acquisition loop: measure/acquisition_loop.cpp
     void Connect_ButtonClick();
@@ -81,6 +85,8 @@ public:
     // The transfer port as the settings file keeps it, and its closing at the end.
     std::string Transfer_Port_Setting() const;
     void Close_Transfer_Port();
+    // Whether the open transfer port is the device the path leads to.
+    bool Transfer_Port_Holds(const std::string& path) const;
 
     // The data file's interval; its Last_Save_Time is reset by each connection.
     File_Sink Data_File_Sink{System_Clock()};
@@ -100,8 +106,21 @@ private:
 
     // measure/main_form_meter.cpp
     std::string Wait_For_Chunk();
+    void Show_Meter_Present(bool present);
+    // The labels lit while the meter is connected and present.
+    std::array<QLabel*, 5> Readout_Labels() const
+    {
+        return {Calc_Value_Label, Raw_Rx_Data_Label, dBV_Value_Label, dBm_Value_Label, dBr_Value_Label};
+    }
     void Wait_For_Meter_Or_Events(bool meter_gone);
 
+    // The corner the settings file gave and the one the window was put at
+    // to be on this screen: while the window stays there, the file's place
+    // is kept for the screen it came from.
+    QPoint saved_corner_;
+    QPoint placed_corner_;
+
+    bool readouts_dimmed_ = false;
     QSocketNotifier* meter_notifier_ = nullptr;
     QTimer* wait_timer_ = nullptr;
 };

@@ -20,9 +20,10 @@ const std::string Settings_File_Name = "saved_settings.cfg";
 // does not convert leaves the lines before it applied.
 class Main_Form_Settings_Target : public Calibration_Settings_Target {
 public:
-    explicit Main_Form_Settings_Target(TMain_Form& form)
+    Main_Form_Settings_Target(TMain_Form& form, QPoint& corner)
         : Calibration_Settings_Target(form.Cal_M, form.Cal_B, form.Cal_Range),
-          form_(form)
+          form_(form),
+          corner_(corner)
     {
     }
     void Set_Meter_Port(const std::string& path) override
@@ -46,14 +47,16 @@ public:
 
 private:
     TMain_Form& form_;
-    QPoint corner_{form_.pos()};
+    QPoint& corner_;
 };
 
 }  // namespace
 
 void TMain_Form::Load_Settings()
 {
-    Main_Form_Settings_Target target(*this);
+    saved_corner_ = pos();
+    placed_corner_ = saved_corner_;
+    Main_Form_Settings_Target target(*this, saved_corner_);
     try {
         const std::string contents = Read_Settings_File(Settings_File_Name);
         Apply_Settings(contents, target);
@@ -68,6 +71,13 @@ void TMain_Form::Load_Settings()
     Set_Font_Colour(Calibrated_Label, Calibrated ? Lamp_Lit : Lamp_Dim);
 }
 
+void TMain_Form::Keep_On_Screen()
+{
+    placed_corner_ = Corner_On_Screen(*this, saved_corner_);
+    if (placed_corner_ != saved_corner_)
+        Move_Frame_To(*this, placed_corner_);
+}
+
 void TMain_Form::Save_Settings()
 {
     Close_Transfer_Port();
@@ -80,8 +90,9 @@ void TMain_Form::Save_Settings()
     values.cal_range = Cal_Range;
     values.meter_port = Text_Bytes(Serial_Port_Edit->text());
     values.transfer_port = Transfer_Port_Setting();
-    values.top = y();
-    values.left = x();
+    const QPoint corner = pos() == placed_corner_ ? saved_corner_ : pos();
+    values.top = corner.y();
+    values.left = corner.x();
     try {
         Write_Settings_File(Settings_File_Name, Encode_Settings(values));
     } catch (const Io_Error&) {

@@ -11,7 +11,6 @@
 #include "app/design_scale.h"
 #include "app/enter_presses_button.h"
 #include "app/error_guard.h"
-#include "app/frame_position.h"
 #include "app/lamp.h"
 #include "app/main_form.h"
 #include "app/make_button.h"
@@ -109,10 +108,14 @@ void TCalibrate_Form::Connect_Handlers()
 
 void TCalibrate_Form::FormCreate() {}
 
-void TCalibrate_Form::FormActivate()
+QPoint TCalibrate_Form::Shown_Corner() const
 {
     // The offset is in screen pixels as it stands, not a design value.
-    Move_Frame_To(*this, QPoint(Main_Form->x(), Main_Form->y() + 300));
+    return {Main_Form->x(), Main_Form->y() + 300};
+}
+
+void TCalibrate_Form::FormActivate()
+{
     m_Val_Label->setText(QString::fromStdString(Format_General_Number(Main_Form->Cal_M)));
     b_Val_Label->setText(QString::fromStdString(Format_General_Number(Main_Form->Cal_B)));
     Range_Val_Label->setText(QString::fromStdString(Format_Integer(Main_Form->Cal_Range)));
@@ -121,6 +124,7 @@ void TCalibrate_Form::FormActivate()
 void TCalibrate_Form::FormClose()
 {
     Main_Form->setEnabled(true);
+    Restore_Minimised_Windows();
 }
 
 void TCalibrate_Form::Capture_Low_ButtonClick()
@@ -167,6 +171,21 @@ void TCalibrate_Form::Capture(QPushButton* button, std::int32_t Meter_State::*co
     }
 }
 
+// A button loses its held-down look with the focus; a waiting capture's
+// keeps it until its record comes.
+bool TCalibrate_Form::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut) {
+        for (const Waiting_Capture& capture : waiting_) {
+            if (capture.button == watched) {
+                capture.button->update();
+                return true;
+            }
+        }
+    }
+    return TDialog_Form::eventFilter(watched, event);
+}
+
 void TCalibrate_Form::Apply_ButtonClick()
 {
     TMain_Form& state = *Main_Form;
@@ -183,4 +202,5 @@ void TCalibrate_Form::Apply_ButtonClick()
     Set_Font_Colour(state.Calibrated_Label, Lamp_Lit);
     hide();
     state.setEnabled(true);
+    Restore_Minimised_Windows();
 }

@@ -45,6 +45,10 @@ public:
     void Capture_High_ButtonClick();
     void Apply_ButtonClick();
 
+protected:
+    QPoint Shown_Corner() const override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void Build_Layout();
     void Connect_Handlers();

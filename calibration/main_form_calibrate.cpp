@@ -7,9 +7,7 @@
 void TMain_Form::Calibrate_ButtonClick()
 {
     setEnabled(false);
-    Calibrate_Form->show();
-    Calibrate_Form->raise();
-    Calibrate_Form->activateWindow();
+    Calibrate_Form->Show_Placed();
 }
 
 void Create_Calibrate_Form()

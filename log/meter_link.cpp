@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "log/device_openers.h"
+#include "measure/core/device_openers.h"
 
 namespace {
 

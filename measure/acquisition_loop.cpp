@@ -10,13 +10,23 @@
 #include "app/error_guard.h"
 #include "app/lamp.h"
 #include "app/main_form.h"
+#include "measure/core/device_openers.h"
 #include "measure/core/reading_board.h"
 
 void TMain_Form::Connect_ButtonClick()
 {
     Meter_Serial.Device = Text_Bytes(Serial_Port_Edit->text());
     Data_File_Sink.Reset();
+    // Looked at before opening, which flushes what the other reader has not
+    // read yet; as root, the exclusive claim would not keep this copy out.
+    if (!Other_Openers(Map_Device_Name(Meter_Serial.Device)).empty()) {
+        Show_Error_Message("Error! The meter's serial port is already open in another program.");
+        return;
+    }
     try {
+        // The transfer port's own line is never taken as the meter's.
+        if (Transfer_Port_Holds(Meter_Serial.Device))
+            throw Serial_Error("the transfer port's device");
         Meter_Serial.Open();
     } catch (...) {
         Show_Error_Message("Error! Serial port is unavailable or not present. Verify port naming.");
@@ -24,7 +34,7 @@ void TMain_Form::Connect_ButtonClick()
     }
     if (Remote_Readings)
         Remote_Readings->Set_Live(true);
-    for (QLabel* label : {Calc_Value_Label, Raw_Rx_Data_Label, dBV_Value_Label, dBm_Value_Label, dBr_Value_Label})
+    for (QLabel* label : Readout_Labels())
         Set_Font_Colour(label, Lamp_Lit);
     Calibrate_Button->setEnabled(true);
     Serial_Port_Edit->setEnabled(false);

@@ -27,7 +27,7 @@ constexpr auto Meter_Only_For = std::chrono::milliseconds(150);
 
 void TMain_Form::Read_Meter_Data(QObject*)
 {
-    Rx_Data = Wait_For_Chunk();
+    Rx_Data = std::string(Newest_Whole_Record(Wait_For_Chunk()));
     Raw_Rx_Data_Label->setText(QStringLiteral("ADC,RANGE: ") + Display_Text(Rx_Data));
     Raw_Rx_Data_Label->adjustSize();
     Parse_Meter_Chunk(Rx_Data, ADC_Value, Range_Value);
@@ -52,11 +52,15 @@ std::string TMain_Form::Wait_For_Chunk()
             const Line_State state = Meter_Serial.Wait_For_Data(static_cast<int>(meter_only));
             if (state == Line_State::Data) {
                 std::string chunk = Meter_Serial.Read_Data();
-                if (!chunk.empty())
+                if (!chunk.empty()) {
+                    Show_Meter_Present(true);
                     return chunk;
+                }
             }
             gone = state != Line_State::Quiet;
         }
+        if (gone)
+            Show_Meter_Present(false);
         if (gone && steady_clock::now() - last_reopen >= Reopen_Every) {
             // The adapter was pulled or the line hung up: when the same device
             // path comes back, reopen it with the same settings.
@@ -66,6 +70,17 @@ std::string TMain_Form::Wait_For_Chunk()
         }
         Wait_For_Meter_Or_Events(gone);
     }
+}
+
+// The readouts dim while the meter's device is gone, so that the last
+// values are not taken for the meter's; its next record lights them again.
+void TMain_Form::Show_Meter_Present(bool present)
+{
+    if (readouts_dimmed_ == !present)
+        return;
+    readouts_dimmed_ = !present;
+    for (QLabel* label : Readout_Labels())
+        Set_Font_Colour(label, present ? Lamp_Lit : Lamp_Dim);
 }
 
 // Sleeps in Qt's event dispatcher until a window event, the meter's data or a

@@ -11,6 +11,7 @@
 #include "app/lamp.h"
 #include "app/main_form.h"
 #include "app/windows.h"
+#include "measure/core/device_identity.h"
 #include "output/clipboard_sink.h"
 #include "output/core/output_record.h"
 #include "output/core/transfer_sink.h"
@@ -30,9 +31,7 @@ Clipboard_Sink& Clipboard_Data_Sink()
 void TMain_Form::Save_Data_ButtonClick()
 {
     setEnabled(false);
-    Save_Data_Form->show();
-    Save_Data_Form->raise();
-    Save_Data_Form->activateWindow();
+    Save_Data_Form->Show_Placed();
 }
 
 std::string TMain_Form::Build_Output_Record()
@@ -54,8 +53,10 @@ void TMain_Form::Emit_Output_Record(const std::string& record)
             Set_Font_Colour(Data_Saved_Label, Lamp_Lit);
             QCoreApplication::processEvents();
         });
-        if (!saved)
+        if (!saved) {
             Show_Error_Message("Error! Cannot save data to file. Check disk access...");
+            Data_File_Sink.Restart_Interval();
+        }
     }
 
     Offer_To_Transfer_Port(output.Send_Data_CheckBox->isChecked(), Output_Enabled, Save_Data_Form->Data_Transfer_Serial,
@@ -74,6 +75,11 @@ void TMain_Form::Close_Transfer_Port()
 {
     if (Save_Data_Form && Save_Data_Form->Data_Transfer_Serial.Active())
         Save_Data_Form->Data_Transfer_Serial.Close();
+}
+
+bool TMain_Form::Transfer_Port_Holds(const std::string& path) const
+{
+    return Save_Data_Form && Same_Device(path, Save_Data_Form->Data_Transfer_Serial.Handle());
 }
 
 void Create_Save_Data_Form()

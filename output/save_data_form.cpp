@@ -1,6 +1,5 @@
 #include "output/save_data_form.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
@@ -11,18 +10,22 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include <unistd.h>
+
 #include "app/byte_text.h"
 #include "app/design_scale.h"
 #include "app/enter_presses_button.h"
 #include "app/error_guard.h"
-#include "app/frame_position.h"
+#include "app/line_break_refusal.h"
 #include "app/main_form.h"
 #include "app/make_button.h"
 #include "app/make_label.h"
 #include "app/shapes.h"
 #include "app/windows.h"
+#include "measure/core/device_identity.h"
 #include "output/chosen_path.h"
 #include "output/core/file_name_part.h"
+#include "output/interval_box.h"
 
 namespace {
 
@@ -52,9 +55,7 @@ void End_Dialog(TSave_Data_Form& form)
     Main_Form->Output_Enabled = true;
     form.hide();
     Main_Form->setEnabled(true);
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window->isVisible() && window->isMinimized())
-            window->showNormal();
+    Restore_Minimised_Windows();
 }
 
 }  // namespace
@@ -86,7 +87,7 @@ void TSave_Data_Form::Build_Layout()
     FileName_Edit->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     Label1 = Make_Label(this, QStringLiteral("Saving Interval (Secs)"), 51, 92, 108, 13,
                         Qt::AlignLeft | Qt::AlignVCenter, Label_Size::Fit_Text, &text_font);
-    Saving_Time_SpinEdit = new QSpinBox(this);
+    Saving_Time_SpinEdit = new TInterval_Box(this);
     Saving_Time_SpinEdit->setRange(1, 86400);
     Saving_Time_SpinEdit->setSingleStep(1);
     Saving_Time_SpinEdit->setValue(1);
@@ -101,6 +102,7 @@ void TSave_Data_Form::Build_Layout()
                         Label_Size::Fit_Text, &text_font);
     Data_Transfer_Serial_Port_Edit = new QLineEdit(QStringLiteral("/home/user/dev/ttyS99"), this);
     Place(Data_Transfer_Serial_Port_Edit, 32, 211, 129, 36);
+    Refuse_Line_Breaks(*Data_Transfer_Serial_Port_Edit);
     Send_Data_CheckBox =
         Make_Check_Box(this, QStringLiteral("Enable Data Transfer to Serial Port"), 172, 215, 196, 23, text_font);
     Label4 = Make_Label(this, QStringLiteral("Send \" T \" to trigger one reading transfer"), 72, 250, 201, 13,
@@ -161,11 +163,13 @@ void TSave_Data_Form::Show_File_Name()
     FileName_Edit->setText(Bytes_Text(File_Name_Part(Main_Form->Data_File_Name), Invalid_Byte::As_Latin1));
 }
 
-void TSave_Data_Form::FormActivate()
+QPoint TSave_Data_Form::Shown_Corner() const
 {
     // The offsets are in screen pixels as they stand, not design values.
-    Move_Frame_To(*this, QPoint(Main_Form->x() + 50, Main_Form->y() + 300));
+    return {Main_Form->x() + 50, Main_Form->y() + 300};
 }
+
+void TSave_Data_Form::FormActivate() {}
 
 void TSave_Data_Form::File_Select_ButtonClick()
 {
@@ -190,7 +194,18 @@ void TSave_Data_Form::Send_Data_CheckBoxChange()
         Data_Transfer_Serial.Device = Text_Bytes(Data_Transfer_Serial_Port_Edit->text());
         // The path cannot change under an open port.
         Data_Transfer_Serial_Port_Edit->setEnabled(false);
-        Data_Transfer_Serial.Open();
+        // The meter's own line is never opened a second time: that would
+        // set it to the transfer port's speed and split its bytes.
+        if (Same_Device(Data_Transfer_Serial.Device, Main_Form->Meter_Serial.Handle()))
+            opened = false;
+        else
+            Data_Transfer_Serial.Open();
+        // A file or a device that is no terminal would swallow the records
+        // and send no requests.
+        if (opened && !isatty(Data_Transfer_Serial.Handle())) {
+            Data_Transfer_Serial.Close();
+            opened = false;
+        }
     } catch (...) {
         opened = false;
     }

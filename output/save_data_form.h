@@ -45,6 +45,9 @@ public:
     void Send_Data_CheckBoxChange();
     void Accept_ButtonClick();
 
+protected:
+    QPoint Shown_Corner() const override;
+
 private:
     void Build_Layout();
     void Show_File_Name();

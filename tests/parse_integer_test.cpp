@@ -189,3 +189,27 @@ TEST(ParseMeterChunk, FailuresKeepTheFieldsNotYetConverted)
 }
 
 }  // namespace
+
+namespace {
+
+// The chunk a pass takes its reading from: of several whole records, the
+// newest; anything else as it came.
+TEST(NewestWholeRecord, Chunks)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"12345,4\r\n", "12345,4\r\n"},
+        {"12345,4", "12345,4"},
+        {"12345,4\r\n123", "12345,4\r\n123"},
+        {"", ""},
+        {"\n", "\n"},
+        {"1,4\r\n2,4\r\n3,4\r\n", "3,4\r\n"},
+        {"1,4\r\n2,4\r\n3,", "2,4\r\n"},
+        // The tail of a record split across chunks, then a whole one.
+        {",4\r\n2,4\r\n", "2,4\r\n"},
+        {"1,4\n2,4\n", "2,4\n"},
+    };
+    for (const auto& [chunk, taken] : cases)
+        EXPECT_EQ(Newest_Whole_Record(chunk), taken) << "chunk \"" << chunk << "\"";
+}
+
+}  // namespace

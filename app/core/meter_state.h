@@ -8,7 +8,7 @@
 struct Meter_State {
     std::int32_t ADC_Value = 0;
     std::int32_t Range_Value = 0;
-    std::string Rx_Data;  // the last chunk, exactly as received
+    std::string Rx_Data;  // the last chunk as received, or its newest whole record
     double Cal_M = 0.0;
     double Cal_B = 0.0;
     std::int32_t Cal_Range = 0;

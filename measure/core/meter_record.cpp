@@ -14,3 +14,14 @@ void Parse_Meter_Chunk(std::string_view chunk, std::int32_t& adc_value, std::int
     adc_value = Parse_Integer(count_text);
     range_value = Parse_Integer(range_text);
 }
+
+std::string_view Newest_Whole_Record(std::string_view chunk)
+{
+    const std::size_t last_end = chunk.rfind('\n');
+    if (last_end == std::string_view::npos || last_end == 0)
+        return chunk;
+    const std::size_t end_before = chunk.rfind('\n', last_end - 1);
+    if (end_before == std::string_view::npos)
+        return chunk;
+    return chunk.substr(end_before + 1, last_end - end_before);
+}

@@ -89,7 +89,7 @@ void TSerial_Port::Open()
     const std::string path = Map_Device_Name(Device);
     // O_NONBLOCK: a read must never wait, and opening must not wait for a
     // carrier. O_NOCTTY: the port must not become our controlling terminal.
-    // No lock file and no TIOCEXCL: another program may share the device.
+    // No lock file. TIOCEXCL only when asked for (Exclusive), below.
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_SYNC | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
@@ -110,6 +110,8 @@ void TSerial_Port::Open()
         Set_Serial_Line(line, *this);
         ::tcsetattr(fd, TCSANOW, &line);
     }
+    if (Exclusive)
+        ::ioctl(fd, TIOCEXCL);
 
     fd_ = fd;
 }
@@ -122,6 +124,11 @@ void TSerial_Port::Close()
     ::tcflush(fd_, TCIFLUSH);
     int lines = TIOCM_RTS | TIOCM_DTR;
     ::ioctl(fd_, TIOCMBIC, &lines);
+    // The claim outlives the descriptor while the device stays open
+    // elsewhere (a pseudo-terminal's own end), and would lock out the next
+    // opening, ours included.
+    if (Exclusive)
+        ::ioctl(fd_, TIOCNXCL);
     ::close(fd_);
     fd_ = -1;
     held_.clear();

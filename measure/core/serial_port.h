@@ -44,6 +44,8 @@ public:
     int StopBits = 1;
     Flow_Control_Kind FlowControl = Flow_Control_Kind::None;
     bool Line_Mode = false;
+    // While open, nobody but root may open the device too (TIOCEXCL).
+    bool Exclusive = false;
 
     // The line both of the program's ports use: the given speed, 8 data
     // bits, no parity, 1 stop bit, no flow control, bytes as they come.

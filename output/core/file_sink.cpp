@@ -33,6 +33,11 @@ std::int64_t Elapsed_Milliseconds(Date_Time now, Date_Time last)
     return static_cast<std::int64_t>(std::trunc((std::fabs(now - last) + Elapsed_Tolerance) * Milliseconds_Per_Day));
 }
 
+void File_Sink::Restart_Interval()
+{
+    last_save_time_ = To_Date_Time(clock_.Now());
+}
+
 bool File_Sink::Save_Due(int interval_seconds) const
 {
     const std::int64_t elapsed = Elapsed_Milliseconds(To_Date_Time(clock_.Now()), last_save_time_);

@@ -18,6 +18,10 @@ public:
     void Reset() { last_save_time_ = 0.0; }
     Date_Time Last_Save_Time() const { return last_save_time_; }
 
+    // The interval counts from now: a failure's message has just been
+    // answered, and the user gets a whole interval to act before the next.
+    void Restart_Interval();
+
     // True when interval_seconds have passed since the last attempt.
     bool Save_Due(int interval_seconds) const;
 

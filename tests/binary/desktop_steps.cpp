@@ -54,6 +54,11 @@ void Enter_Text(const std::string& text)
     // xdotool types a sign that no key carries by remapping a key for a
     // moment, and the program may read the key with the map of before. A
     // person pastes such a sign.
+    Paste_Text(text);
+}
+
+void Paste_Text(const std::string& text)
+{
     Run_Command({"sh", "-c", "printf '%s' \"$1\" | xclip -selection clipboard -i >/dev/null 2>&1", "sh", text});
     if (!Clipboard_Once([&](const std::string& held) { return held == text; }, 10s))
         throw std::runtime_error("xclip does not offer the text to paste");

@@ -20,6 +20,8 @@ constexpr Design_Rect Saving_Time_SpinEdit{65, 108, 79, 36};
 
 inline const std::string File_Dialog_Title = "Select Data File";
 
+// Pastes the text, as it stands, into whatever has the keyboard focus.
+void Paste_Text(const std::string& text);
 // Types into whatever has the keyboard focus; signs beyond ASCII are pasted.
 void Enter_Text(const std::string& text);
 // Types into the control in place of what it held.

@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <thread>
 
 #include "tests/binary/controls.h"
 #include "tests/binary/desktop_steps.h"
@@ -61,6 +63,42 @@ TEST(Refused_Save, A_Line_Past_The_File_Size_Limit_Gives_The_Message_And_Leaves_
     // The clipboard sink of the same pass, and every pass after it.
     EXPECT_TRUE(Clipboard_Once([](const std::string& text) { return Is_Record_Of_Count(text, Count); }))
         << "the clipboard never held a record after the refused save";
+    Exit_And_Expect_Settings(run, directory, meter.Path());
+}
+
+// A file that fails on every attempt, a 5 s interval, the message answered
+// after more than that: the user then has the interval to reach the output
+// window and untick saving, and from then on no box comes and the other
+// sinks go on.
+TEST(Refused_Save, The_Next_Attempt_Waits_An_Interval_From_The_Answer)
+{
+    const std::string directory = Make_Working_Directory();
+    Meter_Stand_In meter(directory + "/meter", {"--rate", "10", "--fixed", "--count", Count});
+    Write_File(directory + "/saved_settings.cfg", Settings(meter.Path(), "", 78, 67));
+    Oscarel_Run run(directory);
+    run.Wait_Until_Started(false);
+    run.Connect(meter.Device());
+    Window_Id output = Show_Output_Window(run);
+    std::filesystem::create_directory(directory + "/data");
+    Choose_Data_File(run, output, directory + "/data/run1.txt");
+    std::filesystem::remove_all(directory + "/data");
+    Type_Over(output, Output_Window_Controls::Saving_Time_SpinEdit, "5");
+    Click(output, Output_Window::Save_Data_CheckBox_Tick);
+    Click(output, Output_Window::Accept_Button);
+    EXPECT_EQ(Message_Box_Text(run), Data_File_Message);
+    // The user reads the message for longer than the interval: not a wait
+    // for the program, which does nothing while the box is up.
+    std::this_thread::sleep_for(6s);
+    Answer_Message_Box(run);
+
+    output = Show_Output_Window(run);
+    Click(output, Output_Window::Save_Data_CheckBox_Tick);
+    Click(output, Output_Window::Send_Data_to_Clipboard_CheckBox_Tick);
+    Click(output, Output_Window::Accept_Button);
+    ASSERT_TRUE(run.Wait_Until_No_Window(Output_Window::Title, 10s));
+    EXPECT_TRUE(Clipboard_Once([](const std::string& text) { return Is_Record_Of_Count(text, Count); }))
+        << "no record reached the clipboard";
+    EXPECT_TRUE(run.Windows(Message_Box_Title).empty()) << "the message came back after saving was unticked";
     Exit_And_Expect_Settings(run, directory, meter.Path());
 }
 

@@ -40,22 +40,28 @@ bool Has_Window_Manager(Display* display)
     return named;
 }
 
+// openbox on the display that DISPLAY names, once it has taken it.
+std::unique_ptr<Child_Process> Start_Openbox()
+{
+    auto openbox = std::make_unique<Child_Process>(std::vector<std::string>{"openbox", "--sm-disable"});
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!Window_Manager_Running()) {
+        if (!openbox->Running())
+            throw std::runtime_error("openbox ended at once (scripts/setup installs it)");
+        if (std::chrono::steady_clock::now() >= deadline)
+            throw std::runtime_error("openbox did not take the display within 20 s");
+        std::this_thread::sleep_for(20ms);
+    }
+    return openbox;
+}
+
 class Window_Manager : public testing::Environment {
 public:
     void SetUp() override
     {
         Hold_Display();
-        if (Window_Manager_Running())
-            return;
-        openbox_ = std::make_unique<Child_Process>(std::vector<std::string>{"openbox", "--sm-disable"});
-        const auto deadline = std::chrono::steady_clock::now() + 20s;
-        while (!Window_Manager_Running()) {
-            if (!openbox_->Running())
-                throw std::runtime_error("openbox ended at once (scripts/setup installs it)");
-            if (std::chrono::steady_clock::now() >= deadline)
-                throw std::runtime_error("openbox did not take the display within 20 s");
-            std::this_thread::sleep_for(20ms);
-        }
+        if (!Window_Manager_Running())
+            openbox_ = Start_Openbox();
     }
     void TearDown() override { openbox_.reset(); }
 
@@ -78,14 +84,14 @@ bool Window_Manager_Running()
     return running;
 }
 
-Bare_Display::Bare_Display()
+Bare_Display::Bare_Display(const std::string& size)
 {
     const char* display = std::getenv("DISPLAY");
     previous_ = display ? display : "";
     // The same density as the display the other tests use.
     const std::string dpi = std::to_string(std::lround(Display_Scale() * 87.0));
     server_ = std::make_unique<Child_Process>(std::vector<std::string>{
-        "Xvfb", "-displayfd", "1", "-screen", "0", "1280x1024x24", "-dpi", dpi, "-nolisten", "tcp", "-noreset"});
+        "Xvfb", "-displayfd", "1", "-screen", "0", size + "x24", "-dpi", dpi, "-nolisten", "tcp", "-noreset"});
     const auto number = server_->Read_Line(20s);
     if (!number)
         throw std::runtime_error("the second Xvfb gave no display number");
@@ -95,4 +101,11 @@ Bare_Display::Bare_Display()
 Bare_Display::~Bare_Display()
 {
     setenv("DISPLAY", previous_.c_str(), 1);
+}
+
+Managed_Display::Managed_Display(const std::string& size) : display_(size), openbox_(Start_Openbox()) {}
+
+Managed_Display::~Managed_Display()
+{
+    openbox_.reset();
 }

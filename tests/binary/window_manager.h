@@ -16,10 +16,23 @@ bool Window_Manager_Running();
 // started meanwhile use it.
 class Bare_Display {
 public:
-    Bare_Display();
+    // The screen's size as Xvfb takes it, "1280x1024".
+    explicit Bare_Display(const std::string& size = "1280x1024");
     ~Bare_Display();
 
 private:
     std::unique_ptr<Child_Process> server_;
     std::string previous_;
+};
+
+// A display of its own, of a given size, with openbox managing it: a
+// smaller screen than the one the other tests use.
+class Managed_Display {
+public:
+    explicit Managed_Display(const std::string& size);
+    ~Managed_Display();
+
+private:
+    Bare_Display display_;
+    std::unique_ptr<Child_Process> openbox_;
 };

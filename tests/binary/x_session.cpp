@@ -305,6 +305,22 @@ void Move_Window(Window_Id window, int left, int top)
     Run({"xdotool", "windowmove", "--sync", std::to_string(window), std::to_string(left), std::to_string(top)});
 }
 
+void Drag_Title_Bar(Window_Id window, int right, int down)
+{
+    const Frame_Extents frame = Frame_Extents_Of(window);
+    if (frame.top == 0)
+        throw std::runtime_error("the window has no title bar to drag");
+    const Screen_Rect outer = Frame_Geometry(window);
+    const int left = outer.left + outer.width / 3;
+    const int top = outer.top + frame.top / 2;
+    Run({"xdotool", "mousemove", "--sync", Number(left), Number(top), "mousedown", "1"});
+    // In steps, as a hand moves: the window manager starts a move only once
+    // the pointer has left the spot pressed.
+    for (int step = 1; step <= 4; ++step)
+        Run({"xdotool", "mousemove", "--sync", Number(left + right * step / 4), Number(top + down * step / 4)});
+    Run({"xdotool", "mouseup", "1"});
+}
+
 void Close_Window(Window_Id window)
 {
     const Frame_Extents frame = Frame_Extents_Of(window);

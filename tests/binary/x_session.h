@@ -105,6 +105,8 @@ void Press_Keys(const std::string& keys);
 // As when the user drags the window to a new place: its frame's corner goes
 // there.
 void Move_Window(Window_Id window, int left, int top);
+// Drags the window by its title bar with the mouse, by that many pixels.
+void Drag_Title_Bar(Window_Id window, int right, int down);
 // As when the user presses the close button on the window's title bar, or,
 // with no window manager, what one would send then: the WM_DELETE_WINDOW
 // message of the WM_PROTOCOLS protocol.

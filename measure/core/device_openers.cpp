@@ -1,4 +1,4 @@
-#include "log/device_openers.h"
+#include "measure/core/device_openers.h"
 
 #include <cctype>
 #include <fstream>
