@@ -25,8 +25,9 @@ public:
           port(Free_Loopback_Port())
     {
         Write_File(folder / "settings.cfg", settings);
-        std::vector<std::string> command = {OSCAREL_LOG, "--quiet", "--settings", folder / "settings.cfg", "--scpi",
-                                            "127.0.0.1:" + std::to_string(port)};
+        std::vector<std::string> command = {OSCAREL_LOG,  "--quiet",
+                                            "--settings", folder / "settings.cfg",
+                                            "--scpi",     "127.0.0.1:" + std::to_string(port)};
         command.insert(command.end(), options.begin(), options.end());
         command.push_back(meter.Path());
         log = std::make_unique<Child_Process>(command);
@@ -118,6 +119,22 @@ TEST(Scpi_Log, ScalingStartsFromTheLogsImpedanceAndZero)
     EXPECT_EQ(client.Query("*IDN?"), std::string("Oscarel,8920A,0,") + OSCAREL_VERSION_TEXT);
 }
 
+TEST(Scpi_Log, PyvisaSeesTheStatusRegistersAndTheErrorQueue)
+{
+    Served_Log served(Uncalibrated);
+    Visa_Client client(served.port, "crlf");
+    client.Write("*CLS;*ESE 32;*SRE 32;BOGUS;CALC:SCAL:DBM:REF 51");
+    // An error queued, an enabled command error, and the summary of both.
+    EXPECT_EQ(client.Query("*STB?"), "100");
+    EXPECT_EQ(client.Query("*ESR?"), "48");
+    EXPECT_EQ(client.Query("SYST:ERR?"), "-113,\"Undefined header\"");
+    EXPECT_EQ(client.Query("SYST:ERR?"), "-224,\"Illegal parameter value\"");
+    EXPECT_EQ(client.Query("SYST:ERR?"), "0,\"No error\"");
+    EXPECT_EQ(client.Query("*STB?"), "0");
+    client.Write("*OPC");
+    EXPECT_EQ(client.Query("*ESR?;*OPC?"), "1;1");
+}
+
 TEST(Scpi_Log, LxiToolsQueryAndBenchmark)
 {
     Served_Log served(Uncalibrated);
@@ -155,8 +172,8 @@ TEST(Scpi_Log, PrometheusScrapesTheLogsReadings)
     Temporary_Directory folder("oscarel-metrics-log");
     Meter_Stand_In meter(folder / "meter", {"--fixed", "--count", "19753", "--range", "3", "--rate", "50"});
     const std::string target = "127.0.0.1:" + std::to_string(Free_Loopback_Port());
-    Child_Process log({OSCAREL_LOG, "--quiet", "--uncalibrated", "--impedance", "600", "--metrics", target,
-                       meter.Path()});
+    Child_Process log(
+        {OSCAREL_LOG, "--quiet", "--uncalibrated", "--impedance", "600", "--metrics", target, meter.Path()});
     ASSERT_TRUE(log.Read_Line(20s));
     Prometheus_Server prometheus(folder.Path(), target);
     EXPECT_EQ(prometheus.Value_Once("oscarel_reading_dbm", "-15.95"), "-15.95");

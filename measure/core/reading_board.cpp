@@ -64,7 +64,10 @@ void Reading_Board::Set_Scaling(const Program_Scaling& scaling)
     shared_.Store(written_);
 }
 
-Board_Summary Reading_Board::Summary() const { return shared_.Load().summary; }
+Board_Summary Reading_Board::Summary() const
+{
+    return shared_.Load().summary;
+}
 
 std::optional<Published_Reading> Reading_Board::Latest()
 {
@@ -96,4 +99,7 @@ std::optional<Published_Reading> Reading_Board::Next()
     return next;
 }
 
-Program_Scaling Reading_Board::Scaling() { return shared_.Load().scaling; }
+Program_Scaling Reading_Board::Scaling()
+{
+    return shared_.Load().scaling;
+}

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "measure/core/published_reading.h"
-#include "output/core/output_record.h"
 #include "output/core/date_time.h"
+#include "output/core/output_record.h"
 #include "output/core/scpi_error_queue.h"
 #include "output/core/scpi_message.h"
 

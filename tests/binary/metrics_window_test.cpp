@@ -48,6 +48,10 @@ TEST(Metrics_Window, PrometheusScrapesTheReadingTheWindowShows)
     const std::string lint =
         Run_Command({"sh", "-c", "promtool check metrics < \"$0\" 2>&1", directory + "/page.txt"}, &status);
     EXPECT_EQ(status, 0) << lint;
+
+    // The meter unplugged: the page says so.
+    meter.Stop();
+    EXPECT_EQ(prometheus.Value_Once("oscarel_meter_present", "0"), "0");
 }
 
 TEST(Metrics_Window, OtherPathsAndMethodsGetTheirHttpStatus)
