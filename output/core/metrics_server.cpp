@@ -13,7 +13,7 @@ namespace {
 
 constexpr unsigned Most_Connections = 64;
 constexpr unsigned Stalled_Seconds = 10;
-constexpr std::size_t Request_Memory = 32 * 1024;
+constexpr std::size_t Request_Memory = std::size_t{32} * 1024;
 
 // libmicrohttpd's thread, which it starts itself, is put below the meter at
 // its first request.

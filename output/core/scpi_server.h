@@ -20,7 +20,7 @@
 // `say` (called from the server's threads).
 class Scpi_Server {
 public:
-    static constexpr std::size_t Longest_Line = 64 * 1024;
+    static constexpr std::size_t Longest_Line = std::size_t{64} * 1024;
     static constexpr int Most_Clients = 64;
 
     Scpi_Server(Reading_Source& readings, const Wall_Clock& clock, std::string version,

@@ -1,6 +1,5 @@
 #include "output/core/scpi_session.h"
 
-#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -172,20 +171,6 @@ const std::string* Scpi_Session::One_Parameter(const Scpi_Unit& unit)
     return &unit.parameters.front();
 }
 
-std::optional<int> Scpi_Session::Register_Value(const Scpi_Unit& unit)
-{
-    const std::string* parameter = One_Parameter(unit);
-    if (parameter == nullptr) {
-        return std::nullopt;
-    }
-    const auto number = Parse_Scpi_Number(*parameter);
-    if (!number || std::lround(*number) < 0 || std::lround(*number) > 255) {
-        Report(Code(Scpi_Error::Illegal_Parameter_Value));
-        return std::nullopt;
-    }
-    return static_cast<int>(std::lround(*number));
-}
-
 void Scpi_Session::Identify(const Scpi_Unit& unit, std::vector<std::string>& answers)
 {
     if (Takes_No_Parameter(unit)) {
@@ -213,13 +198,9 @@ void Scpi_Session::Clear_Status(const Scpi_Unit& unit, std::vector<std::string>&
 
 void Scpi_Session::Event_Enable(const Scpi_Unit& unit, std::vector<std::string>& answers)
 {
-    if (unit.query) {
-        if (Takes_No_Parameter(unit)) {
-            answers.push_back(Format_Integer(event_enable_));
-        }
-    } else if (const auto value = Register_Value(unit)) {
-        event_enable_ = *value;
-    }
+    Setting(
+        unit, answers, [&] { return Format_Integer(event_enable_); },
+        [&](const std::string& parameter) { return Set_Register(parameter, event_enable_); });
 }
 
 void Scpi_Session::Event_Status(const Scpi_Unit& unit, std::vector<std::string>& answers)
@@ -232,14 +213,14 @@ void Scpi_Session::Event_Status(const Scpi_Unit& unit, std::vector<std::string>&
 
 void Scpi_Session::Request_Enable(const Scpi_Unit& unit, std::vector<std::string>& answers)
 {
-    if (unit.query) {
-        if (Takes_No_Parameter(unit)) {
-            answers.push_back(Format_Integer(request_enable_));
-        }
-    } else if (const auto value = Register_Value(unit)) {
-        // The summary bit itself cannot be enabled.
-        request_enable_ = *value & ~Request_Service_Bit;
-    }
+    Setting(
+        unit, answers, [&] { return Format_Integer(request_enable_); },
+        [&](const std::string& parameter) {
+            // The summary bit itself cannot be enabled.
+            const bool set = Set_Register(parameter, request_enable_);
+            request_enable_ &= ~Request_Service_Bit;
+            return set;
+        });
 }
 
 void Scpi_Session::Status_Byte(const Scpi_Unit& unit, std::vector<std::string>& answers)
@@ -370,109 +351,93 @@ void Scpi_Session::Fetch_Record(const Scpi_Unit& unit, std::vector<std::string>&
 
 void Scpi_Session::Scale_Function(const Scpi_Unit& unit, std::vector<std::string>& answers)
 {
-    if (unit.query) {
-        if (Takes_No_Parameter(unit)) {
-            static const char* const names[] = {"DB", "DBM", "DBV"};
-            answers.emplace_back(names[static_cast<int>(scaling_.function)]);
-        }
-        return;
-    }
-    const std::string* parameter = One_Parameter(unit);
-    if (parameter == nullptr) {
-        return;
-    }
-    if (Is_Scpi_Choice(*parameter, "DB")) {
-        scaling_.function = Scpi_Scaling::Function::DB;
-    } else if (Is_Scpi_Choice(*parameter, "DBM")) {
-        scaling_.function = Scpi_Scaling::Function::DBM;
-    } else if (Is_Scpi_Choice(*parameter, "DBV")) {
-        scaling_.function = Scpi_Scaling::Function::DBV;
-    } else {
-        Report(Code(Scpi_Error::Illegal_Parameter_Value));
-    }
+    static const char* const names[] = {"DB", "DBM", "DBV"};
+    Setting(
+        unit, answers, [&] { return std::string(names[static_cast<int>(scaling_.function)]); },
+        [&](const std::string& parameter) {
+            for (int function = 0; function < 3; ++function) {
+                if (Is_Scpi_Choice(parameter, names[function])) {
+                    scaling_.function = static_cast<Scpi_Scaling::Function>(function);
+                    return true;
+                }
+            }
+            return false;
+        });
 }
 
 void Scpi_Session::Scale_State(const Scpi_Unit& unit, std::vector<std::string>& answers)
 {
-    if (unit.query) {
-        if (Takes_No_Parameter(unit)) {
-            answers.emplace_back(scaling_.on ? "1" : "0");
-        }
-        return;
-    }
-    const std::string* parameter = One_Parameter(unit);
-    if (parameter == nullptr) {
-        return;
-    }
-    if (const auto on = Parse_Scpi_Boolean(*parameter)) {
-        scaling_.on = *on;
-    } else {
-        Report(Code(Scpi_Error::Illegal_Parameter_Value));
-    }
+    Setting(
+        unit, answers, [&] { return std::string(scaling_.on ? "1" : "0"); },
+        [&](const std::string& parameter) {
+            const auto on = Parse_Scpi_Boolean(parameter);
+            scaling_.on = on.value_or(scaling_.on);
+            return on.has_value();
+        });
 }
 
 void Scpi_Session::Scale_Impedance(const Scpi_Unit& unit, std::vector<std::string>& answers)
 {
-    if (unit.query) {
-        if (Takes_No_Parameter(unit)) {
-            answers.push_back(Format_Integer(scaling_.impedance));
-        }
-        return;
-    }
-    const std::string* parameter = One_Parameter(unit);
-    if (parameter == nullptr) {
-        return;
-    }
-    const auto ohms = Parse_Scpi_Number(*parameter);
-    const auto listed = std::find_if(Impedance_Choices.begin(), Impedance_Choices.end(),
-                                     [&](const char* choice) { return ohms && Parse_Scpi_Number(choice) == *ohms; });
-    if (listed == Impedance_Choices.end()) {
-        Report(Code(Scpi_Error::Illegal_Parameter_Value));
-        return;
-    }
-    scaling_.impedance = static_cast<std::int32_t>(*ohms);
+    Setting(
+        unit, answers, [&] { return Format_Integer(scaling_.impedance); },
+        [&](const std::string& parameter) {
+            const auto ohms = Parse_Scpi_Number(parameter);
+            for (const char* choice : Impedance_Choices) {
+                if (ohms && Parse_Scpi_Number(choice) == *ohms) {
+                    scaling_.impedance = static_cast<std::int32_t>(*ohms);
+                    return true;
+                }
+            }
+            return false;
+        });
 }
 
 void Scpi_Session::Scale_Reference(const Scpi_Unit& unit, std::vector<std::string>& answers)
 {
-    if (unit.query) {
-        if (Takes_No_Parameter(unit)) {
-            answers.push_back(Format_General_Number(scaling_.zero_dbm));
-        }
-        return;
-    }
-    const std::string* parameter = One_Parameter(unit);
-    if (parameter == nullptr) {
-        return;
-    }
-    if (const auto zero = Parse_Scpi_Number(*parameter)) {
-        scaling_.zero_dbm = *zero;
-    } else {
-        Report(Code(Scpi_Error::Illegal_Parameter_Value));
-    }
+    Setting(
+        unit, answers, [&] { return Format_General_Number(scaling_.zero_dbm); },
+        [&](const std::string& parameter) {
+            const auto zero = Parse_Scpi_Number(parameter);
+            scaling_.zero_dbm = zero.value_or(scaling_.zero_dbm);
+            return zero.has_value();
+        });
 }
 
 void Scpi_Session::Scale_Reference_Auto(const Scpi_Unit& unit, std::vector<std::string>& answers)
 {
     // Only ONCE: the zero is taken at the command, never kept following.
+    Setting(
+        unit, answers, [] { return std::string("0"); },
+        [&](const std::string& parameter) {
+            if (!Is_Scpi_Choice(parameter, "ONCE"))
+                return false;
+            if (const auto reading = readings_.Latest()) {
+                scaling_.zero_dbm = Compute_Zero_dBm(Compute_Readouts(reading->inputs).volts, scaling_.impedance);
+            } else {
+                Report(Code(Scpi_Error::Data_Corrupt_Or_Stale));
+            }
+            return true;
+        });
+}
+
+template <typename Current, typename Apply>
+void Scpi_Session::Setting(const Scpi_Unit& unit, std::vector<std::string>& answers, Current current, Apply apply)
+{
     if (unit.query) {
-        if (Takes_No_Parameter(unit)) {
-            answers.emplace_back("0");
-        }
+        if (Takes_No_Parameter(unit))
+            answers.push_back(current());
         return;
     }
     const std::string* parameter = One_Parameter(unit);
-    if (parameter == nullptr) {
-        return;
-    }
-    if (!Is_Scpi_Choice(*parameter, "ONCE")) {
+    if (parameter != nullptr && !apply(*parameter))
         Report(Code(Scpi_Error::Illegal_Parameter_Value));
-        return;
-    }
-    const auto reading = readings_.Latest();
-    if (!reading) {
-        Report(Code(Scpi_Error::Data_Corrupt_Or_Stale));
-        return;
-    }
-    scaling_.zero_dbm = Compute_Zero_dBm(Compute_Readouts(reading->inputs).volts, scaling_.impedance);
+}
+
+bool Scpi_Session::Set_Register(const std::string& parameter, int& register_value)
+{
+    const auto number = Parse_Scpi_Number(parameter);
+    if (!number || std::lround(*number) < 0 || std::lround(*number) > 255)
+        return false;
+    register_value = static_cast<int>(std::lround(*number));
+    return true;
 }

@@ -47,7 +47,12 @@ private:
     void Run(const Scpi_Unit& unit, std::vector<std::string>& answers);
     bool Takes_No_Parameter(const Scpi_Unit& unit);
     const std::string* One_Parameter(const Scpi_Unit& unit);
-    std::optional<int> Register_Value(const Scpi_Unit& unit);
+    // A setting and its query: the query answers current(), the command
+    // hands its one parameter to apply(), which is false for a value it
+    // cannot take.
+    template <typename Current, typename Apply>
+    void Setting(const Scpi_Unit& unit, std::vector<std::string>& answers, Current current, Apply apply);
+    static bool Set_Register(const std::string& parameter, int& register_value);
     void Answer_Reading(const std::optional<Published_Reading>& reading, bool in_volts,
                         std::vector<std::string>& answers);
 
