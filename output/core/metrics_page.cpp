@@ -20,21 +20,10 @@ std::string Sample_Value(const std::string& text)
     return text;
 }
 
-void Add_Metric(std::string& page, const char* name, const char* type, const char* help, const std::string& value)
+void Add_Metric(std::string& page, const std::string& name, const char* type, const char* help,
+                const std::string& value)
 {
-    page += "# HELP ";
-    page += name;
-    page += ' ';
-    page += help;
-    page += "\n# TYPE ";
-    page += name;
-    page += ' ';
-    page += type;
-    page += '\n';
-    page += name;
-    page += ' ';
-    page += value;
-    page += '\n';
+    page += "# HELP " + name + ' ' + help + "\n# TYPE " + name + ' ' + type + '\n' + name + ' ' + value + '\n';
 }
 
 std::string Count_Text(std::uint64_t count)
