@@ -1,6 +1,9 @@
 // oscarel-log as a network instrument: PyVISA and lxi-tools, clients nobody
 // here wrote, read the window's texts for a table of records.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -165,6 +168,48 @@ TEST(Scpi_Log, AServiceThatCannotListenEndsTheRunWithItsStatus)
     EXPECT_EQ(status, 10);
     Run_Command({OSCAREL_LOG, "--uncalibrated", "--scpi", "5025x", meter.Path()}, &status);
     EXPECT_EQ(status, 2);
+}
+
+// A connection that sends half a request and then nothing.
+int Stalled_Http_Client(int port)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+        throw std::runtime_error("cannot connect to the metrics page");
+    const char half[] = "GET /metrics HTTP/1.1\r\nHost: x\r\n";
+    send(fd, half, sizeof half - 1, MSG_NOSIGNAL);
+    return fd;
+}
+
+TEST(Scpi_Log, StalledHttpClientsAreDroppedAndTheReadingsGoOn)
+{
+    Temporary_Directory folder("oscarel-metrics-stalled");
+    Meter_Stand_In meter(folder / "meter", {"--rate", "100"});
+    const int port = Free_Loopback_Port();
+    const std::string page = "http://127.0.0.1:" + std::to_string(port) + "/metrics";
+    Child_Process log({OSCAREL_LOG, "--quiet", "--uncalibrated", "--metrics", std::to_string(port), meter.Path()});
+    ASSERT_TRUE(log.Read_Line(20s));
+    std::vector<int> stalled;
+    for (int i = 0; i < 70; ++i)
+        stalled.push_back(Stalled_Http_Client(port));
+    // A hundred more lines come while every place is taken...
+    for (int line = 0; line < 100; ++line)
+        ASSERT_TRUE(log.Read_Line(5s)) << "the log stopped at line " << line << " with stalled clients";
+    // ...and once the stalled clients are dropped the page is served again.
+    std::optional<std::string> served;
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!served && std::chrono::steady_clock::now() < deadline) {
+        served = Http_Get(page);
+        while (log.Read_Line(0ms)) {}
+    }
+    EXPECT_TRUE(served && served->find("oscarel_records_total") != std::string::npos)
+        << "the page was never served again";
+    for (const int fd : stalled)
+        close(fd);
 }
 
 TEST(Scpi_Log, PrometheusScrapesTheLogsReadings)
