@@ -8,6 +8,7 @@
 #include "app/error_guard.h"
 #include "app/main_form.h"
 #include "app/process_end.h"
+#include "app/remote_service.h"
 #include "app/windows.h"
 
 int main(int argc, char* argv[])
@@ -37,7 +38,11 @@ int main(int argc, char* argv[])
         Show_Error_Message("Error! Oscarel already runs in this folder.");
         End_Process(1);
     }
+    Reading_Board* remote_readings = nullptr;
+    if (!Start_Remote_Services(QCoreApplication::arguments(), remote_readings))
+        return 2;
     Create_Windows();
+    Main_Form->Remote_Readings = remote_readings;
     Main_Form->show();
     Main_Form->raise();
     End_Process(application->exec());

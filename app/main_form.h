@@ -7,6 +7,7 @@
 
 #include "app/core/meter_state.h"
 #include "app/lamp_label.h"
+#include "measure/core/reading_board.h"
 #include "measure/core/serial_port.h"
 #include "output/core/file_sink.h"
 
@@ -50,6 +51,9 @@ public:
     TShape* Shape3 = nullptr;
     QLabel* Label6 = nullptr;
     TSerial_Port Meter_Serial;
+    // Remote clients' view of the readings: each pass publishes on it. Null
+    // unless the command line asked for a network service.
+    Reading_Board* Remote_Readings = nullptr;
 
     // Shell: app/main_form.cpp
     void FormCreate();

@@ -6,6 +6,7 @@
 #include "app/core/number_parse.h"
 #include "app/core/number_text.h"
 #include "measure/core/readouts.h"
+#include "output/core/listen_address.h"
 
 const char* const Log_Usage_Text = "usage: oscarel-log [OPTIONS] [DEVICE]\n"
                                    "\n"
@@ -32,11 +33,15 @@ const char* const Log_Usage_Text = "usage: oscarel-log [OPTIONS] [DEVICE]\n"
                                    "  -o, --output FILE    append the lines to FILE, opened anew on SIGHUP\n"
                                    "  --header             csv: a first line naming the fields\n"
                                    "  --quiet              no messages on standard error but errors\n"
+                                   "  --scpi [ADDR:]PORT   also answer SCPI over TCP (man oscarel-scpi)\n"
+                                   "  --metrics [ADDR:]PORT  also serve Prometheus metrics at /metrics\n"
+                                   "                       (both: 127.0.0.1 unless ADDR is given)\n"
                                    "  --help, --version\n"
                                    "\n"
                                    "exit status: 0 done, 1 port error, 2 usage error, 3 timeout, 4 no such device,\n"
                                    "5 no permission, 6 device in use, 7 record not understood (--strict),\n"
-                                   "8 standard output cannot be written, 9 DEVICE is not a terminal\n";
+                                   "8 standard output cannot be written, 9 DEVICE is not a terminal,\n"
+                                   "10 cannot listen on the --scpi or --metrics address\n";
 
 namespace {
 
@@ -50,6 +55,14 @@ std::int32_t Impedance_Of(const std::string& text)
     for (const char* ohms : Impedance_Choices)
         choices += std::string(choices.empty() ? "" : " ") + ohms;
     throw Usage_Error("--impedance must be one of " + choices + ", not \"" + text + "\"");
+}
+
+std::string Listen_Address_Of(const std::string& option, const std::string& text)
+{
+    std::string error;
+    if (!Parse_Listen_Address(text, error))
+        throw Usage_Error(option + ": " + error);
+    return text;
 }
 
 long double Number_Of(const std::string& option, const std::string& text)
@@ -169,6 +182,10 @@ Log_Options Parse_Log_Options(const std::vector<std::string>& arguments)
         } else if (option == "--wait") {
             no_value();
             options.wait = true;
+        } else if (option == "--scpi") {
+            options.scpi_address = Listen_Address_Of(option, take_value());
+        } else if (option == "--metrics") {
+            options.metrics_address = Listen_Address_Of(option, take_value());
         } else if (option == "--output" || option == "-o") {
             options.output_path = take_value();
             if (options.output_path.empty())

@@ -34,7 +34,9 @@ struct Log_Options {
     bool quiet = false;
     bool header = false;
     bool wait = false;
-    std::string output_path;  // -o FILE; empty: standard output
+    std::string output_path;      // -o FILE; empty: standard output
+    std::string scpi_address;     // --scpi [ADDRESS:]PORT; empty: no SCPI server
+    std::string metrics_address;  // --metrics [ADDRESS:]PORT; empty: no metrics page
 };
 
 // --count without --timeout gives up after this long without a reading, so

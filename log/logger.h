@@ -9,6 +9,7 @@
 #include "log/output_writer.h"
 #include "log/record_framer.h"
 #include "log/status_line.h"
+#include "measure/core/reading_board.h"
 #include "measure/core/readouts.h"
 
 // Exit statuses, as the manual page lists them.
@@ -23,6 +24,7 @@ enum Exit_Status : int {
     Exit_Not_Understood = 7,
     Exit_Output_Error = 8,
     Exit_Not_Terminal = 9,
+    Exit_Cannot_Listen = 10,
 };
 
 // The stop signals and SIGWINCH, blocked and taken as data on the returned
@@ -39,9 +41,10 @@ int Take_Signals_As_Data(bool reopen_on_hangup);
 class Logger {
 public:
     // output: where the lines go (standard output or -o FILE); signals: from
-    // Take_Signals_As_Data.
+    // Take_Signals_As_Data; board: where each reading is published for the
+    // network services, or null.
     Logger(const Log_Options& options, const Readout_Inputs& calibration, Meter_Link& link, Status_Line& status,
-           int output, int signals);
+           int output, int signals, Reading_Board* board = nullptr);
 
     // Returns the exit status.
     int Run();
@@ -70,6 +73,7 @@ private:
     const Log_Options& options_;
     Readout_Inputs inputs_;
     Meter_Link& link_;
+    Reading_Board* board_;
     Status_Line& status_line_;
     Record_Framer framer_;
     int signals_;

@@ -15,6 +15,7 @@
 #include "log/log_options.h"
 #include "log/logger.h"
 #include "log/meter_link.h"
+#include "log/remote_services.h"
 #include "log/standard_descriptors.h"
 #include "log/status_line.h"
 
@@ -55,6 +56,12 @@ int Exit_Status_Of(Open_Outcome outcome)
     sigprocmask(SIG_UNBLOCK, &only, nullptr);
     // Not reached for the signals taken; kept for the compiler.
     std::_Exit(128 + signal_number);
+}
+
+// The network services speak from their own threads, a whole line at a time.
+void Say_From_Service(const std::string& line)
+{
+    std::fprintf(stderr, "oscarel-log: %s\n", line.c_str());
 }
 
 }  // namespace
@@ -132,8 +139,17 @@ int main(int argc, char** argv)
                                 .cal_range = source.cal_range,
                                 .impedance = options.impedance,
                                 .zero_dbm = options.zero_dbm};
+    // After the signals are blocked: the servers' threads inherit the mask,
+    // so the signals come to the logger's descriptor alone.
     const int signals = Take_Signals_As_Data(!options.output_path.empty());
-    Logger logger(options, inputs, link, status, output, signals);
+    Log_Remote_Services services;
+    if (std::string error; !services.Start(options, Say_From_Service, error)) {
+        status.Error(error);
+        return Exit_Cannot_Listen;
+    }
+    if (services.Board() && link.Active())
+        services.Board()->Set_Live(true);
+    Logger logger(options, inputs, link, status, output, signals, services.Board());
     const int exit_status = logger.Run();
     if (logger.Stop_Signal() != 0) {
         link.Close();

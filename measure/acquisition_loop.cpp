@@ -11,6 +11,7 @@
 #include "app/lamp.h"
 #include "app/main_form.h"
 #include "measure/core/device_openers.h"
+#include "measure/core/reading_board.h"
 
 void TMain_Form::Connect_ButtonClick()
 {
@@ -31,6 +32,8 @@ void TMain_Form::Connect_ButtonClick()
         Show_Error_Message("Error! Serial port is unavailable or not present. Verify port naming.");
         return;
     }
+    if (Remote_Readings)
+        Remote_Readings->Set_Live(true);
     for (QLabel* label : Readout_Labels())
         Set_Font_Colour(label, Lamp_Lit);
     Calibrate_Button->setEnabled(true);

@@ -30,7 +30,13 @@ void TMain_Form::Read_Meter_Data(QObject*)
     Rx_Data = std::string(Newest_Whole_Record(Wait_For_Chunk()));
     Raw_Rx_Data_Label->setText(QStringLiteral("ADC,RANGE: ") + Display_Text(Rx_Data));
     Raw_Rx_Data_Label->adjustSize();
-    Parse_Meter_Chunk(Rx_Data, ADC_Value, Range_Value);
+    try {
+        Parse_Meter_Chunk(Rx_Data, ADC_Value, Range_Value);
+    } catch (...) {
+        if (Remote_Readings)
+            Remote_Readings->Count_Not_Understood();
+        throw;
+    }
     Set_Font_Colour(Data_Received_Label, Font_Colour(Data_Received_Label) == Lamp_Dim ? Lamp_Lit : Lamp_Dim);
 }
 
@@ -81,6 +87,8 @@ void TMain_Form::Show_Meter_Present(bool present)
     readouts_dimmed_ = !present;
     for (QLabel* label : Readout_Labels())
         Set_Font_Colour(label, present ? Lamp_Lit : Lamp_Dim);
+    if (Remote_Readings)
+        Remote_Readings->Set_Live(present);
 }
 
 // Sleeps in Qt's event dispatcher until a window event, the meter's data or a

@@ -4,18 +4,22 @@
 
 #include "app/core/number_parse.h"
 #include "app/main_form.h"
+#include "measure/core/reading_board.h"
 #include "measure/core/readouts.h"
 
 void TMain_Form::Update_Readouts()
 {
-    const Readouts readouts = Compute_Readouts({.adc_value = ADC_Value,
-                                                .range_value = Range_Value,
-                                                .calibrated = Calibrated,
-                                                .cal_m = Cal_M,
-                                                .cal_b = Cal_B,
-                                                .cal_range = Cal_Range,
-                                                .impedance = Impedance(),
-                                                .zero_dbm = Zero_dBm});
+    const Readout_Inputs inputs{.adc_value = ADC_Value,
+                                .range_value = Range_Value,
+                                .calibrated = Calibrated,
+                                .cal_m = Cal_M,
+                                .cal_b = Cal_B,
+                                .cal_range = Cal_Range,
+                                .impedance = Impedance(),
+                                .zero_dbm = Zero_dBm};
+    const Readouts readouts = Compute_Readouts(inputs);
+    if (Remote_Readings)
+        Remote_Readings->Publish(inputs);
     Volts = readouts.volts;
     Calc_Value_Label->setText(QString::fromStdString(readouts.volts_text));
     dBV_Value_Label->setText(QString::fromStdString(readouts.dbv_text));
@@ -26,6 +30,8 @@ void TMain_Form::Update_Readouts()
 void TMain_Form::Zero_ButtonClick()
 {
     Zero_dBm = Compute_Zero_dBm(Volts, Impedance());
+    if (Remote_Readings)
+        Remote_Readings->Set_Scaling({Impedance(), Zero_dBm});
 }
 
 // Read afresh each time: the list may have changed since the last pass.

@@ -23,16 +23,23 @@ Readout_Captions Captions_Of(const Readouts& readouts)
     return Readout_Captions{readouts.volts_text, readouts.dbv_text, readouts.dbm_text, readouts.dbr_text};
 }
 
+Readout_Captions Values_Of(const Readout_Captions& captions)
+{
+    return Readout_Captions{Without_Suffix(captions.volts, 2), Without_Suffix(captions.dbv, 4),
+                            Without_Suffix(captions.dbm, 4), Without_Suffix(captions.dbr, 4)};
+}
+
 std::string Build_Output_Record(const Readout_Captions& captions, std::int32_t adc_value, std::int32_t range_value,
                                 const Local_Time& now)
 {
-    std::string record = Without_Suffix(captions.volts, 2);
+    const Readout_Captions values = Values_Of(captions);
+    std::string record = values.volts;
     record += ',';
-    record += Without_Suffix(captions.dbv, 4);
+    record += values.dbv;
     record += ',';
-    record += Without_Suffix(captions.dbm, 4);
+    record += values.dbm;
     record += ',';
-    record += Without_Suffix(captions.dbr, 4);
+    record += values.dbr;
     record += ',';
     record += Format_Integer(adc_value);
     record += ',';

@@ -18,6 +18,10 @@ struct Readout_Captions {
 // windows builds the same record from the same texts.
 Readout_Captions Captions_Of(const Readouts& readouts);
 
+// The numbers of the captions without their unit suffixes, signs as shown:
+// "0.12346", "-18.17", "+19.24".
+Readout_Captions Values_Of(const Readout_Captions& captions);
+
 // "0.12346,-18.17,-5.16,-5.16,19753,3,14-12-25 09:05:07" (no line end).
 std::string Build_Output_Record(const Readout_Captions& captions, std::int32_t adc_value, std::int32_t range_value,
                                 const Local_Time& now);

@@ -82,17 +82,19 @@ Lamp_Look Look_Of_Lamp(Window_Id main_window, const Design_Rect& lamp)
 namespace {
 
 // Runs before the program starts (a member initialiser of Oscarel_Run).
-std::vector<std::string> Command_Line(std::vector<std::string> launcher)
+std::vector<std::string> Command_Line(std::vector<std::string> launcher, const std::vector<std::string>& arguments)
 {
     Hold_Display();
     launcher.push_back(OSCAREL_BINARY);
+    launcher.insert(launcher.end(), arguments.begin(), arguments.end());
     return launcher;
 }
 
 }  // namespace
 
-Oscarel_Run::Oscarel_Run(const std::string& directory, const std::vector<std::string>& launcher)
-    : process_(Command_Line(launcher), directory)
+Oscarel_Run::Oscarel_Run(const std::string& directory, const std::vector<std::string>& launcher,
+                         const std::vector<std::string>& arguments)
+    : process_(Command_Line(launcher, arguments), directory)
 {
 }
 

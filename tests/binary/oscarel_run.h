@@ -28,7 +28,9 @@ class Oscarel_Run {
 public:
     // `launcher` comes before the program on its command line: a tool that
     // sets its environment or limits and then runs it in the same process.
-    explicit Oscarel_Run(const std::string& directory, const std::vector<std::string>& launcher = {});
+    // `arguments` come after it.
+    explicit Oscarel_Run(const std::string& directory, const std::vector<std::string>& launcher = {},
+                         const std::vector<std::string>& arguments = {});
 
     // Waits until start-up is over: the main window shown and the splash
     // gone, and, when `settings_message` is set, the box saying that the

@@ -1,0 +1,105 @@
+#include "measure/core/reading_board.h"
+
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <ctime>
+
+namespace {
+
+// std::atomic's own wait has no time limit; the futex it is built on has.
+void Wait_While_Unchanged(std::atomic<std::uint32_t>& word, std::uint32_t seen, std::chrono::nanoseconds limit)
+{
+    const timespec timeout{static_cast<time_t>(limit.count() / 1'000'000'000),
+                           static_cast<long>(limit.count() % 1'000'000'000)};
+    syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAIT_PRIVATE, seen, &timeout, nullptr, 0);
+}
+
+void Wake_All(std::atomic<std::uint32_t>& word)
+{
+    syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(&word), FUTEX_WAKE_PRIVATE, 0x7fffffff, nullptr, nullptr, 0);
+}
+
+}  // namespace
+
+Reading_Board::Reading_Board(std::chrono::milliseconds next_wait) : next_wait_(next_wait)
+{
+    shared_.Store(written_);
+}
+
+void Reading_Board::Store_And_Wake()
+{
+    shared_.Store(written_);
+    changes_.fetch_add(1, std::memory_order_release);
+    if (waiting_.load(std::memory_order_acquire) > 0)
+        Wake_All(changes_);
+}
+
+void Reading_Board::Set_Live(bool live)
+{
+    written_.summary.meter_present = live;
+    Store_And_Wake();
+}
+
+void Reading_Board::Publish(const Readout_Inputs& inputs)
+{
+    ++written_.summary.latest.sequence;
+    written_.summary.latest.inputs = inputs;
+    const std::chrono::duration<double> since_epoch = std::chrono::system_clock::now().time_since_epoch();
+    written_.summary.latest_unix_seconds = since_epoch.count();
+    written_.scaling = Program_Scaling{inputs.impedance, inputs.zero_dbm};
+    Store_And_Wake();
+}
+
+void Reading_Board::Count_Not_Understood()
+{
+    ++written_.summary.not_understood;
+    shared_.Store(written_);
+}
+
+void Reading_Board::Set_Scaling(const Program_Scaling& scaling)
+{
+    written_.scaling = scaling;
+    shared_.Store(written_);
+}
+
+Board_Summary Reading_Board::Summary() const
+{
+    return shared_.Load().summary;
+}
+
+std::optional<Published_Reading> Reading_Board::Latest()
+{
+    const Published_Reading latest = shared_.Load().summary.latest;
+    if (latest.sequence == 0)
+        return std::nullopt;
+    return latest;
+}
+
+std::optional<Published_Reading> Reading_Board::Next()
+{
+    const auto deadline = std::chrono::steady_clock::now() + next_wait_;
+    const std::uint64_t seen = shared_.Load().summary.latest.sequence;
+    waiting_.fetch_add(1, std::memory_order_acq_rel);
+    std::optional<Published_Reading> next;
+    for (;;) {
+        const std::uint32_t changes = changes_.load(std::memory_order_acquire);
+        const Board_Summary now = shared_.Load().summary;
+        if (now.latest.sequence != seen) {
+            next = now.latest;
+            break;
+        }
+        const auto left = deadline - std::chrono::steady_clock::now();
+        if (!now.meter_present || left <= std::chrono::nanoseconds::zero())
+            break;
+        Wait_While_Unchanged(changes_, changes, left);
+    }
+    waiting_.fetch_sub(1, std::memory_order_acq_rel);
+    return next;
+}
+
+Program_Scaling Reading_Board::Scaling()
+{
+    return shared_.Load().scaling;
+}

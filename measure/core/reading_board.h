@@ -1,0 +1,48 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+
+#include "measure/core/published_reading.h"
+#include "measure/core/seqlock.h"
+
+// The one place a program publishes its readings to remote clients. The
+// program's thread never waits here: it writes a copy that clients read
+// without a lock, and wakes those waiting for the next reading. Only the
+// program's one thread calls the setters.
+class Reading_Board final : public Reading_Source {
+public:
+    explicit Reading_Board(std::chrono::milliseconds next_wait = std::chrono::seconds(3));
+
+    // Whether readings can come: the meter's port is open and the meter is
+    // there. A client waiting for the next reading is answered at once while
+    // they cannot.
+    void Set_Live(bool live);
+    void Publish(const Readout_Inputs& inputs);
+    // A record the program could not read.
+    void Count_Not_Understood();
+    // The program's impedance or zero changed without a new reading.
+    void Set_Scaling(const Program_Scaling& scaling);
+
+    // What monitoring asks for: the counts so far and the latest reading.
+    Board_Summary Summary() const;
+
+    std::optional<Published_Reading> Latest() override;
+    std::optional<Published_Reading> Next() override;
+    Program_Scaling Scaling() override;
+
+private:
+    struct State {
+        Board_Summary summary;
+        Program_Scaling scaling;
+    };
+    void Store_And_Wake();
+
+    State written_;  // the writer's own copy
+    Seqlock<State> shared_;
+    // Counts every change, for the clients waiting on it (a futex word).
+    std::atomic<std::uint32_t> changes_{0};
+    std::atomic<int> waiting_{0};
+    std::chrono::milliseconds next_wait_;
+};

@@ -1,0 +1,73 @@
+#include "output/core/metrics_page.h"
+
+#include <cstdint>
+
+#include "app/core/number_text.h"
+#include "output/core/output_record.h"
+
+namespace {
+
+// The window's text where it is a number Prometheus reads; its own names for
+// the values that are not finite ("+Nan", "++Inf") where it is not.
+std::string Sample_Value(const std::string& text)
+{
+    if (text.find("Nan") != std::string::npos) {
+        return "NaN";
+    }
+    if (text.find("Inf") != std::string::npos) {
+        return text.front() == '-' ? "-Inf" : "+Inf";
+    }
+    return text;
+}
+
+void Add_Metric(std::string& page, const std::string& name, const char* type, const char* help,
+                const std::string& value)
+{
+    page += "# HELP " + name + ' ' + help + "\n# TYPE " + name + ' ' + type + '\n' + name + ' ' + value + '\n';
+}
+
+std::string Count_Text(std::uint64_t count)
+{
+    return std::to_string(count);
+}
+
+}  // namespace
+
+std::string Metrics_Page(const Board_Summary& summary)
+{
+    std::string page;
+    const Published_Reading& latest = summary.latest;
+    if (latest.sequence != 0) {
+        const Readout_Inputs& in = latest.inputs;
+        const Readout_Captions values = Values_Of(Captions_Of(Compute_Readouts(in)));
+        Add_Metric(page, "oscarel_reading_volts", "gauge", "The latest reading in volts, as the window shows it.",
+                   Sample_Value(values.volts));
+        Add_Metric(page, "oscarel_reading_dbv", "gauge", "The latest reading in dBV, as the window shows it.",
+                   Sample_Value(values.dbv));
+        Add_Metric(page, "oscarel_reading_dbm", "gauge",
+                   "The latest reading in dBm into oscarel_dbm_impedance_ohms, as the window shows it.",
+                   Sample_Value(values.dbm));
+        Add_Metric(page, "oscarel_reading_dbr", "gauge",
+                   "The latest reading in dB against oscarel_dbr_zero_dbm, as the window shows it.",
+                   Sample_Value(values.dbr));
+        Add_Metric(page, "oscarel_dbm_impedance_ohms", "gauge", "The impedance dBm is taken into.",
+                   Format_Integer(in.impedance));
+        Add_Metric(page, "oscarel_dbr_zero_dbm", "gauge", "The dBm that reads as 0 dBr.",
+                   Sample_Value(Format_General_Number(in.zero_dbm)));
+        Add_Metric(page, "oscarel_calibrated", "gauge", "1 while a two-point calibration is in use, else 0.",
+                   in.calibrated ? "1" : "0");
+        Add_Metric(page, "oscarel_adc_value", "gauge", "The ADC count of the latest record.",
+                   Format_Integer(in.adc_value));
+        Add_Metric(page, "oscarel_range", "gauge", "The range digit of the latest record.",
+                   Format_Integer(in.range_value));
+        Add_Metric(page, "oscarel_reading_timestamp_seconds", "gauge",
+                   "When the latest reading was taken, in seconds since 1970-01-01 UTC.",
+                   Format_Fixed(summary.latest_unix_seconds, 3));
+    }
+    Add_Metric(page, "oscarel_records_total", "counter", "Records read from the meter.", Count_Text(latest.sequence));
+    Add_Metric(page, "oscarel_records_not_understood_total", "counter",
+               "Records from the meter that could not be read.", Count_Text(summary.not_understood));
+    Add_Metric(page, "oscarel_meter_present", "gauge", "1 while the meter's port is open and the meter is there.",
+               summary.meter_present ? "1" : "0");
+    return page;
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "measure/core/published_reading.h"
+#include "output/core/date_time.h"
+#include "output/core/output_record.h"
+#include "output/core/scpi_error_queue.h"
+#include "output/core/scpi_message.h"
+
+// How one client wants its readings: volts, or one of the three dB
+// quantities against its own impedance and dBr zero.
+struct Scpi_Scaling {
+    enum class Function { DB, DBM, DBV };
+    Function function = Function::DBM;
+    bool on = false;
+    std::int32_t impedance = 50;
+    double zero_dbm = 0.0;
+};
+
+// The SCPI conversation with one client: lines in, answer lines out, and the
+// client's own status registers, error queue and scaling. It knows nothing of
+// sockets; the readings come from a Reading_Source.
+class Scpi_Session {
+public:
+    Scpi_Session(Reading_Source& readings, const Wall_Clock& clock, std::string version);
+
+    // One line without its line end. The answer line (no line end) when the
+    // line held a query that answered, else nothing.
+    std::optional<std::string> Execute(std::string_view line);
+
+    // An error the transport found (a line too long, say).
+    void Report(int code);
+
+    const Scpi_Scaling& Scaling() const { return scaling_; }
+
+private:
+    using Handler = void (Scpi_Session::*)(const Scpi_Unit&, std::vector<std::string>&);
+    struct Command;
+    static const std::vector<Command>& Commands();
+    static const Command* Find(const Scpi_Unit& unit, const std::vector<std::string>& mnemonics);
+
+    void Run(const Scpi_Unit& unit, std::vector<std::string>& answers);
+    bool Takes_No_Parameter(const Scpi_Unit& unit);
+    const std::string* One_Parameter(const Scpi_Unit& unit);
+    // A setting and its query: the query answers current(), the command
+    // hands its one parameter to apply(), which is false for a value it
+    // cannot take.
+    template <typename Current, typename Apply>
+    void Setting(const Scpi_Unit& unit, std::vector<std::string>& answers, Current current, Apply apply);
+    static bool Set_Register(const std::string& parameter, int& register_value);
+    void Answer_Reading(const std::optional<Published_Reading>& reading, bool in_volts,
+                        std::vector<std::string>& answers);
+
+    void Identify(const Scpi_Unit& unit, std::vector<std::string>& answers);
+    void Reset(const Scpi_Unit& unit, std::vector<std::string>& answers);
+    void Clear_Status(const Scpi_Unit& unit, std::vector<std::string>& answers);
+    void Event_Enable(const Scpi_Unit& unit, std::vector<std::string>& answers);
+    void Event_Status(const Scpi_Unit& unit, std::vector<std::string>& answers);
+    void Request_Enable(const Scpi_Unit& unit, std::vector<std::string>& answers);
+    void Status_Byte(const Scpi_Unit& unit, std::vector<std::string>& answers);
+    void Operation_Complete(const Scpi_Unit& unit, std::vector<std::string>& answers);
+    void Wait(const Scpi_Unit& unit, std::vector<std::string>& answers);
+    void Self_Test(const Scpi_Unit& unit, std::vector<std::string>& answers);
+    void Next_Error(const Scpi_Unit& unit, std::vector<std::string>& answers);
+    void Version(const Scpi_Unit& unit, std::vector<std::string>& answers);
+    void Read(const Scpi_Unit& unit, std::vector<std::string>& answers);
+    void Fetch(const Scpi_Unit& unit, std::vector<std::string>& answers);
+    void Fetch_Record(const Scpi_Unit& unit, std::vector<std::string>& answers);
+    void Measure(const Scpi_Unit& unit, std::vector<std::string>& answers);
+    void Scale_Function(const Scpi_Unit& unit, std::vector<std::string>& answers);
+    void Scale_State(const Scpi_Unit& unit, std::vector<std::string>& answers);
+    void Scale_Impedance(const Scpi_Unit& unit, std::vector<std::string>& answers);
+    void Scale_Reference(const Scpi_Unit& unit, std::vector<std::string>& answers);
+    void Scale_Reference_Auto(const Scpi_Unit& unit, std::vector<std::string>& answers);
+
+    Reading_Source& readings_;
+    const Wall_Clock& clock_;
+    std::string version_;
+    Scpi_Error_Queue errors_;
+    int event_status_ = 0;
+    int event_enable_ = 0;
+    int request_enable_ = 0;
+    Scpi_Scaling scaling_;
+    std::vector<std::string> path_;  // the node a relative header starts from
+
+    // A client polling faster than the meter reads the same reading again
+    // and again: its texts are worked out once per reading and scaling.
+    struct Cached_Values {
+        std::uint64_t sequence = 0;
+        std::int32_t impedance = 0;
+        double zero_dbm = 0.0;
+        Readout_Captions values;
+    };
+    Cached_Values cached_;
+};

@@ -1,0 +1,54 @@
+// The window as a network instrument: a test sequencer's PyVISA reads the
+// readings the window shows, before and after "Connect to 8920A".
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/binary/controls.h"
+#include "tests/binary/desktop_steps.h"
+#include "tests/binary/oscarel_run.h"
+#include "tests/support/stand_ins.h"
+#include "tests/support/visa_client.h"
+
+namespace {
+
+const std::string No_Error = "0,\"No error\"";
+const std::string Stale = "-230,\"Data corrupt or stale\"";
+
+TEST(Scpi_Window, ServesTheReadingsTheWindowShowsWithEachClientsOwnScaling)
+{
+    const int port = Free_Loopback_Port();
+    const std::string directory = Make_Working_Directory();
+    // 19753 on range 3 reads 0.12346 V, -18.17 dBV, -5.16 dBm into 50 ohms.
+    Meter_Stand_In meter(directory + "/meter", {"--fixed", "--count", "19753", "--range", "3", "--rate", "20"});
+    Write_File(directory + "/saved_settings.cfg", Settings(meter.Path(), "", 100, 100));
+    Oscarel_Run run(directory, {}, {"--scpi", "127.0.0.1:" + std::to_string(port)});
+    run.Wait_Until_Started(false);
+
+    Visa_Client client(port, "crlf");
+    EXPECT_EQ(client.Query("*IDN?").rfind("Oscarel,8920A,0,", 0), 0u);
+    // Before "Connect" there is no reading, and a wait for one ends at once.
+    client.Write("FETC?;READ?;MEAS?");
+    EXPECT_EQ(client.Query("SYST:ERR?;ERR?;ERR?;ERR?"), Stale + ";" + Stale + ";" + Stale + ";" + No_Error);
+
+    Connect_To_Meter(run, meter);
+    EXPECT_EQ(client.Query("READ?"), "0.12346");
+    EXPECT_EQ(client.Query("CALC:SCAL:STAT ON;FUNC DBV;:READ?"), "-18.17");
+    EXPECT_EQ(client.Query("CALC:SCAL:FUNC DBM;:READ?"), "-5.16");
+    EXPECT_EQ(client.Query("CALC:SCAL:DBM:REF 75;:FETC?"), "-6.92");
+    EXPECT_EQ(client.Query("CALC:SCAL:REF:AUTO ONCE;:CALC:SCAL:FUNC DB;:READ?"), "+0.00");
+    EXPECT_EQ(client.Query("MEAS?"), "0.12346");
+    // The client's impedance and zero are its own: the window's line keeps
+    // 50 ohms and a zero of 0 dBm.
+    EXPECT_EQ(client.Query("FETC:REC?").rfind("0.12346,-18.17,-5.16,-5.16,19753,3,", 0), 0u);
+    EXPECT_EQ(client.Query("*RST;:FETC?"), "0.12346");
+
+    // A second client, ending its lines in LF alone, starts from the
+    // window's scaling, not the first client's.
+    Visa_Client second(port, "lf");
+    EXPECT_EQ(second.Query("CALC:SCAL:DBM:REF?;:CALC:SCAL:STAT ON;FUNC DBM;:FETC?"), "50;-5.16");
+    EXPECT_EQ(second.Query("SYST:ERR?"), No_Error);
+    EXPECT_EQ(client.Query("SYST:ERR?"), No_Error);
+}
+
+}  // namespace

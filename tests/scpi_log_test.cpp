@@ -1,0 +1,234 @@
+// oscarel-log as a network instrument: PyVISA and lxi-tools, clients nobody
+// here wrote, read the window's texts for a table of records.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/support/child_process.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/prometheus_server.h"
+#include "tests/support/stand_ins.h"
+#include "tests/support/temporary_directory.h"
+#include "tests/support/visa_client.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The meter stand-in and oscarel-log serving SCPI on a free port.
+class Served_Log {
+public:
+    explicit Served_Log(const std::string& settings, const std::vector<std::string>& options = {})
+        : meter(folder / "meter", {"--fixed", "--count", "19753", "--range", "3", "--rate", "50"}),
+          port(Free_Loopback_Port())
+    {
+        Write_File(folder / "settings.cfg", settings);
+        std::vector<std::string> command = {OSCAREL_LOG,  "--quiet",
+                                            "--settings", folder / "settings.cfg",
+                                            "--scpi",     "127.0.0.1:" + std::to_string(port)};
+        command.insert(command.end(), options.begin(), options.end());
+        command.push_back(meter.Path());
+        log = std::make_unique<Child_Process>(command);
+        // The log's first line: it reads the meter, so it serves.
+        if (!log->Read_Line(20s))
+            throw std::runtime_error("oscarel-log wrote no line");
+    }
+
+    // Sets the record the meter sends and waits until the log serves it.
+    void Send_Record(Visa_Client& client, int count, int range)
+    {
+        meter.Command("count " + std::to_string(count));
+        meter.Command("range " + std::to_string(range));
+        const std::string fields = "," + std::to_string(count) + "," + std::to_string(range) + ",";
+        for (int tries = 0; tries < 200; ++tries) {
+            if (client.Query("READ?;:FETC:REC?").find(fields) != std::string::npos)
+                return;
+        }
+        throw std::runtime_error("the log never served the record" + fields);
+    }
+
+    Temporary_Directory folder{"oscarel-scpi-log"};
+    Meter_Stand_In meter;
+    const int port;
+    std::unique_ptr<Child_Process> log;
+};
+
+const std::string Uncalibrated = "0\n0\n0\n\n\n0\n0\n";
+// 0.0625 per count on range 3: 16000 reads 1.00000 V there.
+const std::string Calibrated = "0.0625\n0\n3\n\n\n0\n0\n";
+
+struct Expected_Reading {
+    int count, range;
+    const char* volts;
+    const char* dbv;
+    const char* dbm_50;
+    const char* dbm_600;
+};
+
+void Expect_Readings(Served_Log& served, Visa_Client& client, const std::vector<Expected_Reading>& table)
+{
+    for (const Expected_Reading& want : table) {
+        served.Send_Record(client, want.count, want.range);
+        const std::string record = std::to_string(want.count) + "," + std::to_string(want.range);
+        EXPECT_EQ(client.Query("*RST;:FETC?"), want.volts) << record;
+        EXPECT_EQ(client.Query("CALC:SCAL:STAT ON;FUNC DBV;:FETC?"), want.dbv) << record;
+        EXPECT_EQ(client.Query("CALC:SCAL:FUNC DBM;:FETC?"), want.dbm_50) << record;
+        EXPECT_EQ(client.Query("CALC:SCAL:DBM:REF 600;:FETC?"), want.dbm_600) << record;
+        // dBr against a zero of 0 dBm is the dBm text.
+        EXPECT_EQ(client.Query("CALC:SCAL:FUNC DB;:FETC?"), want.dbm_600) << record;
+        EXPECT_EQ(client.Query("MEAS?"), want.volts) << record;
+    }
+    EXPECT_EQ(client.Query("SYST:ERR?"), "0,\"No error\"");
+}
+
+TEST(Scpi_Log, PyvisaReadsTheWindowsTextsUncalibrated)
+{
+    Served_Log served(Uncalibrated);
+    Visa_Client client(served.port, "lf");
+    Expect_Readings(served, client,
+                    {
+                        {19753, 3, "0.12346", "-18.17", "-5.16", "-15.95"},
+                        {32767, 4, "2.0480", "+6.23", "+19.24", "+8.45"},
+                        {12345, 0, "0.00007716", "-82.25", "-69.24", "-80.03"},
+                        {12345, 9, "77158.60", "+97.75", "+110.76", "+99.97"},
+                        {0, 4, "0.0000", "-Inf", "-Inf", "-Inf"},
+                        {-1000, 4, "-0.0625", "+Nan", "-11.07", "-21.86"},
+                    });
+}
+
+TEST(Scpi_Log, PyvisaReadsTheWindowsTextsCalibrated)
+{
+    Served_Log served(Calibrated);
+    Visa_Client client(served.port, "crlf");
+    Expect_Readings(served, client,
+                    {
+                        {16000, 3, "1.00000", "+0.00", "+13.01", "+2.22"},
+                        {16000, 4, "10.0000", "+20.00", "+33.01", "+22.22"},
+                    });
+}
+
+TEST(Scpi_Log, ScalingStartsFromTheLogsImpedanceAndZero)
+{
+    Served_Log served(Uncalibrated, {"--impedance", "600", "--zero", "-15.95"});
+    Visa_Client client(served.port, "lf");
+    served.Send_Record(client, 19753, 3);
+    EXPECT_EQ(client.Query("CALC:SCAL:DBM:REF?;:CALC:SCAL:STAT ON;FUNC DB;:FETC?"), "600;+0.00");
+    EXPECT_EQ(client.Query("FETC:REC?").rfind("0.12346,-18.17,-15.95,+0.00,19753,3,", 0), 0u);
+    EXPECT_EQ(client.Query("*IDN?"), std::string("Oscarel,8920A,0,") + OSCAREL_VERSION_TEXT);
+}
+
+TEST(Scpi_Log, PyvisaSeesTheStatusRegistersAndTheErrorQueue)
+{
+    Served_Log served(Uncalibrated);
+    Visa_Client client(served.port, "crlf");
+    client.Write("*CLS;*ESE 32;*SRE 32;BOGUS;CALC:SCAL:DBM:REF 51");
+    // An error queued, an enabled command error, and the summary of both.
+    EXPECT_EQ(client.Query("*STB?"), "100");
+    EXPECT_EQ(client.Query("*ESR?"), "48");
+    EXPECT_EQ(client.Query("SYST:ERR?"), "-113,\"Undefined header\"");
+    EXPECT_EQ(client.Query("SYST:ERR?"), "-224,\"Illegal parameter value\"");
+    EXPECT_EQ(client.Query("SYST:ERR?"), "0,\"No error\"");
+    EXPECT_EQ(client.Query("*STB?"), "0");
+    client.Write("*OPC");
+    EXPECT_EQ(client.Query("*ESR?;*OPC?"), "1;1");
+}
+
+TEST(Scpi_Log, LxiToolsQueryAndBenchmark)
+{
+    Served_Log served(Uncalibrated);
+    const std::string port = std::to_string(served.port);
+    int status = -1;
+    const std::string identity = Run_Command({"lxi", "scpi", "-r", "-a", "127.0.0.1", "-p", port, "*IDN?"}, &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(identity, std::string("Oscarel,8920A,0,") + OSCAREL_VERSION_TEXT + "\n");
+    EXPECT_EQ(Run_Command({"lxi", "scpi", "-r", "-a", "127.0.0.1", "-p", port, "READ?"}, &status), "0.12346\n");
+    // A command has no answer, and lxi does not wait for one.
+    EXPECT_EQ(Run_Command({"lxi", "scpi", "-r", "-a", "127.0.0.1", "-p", port, "*CLS"}, &status), "");
+    EXPECT_EQ(status, 0);
+    const std::string benchmark =
+        Run_Command({"lxi", "benchmark", "-r", "-a", "127.0.0.1", "-p", port, "-c", "200"}, &status);
+    EXPECT_EQ(status, 0) << benchmark;
+    EXPECT_NE(benchmark.find("requests/second"), std::string::npos) << benchmark;
+}
+
+TEST(Scpi_Log, AServiceThatCannotListenEndsTheRunWithItsStatus)
+{
+    Temporary_Directory folder("oscarel-scpi-busy");
+    Meter_Stand_In meter(folder / "meter");
+    Served_Log first(Uncalibrated);
+    int status = -1;
+    Run_Command({OSCAREL_LOG, "--uncalibrated", "--scpi", std::to_string(first.port), meter.Path()}, &status);
+    EXPECT_EQ(status, 10);
+    Run_Command({OSCAREL_LOG, "--uncalibrated", "--metrics", "no.such.host.invalid:80", meter.Path()}, &status);
+    EXPECT_EQ(status, 10);
+    Run_Command({OSCAREL_LOG, "--uncalibrated", "--scpi", "5025x", meter.Path()}, &status);
+    EXPECT_EQ(status, 2);
+}
+
+// A connection that sends half a request and then nothing.
+int Stalled_Http_Client(int port)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+        throw std::runtime_error("cannot connect to the metrics page");
+    const char half[] = "GET /metrics HTTP/1.1\r\nHost: x\r\n";
+    send(fd, half, sizeof half - 1, MSG_NOSIGNAL);
+    return fd;
+}
+
+TEST(Scpi_Log, StalledHttpClientsAreDroppedAndTheReadingsGoOn)
+{
+    Temporary_Directory folder("oscarel-metrics-stalled");
+    Meter_Stand_In meter(folder / "meter", {"--rate", "100"});
+    const int port = Free_Loopback_Port();
+    const std::string page = "http://127.0.0.1:" + std::to_string(port) + "/metrics";
+    Child_Process log({OSCAREL_LOG, "--quiet", "--uncalibrated", "--metrics", std::to_string(port), meter.Path()});
+    ASSERT_TRUE(log.Read_Line(20s));
+    std::vector<int> stalled;
+    for (int i = 0; i < 70; ++i)
+        stalled.push_back(Stalled_Http_Client(port));
+    // A hundred more lines come while every place is taken...
+    for (int line = 0; line < 100; ++line)
+        ASSERT_TRUE(log.Read_Line(5s)) << "the log stopped at line " << line << " with stalled clients";
+    // ...and once the stalled clients are dropped the page is served again.
+    std::optional<std::string> served;
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!served && std::chrono::steady_clock::now() < deadline) {
+        served = Http_Get(page);
+        while (log.Read_Line(0ms)) {}
+    }
+    EXPECT_TRUE(served && served->find("oscarel_records_total") != std::string::npos)
+        << "the page was never served again";
+    for (const int fd : stalled)
+        close(fd);
+}
+
+TEST(Scpi_Log, PrometheusScrapesTheLogsReadings)
+{
+    Temporary_Directory folder("oscarel-metrics-log");
+    Meter_Stand_In meter(folder / "meter", {"--fixed", "--count", "19753", "--range", "3", "--rate", "50"});
+    const std::string target = "127.0.0.1:" + std::to_string(Free_Loopback_Port());
+    Child_Process log(
+        {OSCAREL_LOG, "--quiet", "--uncalibrated", "--impedance", "600", "--metrics", target, meter.Path()});
+    ASSERT_TRUE(log.Read_Line(20s));
+    Prometheus_Server prometheus(folder.Path(), target);
+    EXPECT_EQ(prometheus.Value_Once("oscarel_reading_dbm", "-15.95"), "-15.95");
+    EXPECT_EQ(prometheus.Value_Once("oscarel_dbm_impedance_ohms", "600"), "600");
+    EXPECT_EQ(prometheus.Value_Once("oscarel_calibrated", "0"), "0");
+    EXPECT_EQ(prometheus.Value_Once("oscarel_meter_present", "1"), "1");
+
+    // The meter goes away: the page says so.
+    meter.Stop();
+    EXPECT_EQ(prometheus.Value_Once("oscarel_meter_present", "0"), "0");
+}
+
+}  // namespace

@@ -1,0 +1,55 @@
+#include "tests/support/visa_client.h"
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <stdexcept>
+
+using namespace std::chrono_literals;
+
+Visa_Client::Visa_Client(int port, const std::string& termination)
+    : process_({"/usr/bin/python3", OSCAREL_VISA_CLIENT, std::to_string(port), termination})
+{
+    if (Answer("the client's connection") != "ready")
+        throw std::runtime_error("PyVISA did not connect to port " + std::to_string(port));
+}
+
+std::string Visa_Client::Query(const std::string& line)
+{
+    process_.Write_Line(line);
+    return Answer("the answer to " + line);
+}
+
+void Visa_Client::Write(const std::string& line)
+{
+    process_.Write_Line("write " + line);
+    if (Answer("the write of " + line) != "written")
+        throw std::runtime_error("PyVISA did not write " + line);
+}
+
+std::string Visa_Client::Answer(const std::string& awaited)
+{
+    // PyVISA's own timeout is 8 s; its start takes a while on a loaded machine.
+    const auto line = process_.Read_Line(30s);
+    if (!line)
+        throw std::runtime_error("PyVISA never printed " + awaited);
+    return *line;
+}
+
+int Free_Loopback_Port()
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        close(fd);
+        throw std::runtime_error("no free loopback port");
+    }
+    close(fd);
+    return ntohs(address.sin_port);
+}

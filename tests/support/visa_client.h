@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+#include "tests/support/child_process.h"
+
+// PyVISA talking to a SCPI server on this machine, as a test sequencer does
+// (tests/scpi/visa_client.py). Each call waits for the client's answer.
+class Visa_Client {
+public:
+    // `termination`: "lf" or "crlf", what PyVISA ends each write with.
+    Visa_Client(int port, const std::string& termination);
+    // The answer line, or "timeout" when the server gave none.
+    std::string Query(const std::string& line);
+    void Write(const std::string& line);
+
+private:
+    std::string Answer(const std::string& awaited);
+    Child_Process process_;
+};
+
+// A TCP port on the loopback that nothing listens on just now.
+int Free_Loopback_Port();
