@@ -80,8 +80,12 @@ std::string Export_Target_Refusal(const std::string& target, const std::vector<s
         return "";
     for (const std::string& shown : shown_paths) {
         struct stat shown_stat {};
-        if (::stat(shown.c_str(), &shown_stat) == 0 && Same_File(shown_stat, target_stat))
-            return "Cannot write \"" + target + "\": it is \"" + shown + "\", a file being shown";
+        if (::stat(shown.c_str(), &shown_stat) == 0 && Same_File(shown_stat, target_stat)) {
+            std::string refusal = "Cannot write \"" + target + "\": it is \"";
+            refusal += shown;
+            refusal += "\", a file being shown";
+            return refusal;
+        }
     }
     if (S_ISREG(target_stat.st_mode) && Open_For_Writing(target_stat))
         return "Cannot write \"" + target + "\": another program is writing to it";
