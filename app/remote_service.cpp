@@ -3,37 +3,13 @@
 #include <cstdio>
 #include <string>
 
-#include "measure/core/reading_board.h"
-#include "output/core/metrics_server.h"
-#include "output/core/remote_announcement.h"
-#include "output/core/scpi_server.h"
+#include "output/core/remote_services.h"
 
 namespace {
 
 void Say(const std::string& line)
 {
     std::fprintf(stderr, "oscarel: %s\n", line.c_str());
-}
-
-// Starts one service on the board; false after saying why.
-template <typename Server, typename... Extra>
-bool Serve(const std::string& option, const std::string& where, const char* service, Reading_Board& board,
-           Extra&&... extra)
-{
-    std::string error;
-    const auto address = Parse_Listen_Address(where, error);
-    if (!address) {
-        Say(option + ": " + error);
-        return false;
-    }
-    // Serves until the process ends; the process ends without unwinding.
-    auto* server = new Server(board, std::forward<Extra>(extra)...);
-    if (!server->Start(*address, error)) {
-        Say(option + ": " + error);
-        return false;
-    }
-    Say(Remote_Announcement(service, server->Where()));
-    return true;
 }
 
 }  // namespace
@@ -53,12 +29,13 @@ bool Start_Remote_Services(const QStringList& arguments, Reading_Board*& board)
             return false;
         }
     }
-    if (scpi.empty() && metrics.empty()) {
-        return true;
-    }
-    board = new Reading_Board();
-    if (!scpi.empty() && !Serve<Scpi_Server>("--scpi", scpi, "SCPI", *board, System_Clock(), OSCAREL_VERSION, Say)) {
+    // Serves until the process ends; the process ends without unwinding.
+    auto* services = new Remote_Services();
+    std::string error;
+    if (!services->Start(scpi, metrics, Program_Scaling{}, OSCAREL_VERSION, Say, error)) {
+        Say(error);
         return false;
     }
-    return metrics.empty() || Serve<Metrics_Server>("--metrics", metrics, "metrics", *board, Say);
+    board = services->Board();
+    return true;
 }

@@ -15,9 +15,9 @@
 #include "log/log_options.h"
 #include "log/logger.h"
 #include "log/meter_link.h"
-#include "log/remote_services.h"
 #include "log/standard_descriptors.h"
 #include "log/status_line.h"
+#include "output/core/remote_services.h"
 
 #ifndef OSCAREL_VERSION
 #define OSCAREL_VERSION "unknown"
@@ -142,8 +142,10 @@ int main(int argc, char** argv)
     // After the signals are blocked: the servers' threads inherit the mask,
     // so the signals come to the logger's descriptor alone.
     const int signals = Take_Signals_As_Data(!options.output_path.empty());
-    Log_Remote_Services services;
-    if (std::string error; !services.Start(options, Say_From_Service, error)) {
+    Remote_Services services;
+    if (std::string error;
+        !services.Start(options.scpi_address, options.metrics_address, {options.impedance, options.zero_dbm},
+                        OSCAREL_VERSION, Say_From_Service, error)) {
         status.Error(error);
         return Exit_Cannot_Listen;
     }
