@@ -5,6 +5,7 @@
 
 #include "app/core/float_environment.h"
 #include "app/core/folder_claim.h"
+#include "app/core/standard_descriptors.h"
 #include "app/error_guard.h"
 #include "app/main_form.h"
 #include "app/process_end.h"
@@ -13,6 +14,8 @@
 
 int main(int argc, char* argv[])
 {
+    // First of all, before Qt connects to the display.
+    Fill_Closed_Standard_Descriptors();
     // A write past the file-size limit (ulimit -f) must fail like a full
     // disk, with the program's own message, instead of ending the process.
     std::signal(SIGXFSZ, SIG_IGN);

@@ -11,11 +11,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "app/core/standard_descriptors.h"
 #include "log/calibration_source.h"
 #include "log/log_options.h"
 #include "log/logger.h"
 #include "log/meter_link.h"
-#include "log/standard_descriptors.h"
 #include "log/status_line.h"
 #include "output/core/remote_services.h"
 

@@ -2,6 +2,7 @@
 // readings the window shows, before and after "Connect to 8920A".
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "tests/binary/controls.h"
@@ -49,6 +50,26 @@ TEST(Scpi_Window, ServesTheReadingsTheWindowShowsWithEachClientsOwnScaling)
     EXPECT_EQ(second.Query("CALC:SCAL:DBM:REF?;:CALC:SCAL:STAT ON;FUNC DBM;:FETC?"), "50;-5.16");
     EXPECT_EQ(second.Query("SYST:ERR?"), No_Error);
     EXPECT_EQ(client.Query("SYST:ERR?"), No_Error);
+}
+
+// Started with its standard output and error closed, as a careless service
+// file does: nothing the window opens, neither its display's connection nor
+// its sockets, takes their place, so its messages go nowhere.
+TEST(Scpi_Window, ClosedStandardDescriptorsAreFilledBeforeAnythingIsOpened)
+{
+    const int port = Free_Loopback_Port();
+    const std::string directory = Make_Working_Directory();
+    Write_File(directory + "/saved_settings.cfg", Settings("", "", 100, 100));
+    Oscarel_Run run(directory, {"sh", "-c", "exec \"$0\" \"$@\" >&- 2>&-"},
+                    {"--scpi", "127.0.0.1:" + std::to_string(port)});
+    run.Wait_Until_Started(false);
+    for (const int fd : {1, 2}) {
+        const auto target =
+            std::filesystem::read_symlink("/proc/" + std::to_string(run.Pid()) + "/fd/" + std::to_string(fd));
+        EXPECT_EQ(target, "/dev/null") << "descriptor " << fd;
+    }
+    Visa_Client client(port, "lf");
+    EXPECT_EQ(client.Query("*IDN?").rfind("Oscarel,8920A,0,", 0), 0u);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "log/standard_descriptors.h"
+#include "app/core/standard_descriptors.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,8 +1,9 @@
 #pragma once
 
 // A program started with standard input, output or error closed (`>&-`, a
-// careless service file) would get the meter's port as descriptor 0, 1 or 2,
-// and then write its lines or messages into the meter. This fills each closed
+// careless service file) would get the meter's port, the display's
+// connection or a network socket as descriptor 0, 1 or 2, and then write its
+// lines or messages into it. This fills each closed
 // one with /dev/null before anything else is opened, and says which were
 // closed.
 struct Closed_Standard_Descriptors {
