@@ -3,11 +3,22 @@
 #include <QEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QStyle>
+
+#include "app/lamp.h"
+#include "app/shapes.h"
+
+void TLamp_Label::Set_Lit(bool lit)
+{
+    if (lit == lit_)
+        return;
+    lit_ = lit;
+    update();
+}
 
 void TLamp_Label::Stand_On_Bezel(const QWidget* bezel, const QColor& bezel_fill)
 {
-    // The bezel's outline is one pixel wide.
-    if (!bezel->geometry().adjusted(1, 1, -1, -1).contains(geometry()))
+    if (!Inside_Of(bezel).contains(geometry()))
         return;
     QPalette colours = palette();
     colours.setColor(QPalette::Window, bezel_fill);
@@ -20,7 +31,7 @@ TLamp_Label::Look TLamp_Label::Look_Now() const
 {
     Look look;
     look.text = text();
-    look.text_colour = palette().color(foregroundRole()).rgba();
+    look.text_colour = (lit_ ? Lamp_Lit : Lamp_Dim).rgba();
     look.fill_colour = palette().color(backgroundRole()).rgba();
     look.enabled = isEnabled();
     look.size = size();
@@ -36,19 +47,19 @@ const TLamp_Label::Picture* TLamp_Label::Kept_Picture(const Look& wanted) const
     return nullptr;
 }
 
-void TLamp_Label::paintEvent(QPaintEvent* event)
+void TLamp_Label::paintEvent(QPaintEvent*)
 {
     // A see-through lamp shows what lies beneath it, so no picture of it holds.
+    QPainter painter(this);
     if (taking_picture_ || !autoFillBackground()) {
-        QLabel::paintEvent(event);
+        Draw_Text(painter);
         return;
     }
     if (const Picture* picture = Kept_Picture(Look_Now())) {
-        QPainter painter(this);
         painter.drawPixmap(0, 0, picture->pixels);
         return;
     }
-    QLabel::paintEvent(event);
+    Draw_Text(painter);
     // Not from here: while the window paints, a painter begun on one of its
     // widgets draws into the window whatever device it was meant for.
     if (!picture_asked_) {
@@ -56,6 +67,16 @@ void TLamp_Label::paintEvent(QPaintEvent* event)
         QMetaObject::invokeMethod(
             this, [this] { Take_Picture(); }, Qt::QueuedConnection);
     }
+}
+
+// As a plain label draws its text, in the lamp's colour.
+void TLamp_Label::Draw_Text(QPainter& painter) const
+{
+    QPalette colours = palette();
+    colours.setColor(foregroundRole(), lit_ ? Lamp_Lit : Lamp_Dim);
+    const int flags = static_cast<int>(QStyle::visualAlignment(layoutDirection(), alignment())) |
+        (text().isRightToLeft() ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight);
+    style()->drawItemText(&painter, contentsRect(), flags, colours, isEnabled(), text(), foregroundRole());
 }
 
 void TLamp_Label::Take_Picture()

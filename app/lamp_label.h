@@ -5,12 +5,19 @@
 #include <QPixmap>
 #include <array>
 
-// A lamp label. The DATA RECEIVED lamp changes on every pass of the loop, so
-// a lamp standing on its bezel keeps a picture of each look it has shown and
-// repaints from that rather than laying out and drawing its text each time.
+class QPainter;
+
+// A lamp label, lit or dim. The DATA RECEIVED lamp changes on every pass of
+// the loop, so a lamp standing on its bezel keeps a picture of each look it
+// has shown and repaints from that rather than laying out and drawing its
+// text each time; its palette never changes, which would send change events
+// through the window.
 class TLamp_Label : public QLabel {
 public:
     using QLabel::QLabel;
+
+    void Set_Lit(bool lit);
+    bool Is_Lit() const { return lit_; }
 
     // Fills the lamp with the colour of the bezel it stands on and puts it
     // above its siblings, so that its repaint draws nothing beneath it: the
@@ -41,10 +48,12 @@ private:
     Look Look_Now() const;
     const Picture* Kept_Picture(const Look& wanted) const;
     void Take_Picture();
+    void Draw_Text(QPainter& painter) const;
 
     // Lit and dim.
     std::array<Picture, 2> pictures_;
     std::size_t next_picture_ = 0;
     bool taking_picture_ = false;
     bool picture_asked_ = false;
+    bool lit_ = false;
 };

@@ -25,16 +25,17 @@
 
 namespace {
 
-QLabel* Make_Readout(QWidget* parent, const QString& text, int left, int top, int width, int height,
-                     int character_height)
+// A readout centred in its design rectangle, covering only what of it lies
+// inside its bezel.
+TReadout* Make_Readout(QWidget* parent, const QWidget* bezel, const QString& text, int left, int top, int width,
+                       int height, int character_height)
 {
-    QLabel* label =
-        Make_Label(parent, text, left, top, width, height, Qt::AlignHCenter | Qt::AlignVCenter, Label_Size::Fixed);
+    auto* readout = new TReadout(parent, text, TReadout::Alignment::Centre, Bezel_Colour);
     QFont font = Design_Font(QStringLiteral("Noto Sans Mono"), character_height);
     font.setStyleStrategy(QFont::PreferAntialias);
-    label->setFont(font);
-    Set_Font_Colour(label, Lamp_Dim);
-    return label;
+    readout->setFont(font);
+    readout->Place(Scaled_Rect(left, top, width, height), Inside_Of(bezel));
+    return readout;
 }
 
 TLamp_Label* Make_Lamp(QWidget* parent, const QString& text, int left, int top, int width, int height)
@@ -42,7 +43,6 @@ TLamp_Label* Make_Lamp(QWidget* parent, const QString& text, int left, int top, 
     auto* lamp = new TLamp_Label(text, parent);
     lamp->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     Place(lamp, left, top, width, height);
-    Set_Font_Colour(lamp, Lamp_Dim);
     return lamp;
 }
 
@@ -74,11 +74,11 @@ void TMain_Form::Build_Layout()
     Place(Bezel_Shape, 40, 25, 408, 88);
     Data_Received_Label = Make_Lamp(this, QStringLiteral("DATA RECEIVED"), 55, 93, 96, 19);
     Connect_Button = Make_Button(this, QStringLiteral("Connect to 8920A"), 171, 292, 129, 37);
-    Raw_Rx_Data_Label = Make_Label(this, QStringLiteral("ADC,RANGE: ----"), 323, 92, 98, 19,
-                                   Qt::AlignLeft | Qt::AlignVCenter, Label_Size::Fixed);
-    Set_Font_Colour(Raw_Rx_Data_Label, Lamp_Dim);
-    // It shows the meter's bytes as they came, even those that look like markup.
-    Raw_Rx_Data_Label->setTextFormat(Qt::PlainText);
+    // It shows the meter's bytes as they came, line ends too, from its corner
+    // up to the bezel's edges: what is longer is cut off there.
+    Raw_Rx_Data_Label =
+        new TReadout(this, QStringLiteral("ADC,RANGE: ----"), TReadout::Alignment::Top_Left, Bezel_Colour);
+    Raw_Rx_Data_Label->Place(Scaled_Rect(323, 92, 98, 19), Inside_Of(Bezel_Shape));
     Calibrate_Button = Make_Button(this, QStringLiteral("Calibrate..."), 337, 292, 129, 37);
     Calibrate_Button->setEnabled(false);
     Exit_Button = Make_Button(this, QStringLiteral("Exit"), 337, 356, 129, 37);
@@ -91,18 +91,19 @@ void TMain_Form::Build_Layout()
     Calibrated_Label = Make_Lamp(this, QStringLiteral("CALIBRATED"), 238, 93, 78, 19);
     Bevel2 = new TBevel(this);
     Place(Bevel2, 32, 120, 424, 144);
-    dBm_Value_Label = Make_Readout(this, QStringLiteral("---.-- dBm"), 179, 174, 224, 39, 29);
-    dBr_Value_Label = Make_Readout(this, QStringLiteral("---.-- dBr"), 179, 213, 224, 39, 29);
+    dBm_Value_Label = Make_Readout(this, Bezel_Shape1, QStringLiteral("---.-- dBm"), 179, 174, 224, 39, 29);
+    dBr_Value_Label = Make_Readout(this, Bezel_Shape1, QStringLiteral("---.-- dBr"), 179, 213, 224, 39, 29);
     Zero_Button = Make_Button(this, QStringLiteral("Set Zero dBr"), 76, 220, 92, 30);
     Impedance_ComboBox = new QComboBox(this);
     for (const char* ohms : Impedance_Choices)
         Impedance_ComboBox->addItem(QString::fromLatin1(ohms));
     Impedance_ComboBox->setCurrentIndex(0);
+    Impedance_Changed();
     Place(Impedance_ComboBox, 75, 181, 93, 31);
-    Calc_Value_Label = Make_Readout(this, QStringLiteral("-.-------V"), 39, 23, 408, 79, 58);
+    Calc_Value_Label = Make_Readout(this, Bezel_Shape, QStringLiteral("-.-------V"), 39, 23, 408, 79, 58);
     Label1 = Make_Label(this, QStringLiteral("Impedance (Ohms)"), 64, 162, 117, 19, Qt::AlignLeft | Qt::AlignVCenter,
                         Label_Size::Fixed);
-    dBV_Value_Label = Make_Readout(this, QStringLiteral("---.-- dBV"), 179, 135, 224, 39, 29);
+    dBV_Value_Label = Make_Readout(this, Bezel_Shape1, QStringLiteral("---.-- dBV"), 179, 135, 224, 39, 29);
     Shape2 = new TShape(this, Shape_Kind::Triangle_Right, QColor(192, 192, 192));
     Place(Shape2, 168, 230, 20, 10);
     Shape3 = new TShape(this, Shape_Kind::Triangle_Right, QColor(192, 192, 192));
@@ -111,11 +112,13 @@ void TMain_Form::Build_Layout()
                         Label_Size::Fixed);
 
     // Labels that are not fixed size take the size of their text.
-    for (QLabel* label : std::initializer_list<QLabel*>{Data_Received_Label, Raw_Rx_Data_Label, Data_Saved_Label,
-                                                        Calibrated_Label, Label1, Label6})
+    for (QLabel* label :
+         std::initializer_list<QLabel*>{Data_Received_Label, Data_Saved_Label, Calibrated_Label, Label1, Label6})
         label->adjustSize();
     for (TLamp_Label* lamp : {Data_Received_Label, Data_Saved_Label, Calibrated_Label})
         lamp->Stand_On_Bezel(Bezel_Shape, Bezel_Colour);
+    // The volts readout reaches down beside them.
+    Raw_Rx_Data_Label->raise();
 
     setTabOrder(Connect_Button, Calibrate_Button);
     setTabOrder(Calibrate_Button, Exit_Button);
@@ -135,6 +138,7 @@ void TMain_Form::Connect_Handlers()
     Connect_Guarded(Exit_Button, &QPushButton::clicked, this, [this] { Exit_ButtonClick(); });
     Connect_Guarded(Save_Data_Button, &QPushButton::clicked, this, [this] { Save_Data_ButtonClick(); });
     Connect_Guarded(Zero_Button, &QPushButton::clicked, this, [this] { Zero_ButtonClick(); });
+    Connect_Guarded(Impedance_ComboBox, &QComboBox::currentTextChanged, this, [this] { Impedance_Changed(); });
     // Enter in the port box, where the user has just typed the port, connects.
     Connect_Guarded(Serial_Port_Edit, &QLineEdit::returnPressed, this, [this] {
         if (Connect_Button->isEnabled())

@@ -7,6 +7,7 @@
 
 #include "app/core/meter_state.h"
 #include "app/lamp_label.h"
+#include "app/readout.h"
 #include "measure/core/reading_board.h"
 #include "measure/core/serial_port.h"
 #include "output/core/file_sink.h"
@@ -31,7 +32,7 @@ public:
     TShape* Bezel_Shape = nullptr;
     TLamp_Label* Data_Received_Label = nullptr;
     QPushButton* Connect_Button = nullptr;
-    QLabel* Raw_Rx_Data_Label = nullptr;
+    TReadout* Raw_Rx_Data_Label = nullptr;
     QPushButton* Calibrate_Button = nullptr;
     QPushButton* Exit_Button = nullptr;
     QLineEdit* Serial_Port_Edit = nullptr;
@@ -40,13 +41,13 @@ public:
     TLamp_Label* Data_Saved_Label = nullptr;
     TLamp_Label* Calibrated_Label = nullptr;
     TBevel* Bevel2 = nullptr;
-    QLabel* dBm_Value_Label = nullptr;
-    QLabel* dBr_Value_Label = nullptr;
+    TReadout* dBm_Value_Label = nullptr;
+    TReadout* dBr_Value_Label = nullptr;
     QPushButton* Zero_Button = nullptr;
     QComboBox* Impedance_ComboBox = nullptr;
-    QLabel* Calc_Value_Label = nullptr;
+    TReadout* Calc_Value_Label = nullptr;
     QLabel* Label1 = nullptr;
-    QLabel* dBV_Value_Label = nullptr;
+    TReadout* dBV_Value_Label = nullptr;
     TShape* Shape2 = nullptr;
     TShape* Shape3 = nullptr;
     QLabel* Label6 = nullptr;
@@ -73,7 +74,8 @@ public:
     // Readouts: measure/main_form_readouts.cpp
     void Update_Readouts();
     void Zero_ButtonClick();
-    std::int32_t Impedance() const;
+    void Impedance_Changed();
+    std::int32_t Impedance() const { return impedance_; }
 
     // Calibration window: calibration/main_form_calibrate.cpp
     void Calibrate_ButtonClick();
@@ -108,7 +110,7 @@ private:
     std::string Wait_For_Chunk();
     void Show_Meter_Present(bool present);
     // The labels lit while the meter is connected and present.
-    std::array<QLabel*, 5> Readout_Labels() const
+    std::array<TReadout*, 5> Readout_Labels() const
     {
         return {Calc_Value_Label, Raw_Rx_Data_Label, dBV_Value_Label, dBm_Value_Label, dBr_Value_Label};
     }
@@ -120,6 +122,8 @@ private:
     QPoint saved_corner_;
     QPoint placed_corner_;
 
+    // The impedance chosen in the list, read when the choice changes.
+    std::int32_t impedance_ = 0;
     bool readouts_dimmed_ = false;
     QSocketNotifier* meter_notifier_ = nullptr;
     QTimer* wait_timer_ = nullptr;

@@ -8,7 +8,6 @@
 #include "app/core/settings_file.h"
 #include "app/error_guard.h"
 #include "app/frame_position.h"
-#include "app/lamp.h"
 #include "app/main_form.h"
 #include "app/windows.h"
 
@@ -68,7 +67,7 @@ void TMain_Form::Load_Settings()
         Cal_Range = 0;
     }
     Calibrated = Cal_M != 0.0;  // a NaN slope counts as a calibration
-    Set_Font_Colour(Calibrated_Label, Calibrated ? Lamp_Lit : Lamp_Dim);
+    Calibrated_Label->Set_Lit(Calibrated);
 }
 
 void TMain_Form::Keep_On_Screen()

@@ -38,6 +38,11 @@ void TShape::paintEvent(QPaintEvent*)
     }
 }
 
+QRect Inside_Of(const QWidget* shape)
+{
+    return shape->geometry().adjusted(1, 1, -1, -1);
+}
+
 TBevel::TBevel(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -19,6 +19,10 @@ private:
     QColor outline_;
 };
 
+// Where a rectangle shape's fill lies, within its one-pixel outline, in its
+// parent's coordinates.
+QRect Inside_Of(const QWidget* shape);
+
 // A raised bevel frame around a group of controls.
 class TBevel : public QWidget {
 public:

@@ -199,7 +199,7 @@ void TCalibrate_Form::Apply_ButtonClick()
     state.Cal_B = line.b;
     state.Cal_Range = state.Range_Value;
     state.Calibrated = true;
-    Set_Font_Colour(state.Calibrated_Label, Lamp_Lit);
+    state.Calibrated_Label->Set_Lit(true);
     hide();
     state.setEnabled(true);
     Restore_Minimised_Windows();

@@ -1,6 +1,5 @@
 // Connect_ButtonClick: opens the meter port and runs the endless pass.
 #include <QCoreApplication>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QThread>
@@ -8,7 +7,6 @@
 
 #include "app/byte_text.h"
 #include "app/error_guard.h"
-#include "app/lamp.h"
 #include "app/main_form.h"
 #include "measure/core/device_openers.h"
 #include "measure/core/reading_board.h"
@@ -34,8 +32,8 @@ void TMain_Form::Connect_ButtonClick()
     }
     if (Remote_Readings)
         Remote_Readings->Set_Live(true);
-    for (QLabel* label : Readout_Labels())
-        Set_Font_Colour(label, Lamp_Lit);
+    for (TReadout* readout : Readout_Labels())
+        readout->Set_Lit(true);
     Calibrate_Button->setEnabled(true);
     Serial_Port_Edit->setEnabled(false);
     Connect_Button->setEnabled(false);
@@ -48,7 +46,7 @@ void TMain_Form::Connect_ButtonClick()
     // from a handler run nested in the event processing.
     for (;;) {
         QThread::msleep(10);
-        Set_Font_Colour(Data_Saved_Label, Lamp_Dim);
+        Data_Saved_Label->Set_Lit(false);
         Read_Meter_Data(Connect_Button);
         Update_Readouts();
         QCoreApplication::processEvents();

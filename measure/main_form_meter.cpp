@@ -1,12 +1,10 @@
 // The meter link: reading one chunk and taking the count and range out of it.
 #include <QCoreApplication>
-#include <QLabel>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <chrono>
 
 #include "app/display_text.h"
-#include "app/lamp.h"
 #include "app/main_form.h"
 #include "measure/core/meter_record.h"
 
@@ -29,7 +27,6 @@ void TMain_Form::Read_Meter_Data(QObject*)
 {
     Rx_Data = std::string(Newest_Whole_Record(Wait_For_Chunk()));
     Raw_Rx_Data_Label->setText(QStringLiteral("ADC,RANGE: ") + Display_Text(Rx_Data));
-    Raw_Rx_Data_Label->adjustSize();
     try {
         Parse_Meter_Chunk(Rx_Data, ADC_Value, Range_Value);
     } catch (...) {
@@ -37,7 +34,7 @@ void TMain_Form::Read_Meter_Data(QObject*)
             Remote_Readings->Count_Not_Understood();
         throw;
     }
-    Set_Font_Colour(Data_Received_Label, Font_Colour(Data_Received_Label) == Lamp_Dim ? Lamp_Lit : Lamp_Dim);
+    Data_Received_Label->Set_Lit(!Data_Received_Label->Is_Lit());
 }
 
 // Returns the next non-empty chunk. The windows stay live meanwhile, so a
@@ -85,8 +82,8 @@ void TMain_Form::Show_Meter_Present(bool present)
     if (readouts_dimmed_ == !present)
         return;
     readouts_dimmed_ = !present;
-    for (QLabel* label : Readout_Labels())
-        Set_Font_Colour(label, present ? Lamp_Lit : Lamp_Dim);
+    for (TReadout* readout : Readout_Labels())
+        readout->Set_Lit(present);
     if (Remote_Readings)
         Remote_Readings->Set_Live(present);
 }

@@ -1,6 +1,5 @@
 // The four readouts and the dBr zero.
 #include <QComboBox>
-#include <QLabel>
 
 #include "app/core/number_parse.h"
 #include "app/main_form.h"
@@ -34,8 +33,7 @@ void TMain_Form::Zero_ButtonClick()
         Remote_Readings->Set_Scaling({Impedance(), Zero_dBm});
 }
 
-// Read afresh each time: the list may have changed since the last pass.
-std::int32_t TMain_Form::Impedance() const
+void TMain_Form::Impedance_Changed()
 {
-    return Parse_Integer(Impedance_ComboBox->currentText().toStdString());
+    impedance_ = Parse_Integer(Impedance_ComboBox->currentText().toStdString());
 }

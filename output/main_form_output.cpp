@@ -8,7 +8,6 @@
 
 #include "app/byte_text.h"
 #include "app/error_guard.h"
-#include "app/lamp.h"
 #include "app/main_form.h"
 #include "app/windows.h"
 #include "measure/core/device_identity.h"
@@ -50,7 +49,7 @@ void TMain_Form::Emit_Output_Record(const std::string& record)
     if (output.Save_Data_CheckBox->isChecked() && Output_Enabled &&
         Data_File_Sink.Save_Due(output.Saving_Time_SpinEdit->value())) {
         const bool saved = Data_File_Sink.Save(Data_File_Name, record, [this] {
-            Set_Font_Colour(Data_Saved_Label, Lamp_Lit);
+            Data_Saved_Label->Set_Lit(true);
             QCoreApplication::processEvents();
         });
         if (!saved) {

@@ -27,7 +27,10 @@ protected:
         boxes.Texts.clear();
     }
 
-    static bool Showing(QLabel* label, const char* text) { return label->text() == QString::fromUtf8(text); }
+    static bool Showing(const TReadout* readout, const char* text)
+    {
+        return readout->text() == QString::fromUtf8(text);
+    }
 
     Box_Watcher boxes;
 };
@@ -67,9 +70,10 @@ TEST_F(Acquisition, Records_On_Several_Ranges_Become_The_Four_Readouts)
             EXPECT_EQ(Main_Form->dBr_Value_Label->text(), "-5.16 dBr");
             EXPECT_EQ(Main_Form->ADC_Value, 19753);
             EXPECT_EQ(Main_Form->Range_Value, 3);
-            for (QLabel* label : {Main_Form->Calc_Value_Label, Main_Form->Raw_Rx_Data_Label, Main_Form->dBV_Value_Label,
-                                  Main_Form->dBm_Value_Label, Main_Form->dBr_Value_Label})
-                EXPECT_TRUE(Is_Lit(label));
+            for (TReadout* readout :
+                 {Main_Form->Calc_Value_Label, Main_Form->Raw_Rx_Data_Label, Main_Form->dBV_Value_Label,
+                  Main_Form->dBm_Value_Label, Main_Form->dBr_Value_Label})
+                EXPECT_TRUE(Is_Lit(readout));
             EXPECT_FALSE(Main_Form->Connect_Button->isEnabled());
             EXPECT_FALSE(Main_Form->Serial_Port_Edit->isEnabled());
             EXPECT_TRUE(Main_Form->Calibrate_Button->isEnabled());

@@ -179,7 +179,12 @@ bool Is_Record_Of_19753_3(const std::string& line)
     return record.match(QString::fromStdString(line)).hasMatch();
 }
 
-bool Is_Lit(const QWidget* lamp)
+bool Is_Lit(const QWidget* lamp_or_readout)
 {
-    return Font_Colour(lamp) == Lamp_Lit;
+    if (const auto* lamp = dynamic_cast<const TLamp_Label*>(lamp_or_readout))
+        return lamp->Is_Lit();
+    if (const auto* readout = dynamic_cast<const TReadout*>(lamp_or_readout))
+        return readout->Is_Lit();
+    ADD_FAILURE() << "neither a lamp nor a readout";
+    return false;
 }

@@ -79,5 +79,5 @@ bool Process_Until(const std::function<bool()>& condition, int timeout_ms = 5000
 // record, uncalibrated), without its line end, at any date and time.
 bool Is_Record_Of_19753_3(const std::string& line);
 
-// A widget's text colour.
-bool Is_Lit(const QWidget* lamp);
+// Whether a lamp or a readout is lit, as it says itself.
+bool Is_Lit(const QWidget* lamp_or_readout);

@@ -16,17 +16,21 @@
 
 namespace {
 
-class Paint_Counter : public QObject {
+class Event_Counter : public QObject {
 public:
-    int Paints = 0;
+    explicit Event_Counter(QEvent::Type counted) : counted_(counted) {}
+    int Count = 0;
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint)
-            ++Paints;
+        if (event->type() == counted_)
+            ++Count;
         return false;
     }
+
+private:
+    QEvent::Type counted_;
 };
 
 // One bezel with a lamp on it and, above the lamp, a readout whose frame
@@ -63,8 +67,10 @@ TEST(Lamp_Label, Looks_Like_A_Plain_Label_On_Its_Bezel_And_Repaints_Alone)
     auto* lamp = new TLamp_Label;
     const Bezel_Group kept = Make_Group(&window, 200, lamp);
     lamp->Stand_On_Bezel(kept.Bezel, Bezel_Colour);
-    Paint_Counter readout_paints;
+    Event_Counter readout_paints(QEvent::Paint);
     kept.Readout->installEventFilter(&readout_paints);
+    Event_Counter palette_changes(QEvent::PaletteChange);
+    lamp->installEventFilter(&palette_changes);
 
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -80,13 +86,15 @@ TEST(Lamp_Label, Looks_Like_A_Plain_Label_On_Its_Bezel_And_Repaints_Alone)
     };
     halves_match("when the window is first drawn");
 
-    const int paints_before = readout_paints.Paints;
+    const int paints_before = readout_paints.Count;
     for (const QColor& colour : {Lamp_Lit, Lamp_Dim, Lamp_Lit, Lamp_Dim, Lamp_Lit}) {
         Set_Font_Colour(plain.Lamp, colour);
-        Set_Font_Colour(lamp, colour);
+        lamp->Set_Lit(colour == Lamp_Lit);
+        EXPECT_EQ(lamp->Is_Lit(), colour == Lamp_Lit);
         halves_match(colour == Lamp_Lit ? "lit" : "dim");
     }
-    EXPECT_EQ(readout_paints.Paints, paints_before) << "a lamp change repainted the readout over it";
+    EXPECT_EQ(readout_paints.Count, paints_before) << "a lamp change repainted the readout over it";
+    EXPECT_EQ(palette_changes.Count, 0) << "lighting the lamp changed its palette";
 
     // A lamp that does not lie wholly inside the bezel's fill stays see-through.
     auto* outside = new TLamp_Label(QStringLiteral("CALIBRATED"), &window);

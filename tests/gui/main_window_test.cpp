@@ -14,6 +14,7 @@
 #include "app/design_scale.h"
 #include "app/error_guard.h"
 #include "app/main_form.h"
+#include "app/shapes.h"
 #include "app/splash_form.h"
 #include "app/windows.h"
 #include "tests/gui/gui_harness.h"
@@ -27,6 +28,14 @@ struct Control_Row {
     int left, top, width, height;
     const char* text;
     bool fixed_size;
+};
+
+struct Readout_Row {
+    const char* name;
+    TReadout* readout;
+    QWidget* bezel;
+    QRect design;
+    const char* text;
 };
 
 QString Text_Of(QWidget* widget)
@@ -66,20 +75,15 @@ TEST_F(Main_Window, Controls_Stand_As_Designed_Scaled_To_The_Screen)
     const Control_Row rows[] = {
         {"Data_Received_Label", Main_Form->Data_Received_Label, 55, 93, 96, 19, "DATA RECEIVED", false},
         {"Connect_Button", Main_Form->Connect_Button, 171, 292, 129, 37, "Connect to 8920A", true},
-        {"Raw_Rx_Data_Label", Main_Form->Raw_Rx_Data_Label, 323, 92, 98, 19, "ADC,RANGE: ----", false},
         {"Calibrate_Button", Main_Form->Calibrate_Button, 337, 292, 129, 37, "Calibrate...", true},
         {"Exit_Button", Main_Form->Exit_Button, 337, 356, 129, 37, "Exit", true},
         {"Serial_Port_Edit", Main_Form->Serial_Port_Edit, 22, 294, 129, 36, "Enter serial port here", true},
         {"Save_Data_Button", Main_Form->Save_Data_Button, 171, 356, 129, 37, "Output  Data...", true},
         {"Data_Saved_Label", Main_Form->Data_Saved_Label, 153, 93, 76, 19, "DATA SAVED", false},
         {"Calibrated_Label", Main_Form->Calibrated_Label, 238, 93, 78, 19, "CALIBRATED", false},
-        {"dBm_Value_Label", Main_Form->dBm_Value_Label, 179, 174, 224, 39, "---.-- dBm", true},
-        {"dBr_Value_Label", Main_Form->dBr_Value_Label, 179, 213, 224, 39, "---.-- dBr", true},
         {"Zero_Button", Main_Form->Zero_Button, 76, 220, 92, 30, "Set Zero dBr", true},
         {"Impedance_ComboBox", Main_Form->Impedance_ComboBox, 75, 181, 93, 31, "50", true},
-        {"Calc_Value_Label", Main_Form->Calc_Value_Label, 39, 23, 408, 79, "-.-------V", true},
         {"Label1", Main_Form->Label1, 64, 162, 117, 19, "Impedance (Ohms)", false},
-        {"dBV_Value_Label", Main_Form->dBV_Value_Label, 179, 135, 224, 39, "---.-- dBV", true},
         {"Label6", Main_Form->Label6, 38, 276, 98, 19, "Enter Serial Port", false},
     };
     EXPECT_EQ(Main_Form->windowTitle(), "Oscarel");
@@ -96,6 +100,27 @@ TEST_F(Main_Window, Controls_Stand_As_Designed_Scaled_To_The_Screen)
             EXPECT_EQ(widget->size(), QSize(Scaled(row.width), Scaled(row.height)));
         }
     }
+    // A readout covers what of its design rectangle lies inside its bezel,
+    // and the raw record reaches from its corner to the bezel's edges.
+    const Readout_Row readouts[] = {
+        {"Calc_Value_Label", Main_Form->Calc_Value_Label, Main_Form->Bezel_Shape, {39, 23, 408, 79}, "-.-------V"},
+        {"dBV_Value_Label", Main_Form->dBV_Value_Label, Main_Form->Bezel_Shape1, {179, 135, 224, 39}, "---.-- dBV"},
+        {"dBm_Value_Label", Main_Form->dBm_Value_Label, Main_Form->Bezel_Shape1, {179, 174, 224, 39}, "---.-- dBm"},
+        {"dBr_Value_Label", Main_Form->dBr_Value_Label, Main_Form->Bezel_Shape1, {179, 213, 224, 39}, "---.-- dBr"},
+    };
+    for (const Readout_Row& row : readouts) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.readout->text(), QString::fromUtf8(row.text));
+        const QRect inside = row.bezel->geometry().adjusted(1, 1, -1, -1);
+        EXPECT_EQ(
+            row.readout->geometry(),
+            Scaled_Rect(row.design.x(), row.design.y(), row.design.width(), row.design.height()).intersected(inside));
+    }
+    const QRect raw_inside = Main_Form->Bezel_Shape->geometry().adjusted(1, 1, -1, -1);
+    EXPECT_EQ(Main_Form->Raw_Rx_Data_Label->text(), "ADC,RANGE: ----");
+    EXPECT_EQ(Main_Form->Raw_Rx_Data_Label->geometry(),
+              QRect(QPoint(Scaled(323), Scaled(92)), raw_inside.bottomRight()));
+
     EXPECT_FALSE(Main_Form->Calibrate_Button->isEnabled());
     EXPECT_TRUE(Main_Form->Connect_Button->isEnabled());
     EXPECT_TRUE(Main_Form->Serial_Port_Edit->isEnabled());
@@ -117,7 +142,7 @@ TEST_F(Main_Window, Impedance_List_Tab_Order_And_Readout_Fonts)
     for (int i = 0; i + 1 < order.size(); ++i)
         EXPECT_EQ(Next_Tab_Stop(order[i]), order[i + 1]) << i;
 
-    for (QLabel* readout : {Main_Form->dBV_Value_Label, Main_Form->dBm_Value_Label, Main_Form->dBr_Value_Label}) {
+    for (TReadout* readout : {Main_Form->dBV_Value_Label, Main_Form->dBm_Value_Label, Main_Form->dBr_Value_Label}) {
         EXPECT_EQ(QFontInfo(readout->font()).family(), "Noto Sans Mono");
         EXPECT_DOUBLE_EQ(readout->font().pointSizeF(), 24.0);
         EXPECT_FALSE(Is_Lit(readout));

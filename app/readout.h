@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QColor>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+#include <vector>
+
+#include "app/glyph_pictures.h"
+
+// A lamp-coloured text on a bezel: the readouts and the raw record. It
+// changes on every pass of the loop, so it is opaque (nothing beneath it is
+// drawn again) and repaints only the characters whose text changed, from
+// pictures of them that it keeps. Its text is laid out as a plain label of
+// its text box would lay it out; the widget covers only the part of that box
+// within its bezel.
+class TReadout : public QWidget {
+public:
+    enum class Alignment {
+        Centre,    // one line, centred both ways: the readouts
+        Top_Left,  // line under line from the top left: the raw record
+    };
+
+    TReadout(QWidget* parent, const QString& text, Alignment alignment, const QColor& fill);
+
+    // `text_box` is where a label would stand, `fill_area` the inside of the
+    // bezel, both in the parent's coordinates.
+    void Place(const QRect& text_box, const QRect& fill_area);
+
+    // The whole text, line ends and all, though only what fits is drawn.
+    const QString& text() const { return text_; }
+    void setText(const QString& text);
+
+    void Set_Lit(bool lit);
+    bool Is_Lit() const { return lit_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    struct Cell {
+        char32_t code_point;
+        QPointF pen;  // left end of its advance, top of its line
+        bool operator==(const Cell&) const = default;
+    };
+    std::vector<Cell> Lay_Out(const QString& text) const;
+    QRgb Colour() const;
+    QRect Ink_Of(const Cell& cell, QRgb colour);
+    void Lay_Out_Again();
+
+    QString text_;
+    Alignment alignment_;
+    QColor fill_;
+    bool lit_ = false;
+    // The text box's top-left and size, in the widget's coordinates.
+    QRectF text_box_;
+    std::vector<Cell> cells_;
+    Glyph_Pictures pictures_;
+};

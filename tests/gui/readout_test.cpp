@@ -1,0 +1,182 @@
+// A readout draws what a plain label of its text box would draw, and after a
+// change repaints only the characters that changed.
+#include <QAccessible>
+#include <QAccessibleInterface>
+#include <QEvent>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QLabel>
+#include <QPaintEvent>
+#include <QRegion>
+#include <QTest>
+#include <cmath>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+#include "app/lamp.h"
+#include "app/readout.h"
+
+namespace {
+
+class Paint_Regions : public QObject {
+public:
+    QRegion Painted;
+    int Paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            Painted += static_cast<QPaintEvent*>(event)->region();
+            ++Paints;
+        }
+        return false;
+    }
+};
+
+QFont Readout_Font(qreal point_size)
+{
+    QFont font(QStringLiteral("Noto Sans Mono"));
+    font.setPointSizeF(point_size);
+    font.setStyleStrategy(QFont::PreferAntialias);
+    return font;
+}
+
+// A label as the readouts were before: centred, lamp-coloured on the bezel.
+QLabel* Plain_Label(QWidget* window, const QRect& box, const QFont& font, const QString& text, const QColor& colour)
+{
+    auto* label = new QLabel(text, window);
+    label->setGeometry(box);
+    label->setFont(font);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    QPalette colours = label->palette();
+    colours.setColor(QPalette::WindowText, colour);
+    colours.setColor(QPalette::Window, Bezel_Colour);
+    label->setPalette(colours);
+    label->setAutoFillBackground(true);
+    return label;
+}
+
+// The largest difference of one colour channel between the two images at
+// the rectangle of `a`, with `b` looked at `shift` away.
+int Largest_Difference(const QImage& a, const QImage& b, const QRect& area, QPoint shift)
+{
+    int largest = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QPoint there(x + shift.x(), y + shift.y());
+            if (!b.rect().contains(there))
+                continue;
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(there);
+            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                std::abs(qBlue(p) - qBlue(q))});
+        }
+    return largest;
+}
+
+struct Look_Case {
+    const char* text;
+    qreal point_size;
+    QSize box;
+    bool lit;
+};
+
+}  // namespace
+
+TEST(Readout, Each_Character_Matches_A_Plain_Label_Within_A_Pixel)
+{
+    const Look_Case cases[] = {
+        {"0.12346 V", 48, {450, 87}, true},   {"-.-------V", 48, {450, 87}, false},
+        {"77158.60 V", 48, {450, 87}, true},  {"0.00007716 V", 48, {450, 87}, true},
+        {"-18.17 dBV", 24, {247, 43}, true},  {"+6.23 dBV", 24, {247, 43}, true},
+        {"---.-- dBr", 24, {247, 43}, false}, {"-5.16 dBm", 24, {247, 43}, true},
+    };
+    for (const Look_Case& look : cases) {
+        SCOPED_TRACE(look.text);
+        const QString text = QString::fromUtf8(look.text);
+        const QFont font = Readout_Font(look.point_size);
+        const QColor colour = look.lit ? Lamp_Lit : Lamp_Dim;
+        QWidget window;
+        window.resize(look.box.width(), 2 * look.box.height());
+        QLabel* label = Plain_Label(&window, QRect(QPoint(0, 0), look.box), font, text, colour);
+        auto* readout = new TReadout(&window, QString(), TReadout::Alignment::Centre, Bezel_Colour);
+        readout->setFont(font);
+        readout->Set_Lit(look.lit);
+        const QRect readout_box(QPoint(0, look.box.height()), look.box);
+        readout->Place(readout_box, readout_box);
+        readout->setText(text);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+        const QImage plain = label->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage drawn = readout->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(plain.size(), drawn.size());
+        // The characters' cells as the label lays out a line of a fixed pitch.
+        const QFontMetricsF metrics(font);
+        const qreal pitch = metrics.horizontalAdvance(QLatin1Char('0'));
+        const qreal left = (look.box.width() - pitch * text.size()) / 2;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            SCOPED_TRACE(i);
+            const QRect cell(static_cast<int>(std::floor(left + i * pitch)), 0, static_cast<int>(std::ceil(pitch)),
+                             look.box.height());
+            int best = 256;
+            for (int dx = -1; dx <= 1; ++dx)
+                for (int dy = -1; dy <= 1; ++dy)
+                    best = std::min(best, Largest_Difference(plain, drawn, cell, QPoint(dx, dy)));
+            EXPECT_LE(best, 24) << "character '" << text.mid(i, 1).toStdString() << "' differs";
+        }
+        // Nothing is drawn outside the characters either.
+        EXPECT_LE(Largest_Difference(plain, drawn, QRect(0, 0, static_cast<int>(left) - 2, look.box.height()), {}),
+                  0);
+    }
+}
+
+TEST(Readout, A_Changed_Digit_Repaints_Only_Its_Own_Cell)
+{
+    const QFont font = Readout_Font(48);
+    QWidget window;
+    window.resize(450, 87);
+    auto* readout = new TReadout(&window, QStringLiteral("0.12345 V"), TReadout::Alignment::Centre, Bezel_Colour);
+    readout->setFont(font);
+    readout->Set_Lit(true);
+    readout->Place(window.rect(), window.rect());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::processEvents();
+    Paint_Regions regions;
+    readout->installEventFilter(&regions);
+
+    readout->setText(QStringLiteral("0.12346 V"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return regions.Paints > 0; }, 5000)) << "no repaint after the change";
+    const QFontMetricsF metrics(font);
+    const qreal pitch = metrics.horizontalAdvance(QLatin1Char('0'));
+    const qreal left = (450 - pitch * 9) / 2;
+    // The sixth character, with a pixel either side for its smoothed edges.
+    const QRect sixth(static_cast<int>(std::floor(left + 6 * pitch)) - 1, 0, static_cast<int>(std::ceil(pitch)) + 2,
+                      87);
+    EXPECT_FALSE(regions.Painted.isEmpty());
+    EXPECT_TRUE(QRegion(sixth).contains(regions.Painted.boundingRect()))
+        << "painted " << regions.Painted.boundingRect().x() << "+" << regions.Painted.boundingRect().width()
+        << ", the character lies at " << sixth.x() << "+" << sixth.width();
+
+    // The same text again, and lighting an already lit readout, paint nothing.
+    regions.Painted = QRegion();
+    regions.Paints = 0;
+    readout->setText(QStringLiteral("0.12346 V"));
+    readout->Set_Lit(true);
+    QApplication::processEvents();
+    EXPECT_EQ(regions.Paints, 0);
+}
+
+TEST(Readout, Screen_Readers_Read_Its_Text)
+{
+    QWidget window;
+    auto* readout = new TReadout(&window, QStringLiteral("-.-------V"), TReadout::Alignment::Centre, Bezel_Colour);
+    readout->setText(QStringLiteral("0.12346 V"));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(readout);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::StaticText);
+    EXPECT_EQ(accessible->text(QAccessible::Name), "0.12346 V");
+    EXPECT_EQ(accessible->text(QAccessible::Value), "0.12346 V");
+}
