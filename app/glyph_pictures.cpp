@@ -11,9 +11,9 @@ namespace {
 // many kept pictures they are all drawn afresh.
 constexpr std::size_t Most_Pictures = 1024;
 
-// The rows and columns of an image that are not wholly clear, in logical
+// The rows and columns of an image that are not wholly clear, in device
 // pixels.
-QRect Ink_Of(const QImage& image, qreal pixel_ratio)
+QRect Ink_Of(const QImage& image)
 {
     int left = image.width();
     int right = -1;
@@ -32,12 +32,7 @@ QRect Ink_Of(const QImage& image, qreal pixel_ratio)
     }
     if (right < 0)
         return {};
-    // Whole logical pixels that hold every device pixel with ink.
-    const int logical_left = static_cast<int>(std::floor(left / pixel_ratio));
-    const int logical_top = static_cast<int>(std::floor(top / pixel_ratio));
-    const int logical_right = static_cast<int>(std::ceil((right + 1) / pixel_ratio));
-    const int logical_bottom = static_cast<int>(std::ceil((bottom + 1) / pixel_ratio));
-    return {logical_left, logical_top, logical_right - logical_left, logical_bottom - logical_top};
+    return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 }  // namespace
@@ -100,8 +95,15 @@ Glyph_Pictures::Picture Glyph_Pictures::Draw(const Key& key) const
         const QPointF pen(margin_ + key.x_fraction / pixel_ratio_, margin_ + key.y_fraction / pixel_ratio_);
         painter.drawText(QPointF(pen.x(), pen.y() + ascent_), character);
     }
-    picture.top_left = QPoint(-margin_, -margin_);
-    const QRect ink = Ink_Of(picture.image, pixel_ratio_);
-    picture.ink = ink.isEmpty() ? QRect() : ink.translated(picture.top_left);
+    // Only the ink is kept: a picture is then small to blend, and one of
+    // few rows is blended on this thread rather than shared out to others.
+    const QRect ink = Ink_Of(picture.image);
+    if (ink.isEmpty())
+        return {};
+    picture.image = picture.image.copy(ink);
+    picture.image.setDevicePixelRatio(pixel_ratio_);
+    const QPointF logical_ink_corner = QPointF(ink.topLeft()) / pixel_ratio_ - QPointF(margin_, margin_);
+    picture.top_left = logical_ink_corner;
+    picture.ink = QRectF(logical_ink_corner, QSizeF(ink.size()) / pixel_ratio_).toAlignedRect();
     return picture;
 }

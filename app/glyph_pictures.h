@@ -16,10 +16,12 @@
 // the background as the whole text drawn at once would.
 class Glyph_Pictures {
 public:
+    // Only the character's ink; a null image and an empty rectangle for a
+    // space. Copies share the pixels, and outlive the pictures kept here.
     struct Picture {
         QImage image;      // at the pixel ratio the pictures are made for
-        QPoint top_left;   // of the image, from the whole pixel at or before the pen's place
-        QRect ink;         // where the picture has ink, from the same pixel; empty for a space
+        QPointF top_left;  // of the image, from the whole pixel at or before the pen's place
+        QRect ink;         // what the image covers there, in whole logical pixels
     };
 
     // Forgets every picture; those made later are in this font and ratio.

@@ -49,24 +49,17 @@ const TLamp_Label::Picture* TLamp_Label::Kept_Picture(const Look& wanted) const
 
 void TLamp_Label::paintEvent(QPaintEvent*)
 {
-    // A see-through lamp shows what lies beneath it, so no picture of it holds.
     QPainter painter(this);
-    if (taking_picture_ || !autoFillBackground()) {
+    // A see-through lamp shows what lies beneath it, so no picture of it holds.
+    if (!autoFillBackground()) {
         Draw_Text(painter);
         return;
     }
-    if (const Picture* picture = Kept_Picture(Look_Now())) {
-        painter.drawPixmap(0, 0, picture->pixels);
-        return;
-    }
-    Draw_Text(painter);
-    // Not from here: while the window paints, a painter begun on one of its
-    // widgets draws into the window whatever device it was meant for.
-    if (!picture_asked_) {
-        picture_asked_ = true;
-        QMetaObject::invokeMethod(
-            this, [this] { Take_Picture(); }, Qt::QueuedConnection);
-    }
+    const Look wanted = Look_Now();
+    const Picture* picture = Kept_Picture(wanted);
+    if (!picture)
+        picture = &Take_Picture(wanted);
+    painter.drawPixmap(0, 0, picture->pixels);
 }
 
 // As a plain label draws its text, in the lamp's colour.
@@ -79,20 +72,21 @@ void TLamp_Label::Draw_Text(QPainter& painter) const
     style()->drawItemText(&painter, contentsRect(), flags, colours, isEnabled(), text(), foregroundRole());
 }
 
-void TLamp_Label::Take_Picture()
+// Drawn on a pixmap of its own, the lamp's fill and then its text, as the
+// label would draw itself on the screen.
+const TLamp_Label::Picture& TLamp_Label::Take_Picture(const Look& wanted)
 {
-    picture_asked_ = false;
-    const Look wanted = Look_Now();
-    if (!autoFillBackground() || Kept_Picture(wanted))
-        return;
-    // Drawn by the label itself, background and all, as it is on screen.
     QPixmap pixels(wanted.size * wanted.pixel_ratio);
     pixels.setDevicePixelRatio(wanted.pixel_ratio);
-    taking_picture_ = true;
-    render(&pixels, QPoint(), QRegion(), QWidget::DrawWindowBackground);
-    taking_picture_ = false;
-    pictures_[next_picture_] = Picture{wanted, std::move(pixels)};
+    pixels.fill(QColor::fromRgba(wanted.fill_colour));
+    {
+        QPainter painter(&pixels);
+        Draw_Text(painter);
+    }
+    Picture& kept = pictures_[next_picture_];
+    kept = Picture{wanted, std::move(pixels)};
     next_picture_ = (next_picture_ + 1) % pictures_.size();
+    return kept;
 }
 
 void TLamp_Label::changeEvent(QEvent* event)

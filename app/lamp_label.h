@@ -47,13 +47,11 @@ private:
     };
     Look Look_Now() const;
     const Picture* Kept_Picture(const Look& wanted) const;
-    void Take_Picture();
+    const Picture& Take_Picture(const Look& wanted);
     void Draw_Text(QPainter& painter) const;
 
     // Lit and dim.
     std::array<Picture, 2> pictures_;
     std::size_t next_picture_ = 0;
-    bool taking_picture_ = false;
-    bool picture_asked_ = false;
     bool lit_ = false;
 };

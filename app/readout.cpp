@@ -19,13 +19,6 @@ bool Ends_Line(char32_t code_point)
     return code_point == U'\n' || code_point == 0x2028 || code_point == 0x2029;
 }
 
-qreal Advance_Of(const QFontMetricsF& metrics, char32_t code_point)
-{
-    if (code_point <= 0xFFFF)
-        return metrics.horizontalAdvance(QChar(static_cast<char16_t>(code_point)));
-    return metrics.horizontalAdvance(QString::fromUcs4(&code_point, 1));
-}
-
 }  // namespace
 
 TReadout::TReadout(QWidget* parent, const QString& text, Alignment alignment, const QColor& fill)
@@ -38,12 +31,14 @@ TReadout::TReadout(QWidget* parent, const QString& text, Alignment alignment, co
     // Every pixel is drawn here: Qt need not draw the bezel beneath first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     pictures_.Reset(font(), devicePixelRatioF());
+    ascii_advances_.fill(-1);
 }
 
 void TReadout::Place(const QRect& text_box, const QRect& fill_area)
 {
-    const QRect area = alignment_ == Alignment::Centre ? text_box.intersected(fill_area)
-                                                         : QRect(text_box.topLeft(), fill_area.bottomRight()).intersected(fill_area);
+    const QRect area = alignment_ == Alignment::Centre
+        ? text_box.intersected(fill_area)
+        : QRect(text_box.topLeft(), fill_area.bottomRight()).intersected(fill_area);
     setGeometry(area);
     text_box_ = QRectF(text_box.translated(-area.topLeft()));
     Lay_Out_Again();
@@ -58,13 +53,18 @@ void TReadout::setText(const QString& text)
     QRegion changed;
     for (std::size_t i = 0; i < std::max(cells.size(), cells_.size()); ++i) {
         const Cell* before = i < cells_.size() ? &cells_[i] : nullptr;
-        const Cell* after = i < cells.size() ? &cells[i] : nullptr;
-        if (before && after && *before == *after)
+        Cell* after = i < cells.size() ? &cells[i] : nullptr;
+        if (before && after && before->Same_Place_And_Character(*after)) {
+            after->picture = before->picture;
+            after->place = before->place;
             continue;
+        }
         if (before)
-            changed += Ink_Of(*before, colour);
-        if (after)
-            changed += Ink_Of(*after, colour);
+            changed += before->Ink();
+        if (after) {
+            Take_Picture(*after, colour);
+            changed += after->Ink();
+        }
     }
     text_ = text;
     cells_ = std::move(cells);
@@ -79,6 +79,7 @@ void TReadout::Set_Lit(bool lit)
     if (lit == lit_)
         return;
     lit_ = lit;
+    Take_Pictures(cells_);
     update();
 }
 
@@ -87,7 +88,18 @@ QRgb TReadout::Colour() const
     return (lit_ ? Lamp_Lit : Lamp_Dim).rgba();
 }
 
-std::vector<TReadout::Cell> TReadout::Lay_Out(const QString& text) const
+qreal TReadout::Advance_Of(char32_t code_point) const
+{
+    if (code_point < ascii_advances_.size()) {
+        qreal& kept = ascii_advances_[code_point];
+        if (kept < 0)
+            kept = QFontMetricsF(font()).horizontalAdvance(QChar(static_cast<char16_t>(code_point)));
+        return kept;
+    }
+    return QFontMetricsF(font()).horizontalAdvance(QString::fromUcs4(&code_point, 1));
+}
+
+std::vector<TReadout::Cell> TReadout::Lay_Out(const QString& text)
 {
     const QFontMetricsF metrics(font());
     const qreal line_height = metrics.ascent() + metrics.descent();
@@ -109,6 +121,7 @@ std::vector<TReadout::Cell> TReadout::Lay_Out(const QString& text) const
     if (alignment_ == Alignment::Centre)
         top += (text_box_.height() - static_cast<qreal>(lines.size()) * line_height) / 2;
     std::vector<Cell> cells;
+    cells.reserve(static_cast<std::size_t>(code_points.size()));
     for (const auto& [begin, end] : lines) {
         // Lines below the widget are not drawn, nor laid out.
         if (top >= height())
@@ -117,57 +130,68 @@ std::vector<TReadout::Cell> TReadout::Lay_Out(const QString& text) const
         if (alignment_ == Alignment::Centre) {
             qreal width = 0;
             for (qsizetype i = begin; i < end; ++i)
-                width += Advance_Of(metrics, code_points[i]);
+                width += Advance_Of(code_points[i]);
             left += (text_box_.width() - width) / 2;
         }
         for (qsizetype i = begin; i < end && left < width(); ++i) {
-            cells.push_back(Cell{code_points[i], QPointF(left, top)});
-            left += Advance_Of(metrics, code_points[i]);
+            cells.push_back(Cell{code_points[i], QPointF(left, top), {}, {}});
+            left += Advance_Of(code_points[i]);
         }
         top += line_height;
     }
     return cells;
 }
 
-QRect TReadout::Ink_Of(const Cell& cell, QRgb colour)
+// Each cell holds its own picture, so the paint needs no lookup, and a
+// picture the kept ones have let go of still draws.
+void TReadout::Take_Pictures(std::vector<Cell>& cells)
 {
-    const Glyph_Pictures::Picture& picture = pictures_.Of(cell.code_point, cell.pen, colour);
+    const QRgb colour = Colour();
+    for (Cell& cell : cells)
+        Take_Picture(cell, colour);
+}
+
+void TReadout::Take_Picture(Cell& cell, QRgb colour)
+{
+    cell.picture = pictures_.Of(cell.code_point, cell.pen, colour);
+    cell.place = QPointF(pictures_.Whole_Pixel(cell.pen)) / pictures_.Pixel_Ratio();
+}
+
+QRect TReadout::Cell::Ink() const
+{
     if (picture.ink.isEmpty())
         return {};
-    const QPointF place = QPointF(pictures_.Whole_Pixel(cell.pen)) / pictures_.Pixel_Ratio();
     return QRectF(picture.ink).translated(place).toAlignedRect();
 }
 
 void TReadout::Lay_Out_Again()
 {
     cells_ = Lay_Out(text_);
+    Take_Pictures(cells_);
     update();
 }
 
 void TReadout::paintEvent(QPaintEvent* event)
 {
-    if (pictures_.Pixel_Ratio() != devicePixelRatioF())
+    if (pictures_.Pixel_Ratio() != devicePixelRatioF()) {
         pictures_.Reset(font(), devicePixelRatioF());
+        cells_ = Lay_Out(text_);
+        Take_Pictures(cells_);
+    }
     QPainter painter(this);
     for (const QRect& area : event->region())
         painter.fillRect(area, fill_);
-    const QRgb colour = Colour();
     const QRect bounds = event->rect();
-    for (const Cell& cell : cells_) {
-        const Glyph_Pictures::Picture& picture = pictures_.Of(cell.code_point, cell.pen, colour);
-        if (picture.ink.isEmpty())
-            continue;
-        const QPointF place = QPointF(pictures_.Whole_Pixel(cell.pen)) / pictures_.Pixel_Ratio();
-        if (!QRectF(picture.ink).translated(place).intersects(bounds))
-            continue;
-        painter.drawImage(place + QPointF(picture.top_left), picture.image);
-    }
+    for (const Cell& cell : cells_)
+        if (cell.Ink().intersects(bounds))
+            painter.drawImage(cell.place + cell.picture.top_left, cell.picture.image);
 }
 
 void TReadout::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::FontChange) {
         pictures_.Reset(font(), devicePixelRatioF());
+        ascii_advances_.fill(-1);
         Lay_Out_Again();
     }
     QWidget::changeEvent(event);

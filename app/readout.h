@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QString>
 #include <QWidget>
+#include <array>
 #include <vector>
 
 #include "app/glyph_pictures.h"
@@ -42,11 +43,19 @@ private:
     struct Cell {
         char32_t code_point;
         QPointF pen;  // left end of its advance, top of its line
-        bool operator==(const Cell&) const = default;
+        Glyph_Pictures::Picture picture;
+        QPointF place;  // of the picture's whole pixel
+        bool Same_Place_And_Character(const Cell& other) const
+        {
+            return code_point == other.code_point && pen == other.pen;
+        }
+        QRect Ink() const;
     };
-    std::vector<Cell> Lay_Out(const QString& text) const;
+    std::vector<Cell> Lay_Out(const QString& text);
+    void Take_Pictures(std::vector<Cell>& cells);
+    void Take_Picture(Cell& cell, QRgb colour);
+    qreal Advance_Of(char32_t code_point) const;
     QRgb Colour() const;
-    QRect Ink_Of(const Cell& cell, QRgb colour);
     void Lay_Out_Again();
 
     QString text_;
@@ -57,4 +66,6 @@ private:
     QRectF text_box_;
     std::vector<Cell> cells_;
     Glyph_Pictures pictures_;
+    // Advances of the ASCII characters, looked up once; negative when not yet.
+    mutable std::array<qreal, 128> ascii_advances_{};
 };

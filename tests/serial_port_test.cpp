@@ -553,6 +553,25 @@ TEST(Serial_Port_Read, Record_Trickling_In_Is_Read_Whole)
     std::cout << whole << " of 12 trials came whole\n";
 }
 
+// The start of the next record, come between the wait and the read, stays
+// for the next wait: added to this chunk, it would leave the next one
+// beginning in the middle of a record, a count that the meter never sent.
+TEST(Serial_Port_Read, A_Waited_Record_Comes_Without_The_Start_Of_The_Next)
+{
+    Pty_Pair pty;
+    TSerial_Port port;
+    pty.Open_Port(port);
+    pty.Send("19753,3\r\n");
+    ASSERT_EQ(port.Wait_For_Data(3000), Line_State::Data);
+    pty.Send("197");
+    ASSERT_TRUE(Eventually([&] { return Bytes_Held(port) == 3; }));
+
+    EXPECT_EQ(port.Read_Data(), "19753,3\r\n");
+    pty.Send("54,3\r\n");
+    ASSERT_EQ(port.Wait_For_Data(3000), Line_State::Data);
+    EXPECT_EQ(port.Read_Data(), "19754,3\r\n");
+}
+
 TEST(Serial_Port_Read, Endless_Stream_Still_Ends_The_Wait)
 {
     Pty_Pair pty;

@@ -140,9 +140,13 @@ std::string TSerial_Port::Read_Data()
         throw Serial_Error("Serial port error: can not read from a closed port.");
 
     std::string data;
-    data.swap(held_);
-    if (!(Line_Mode && !data.empty()))
-        Take_Arrived(data);
+    // What a wait put together is handed out as it is: reading on would
+    // add the start of the next record, which would then come without it.
+    if (!held_.empty()) {
+        data.swap(held_);
+        return data;
+    }
+    Take_Arrived(data);
     return data;
 }
 
@@ -155,8 +159,9 @@ std::size_t TSerial_Port::Take_Arrived(std::string& into)
         const ssize_t n = ::read(fd_, buffer, sizeof buffer);
         if (n > 0) {
             into.append(buffer, static_cast<std::size_t>(n));
-            // In line mode the driver hands over one line per read.
-            if (Line_Mode)
+            // In line mode the driver hands over one line per read; a read
+            // that did not fill the buffer took all that the driver held.
+            if (Line_Mode || static_cast<std::size_t>(n) < sizeof buffer)
                 break;
             continue;
         }
@@ -200,8 +205,6 @@ Line_State TSerial_Port::Wait_For_Data(int timeout_ms)
     // out first; the next wait then reports the hang-up.
     if (!held_.empty())
         return Line_State::Data;
-    if (Bytes_Held(fd_) <= 0)
-        return Line_State::Gone;
 
     const auto start = Clock::now();
     auto last_arrival = start;

@@ -69,8 +69,8 @@ int Largest_Difference(const QImage& a, const QImage& b, const QRect& area, QPoi
                 continue;
             const QRgb p = a.pixel(x, y);
             const QRgb q = b.pixel(there);
-            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                std::abs(qBlue(p) - qBlue(q))});
+            largest = std::max(
+                {largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
         }
     return largest;
 }
@@ -127,8 +127,7 @@ TEST(Readout, Each_Character_Matches_A_Plain_Label_Within_A_Pixel)
             EXPECT_LE(best, 24) << "character '" << text.mid(i, 1).toStdString() << "' differs";
         }
         // Nothing is drawn outside the characters either.
-        EXPECT_LE(Largest_Difference(plain, drawn, QRect(0, 0, static_cast<int>(left) - 2, look.box.height()), {}),
-                  0);
+        EXPECT_LE(Largest_Difference(plain, drawn, QRect(0, 0, static_cast<int>(left) - 2, look.box.height()), {}), 0);
     }
 }
 
