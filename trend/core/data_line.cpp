@@ -220,7 +220,8 @@ bool Special_Value(Cursor& cursor, const Special_Texts& texts, double& value)
 // thousands of lines of one day, and the check and calendar arithmetic of
 // a date need doing once for them all.
 struct Date_Memo {
-    char text[8] = {};
+    char text[8] = {};           // zeros after the date
+    unsigned char mask[8] = {};  // 0xff for each byte of the date
     std::size_t size = 0;
     std::int64_t days = 0;
 };
@@ -248,7 +249,10 @@ bool Date_Field(Cursor& cursor, std::int64_t& days)
         return false;
     days = Days_From_Civil(t.year, t.month, t.day);
     memo.size = cursor.Position() - start;  // at most "31-12-99"
+    std::memset(memo.text, 0, sizeof memo.text);
     std::memcpy(memo.text, cursor.Text().data() + start, memo.size);
+    std::memset(memo.mask, 0, sizeof memo.mask);
+    std::memset(memo.mask, 0xff, memo.size);
     memo.days = days;
     return true;
 }
@@ -414,8 +418,13 @@ constexpr std::size_t Quick_Line_Max = 95;
 // the line ends.
 [[gnu::always_inline]] inline Quick Quick_Date_Time(const char* p, const char* end, std::int64_t& time_ms)
 {
+    // The date's 8 bytes at most compared at once, the bytes past it masked off.
     const Date_Memo& memo = Last_Date;
-    if (memo.size == 0 || std::memcmp(p, memo.text, memo.size) != 0)
+    std::uint64_t date = 0, text = 0, mask = 0;
+    std::memcpy(&date, memo.text, sizeof date);
+    std::memcpy(&text, p, sizeof text);
+    std::memcpy(&mask, memo.mask, sizeof mask);
+    if (memo.size == 0 || (text & mask) != date)
         return Quick::Unsure;
     p += memo.size;
     int hour = 0, minute = 0, second = 0;
