@@ -9,30 +9,24 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/support/file_contents.h"
-
 namespace {
 
 namespace fs = std::filesystem;
 
 class Read_Ahead_Test : public testing::Test {
 protected:
+    // A file of its own, unlinked at once: it lives while it is open.
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "oscarel-trend-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        directory_ = pattern;
         for (int i = 0; bytes_.size() < 100'000; ++i)
             bytes_ += std::to_string(i) + (i % 3 == 0 ? "\r\n" : "\n");
-        Write_File(directory_ / "bytes", bytes_);
-        fd_ = ::open((directory_ / "bytes").c_str(), O_RDONLY | O_CLOEXEC);
+        std::string name = (fs::temp_directory_path() / "oscarel-read-ahead-XXXXXX").string();
+        fd_ = ::mkstemp(name.data());
         ASSERT_GE(fd_, 0);
+        ::unlink(name.c_str());
+        ASSERT_EQ(::write(fd_, bytes_.data(), bytes_.size()), static_cast<ssize_t>(bytes_.size()));
     }
-    void TearDown() override
-    {
-        ::close(fd_);
-        fs::remove_all(directory_);
-    }
+    void TearDown() override { ::close(fd_); }
 
     // All the pieces until the end, joined; each no longer than `piece_size`.
     std::string Read(off_t from, off_t to, std::size_t piece_size)
@@ -52,7 +46,6 @@ protected:
         return read;
     }
 
-    fs::path directory_;
     std::string bytes_;
     int fd_ = -1;
 };
@@ -75,7 +68,7 @@ TEST_F(Read_Ahead_Test, TheEndOfTheFileEndsThePieces)
 
 TEST_F(Read_Ahead_Test, AReadThatFailsEndsThePiecesWithItsError)
 {
-    const int directory = ::open(directory_.c_str(), O_RDONLY | O_CLOEXEC);
+    const int directory = ::open(fs::temp_directory_path().c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(directory, 0);
     {
         Read_Ahead ahead(directory, 0, 1000, 100);
