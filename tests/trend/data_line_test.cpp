@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
+#include <string>
 
 #include "tests/trend/civil_ms.h"
 
@@ -186,6 +188,138 @@ TEST(Data_Line, ReadingOneQuantityChecksTheWholeLineAlike)
           "0.12346,-18.17,-5.16,-5.1,19753,3,14-12-25 09:05:07", "0.12346,-18.17,-5.16,-5.16,19753,3,31-2-25 09:05:07"})
         for (const Quantity q : quantities)
             EXPECT_FALSE(Parse_Data_Line(text, q).has_value()) << text << ' ' << Quantity_Name(q);
+}
+
+// Lines near and far from what the meter program writes: each field mostly
+// in a form it takes, else in an unusual, out-of-range or malformed one, and
+// one line in ten with a character inserted, dropped or changed. A date
+// holds for a stretch of lines, as in a file.
+class Line_Maker {
+public:
+    std::string Line()
+    {
+        std::string line = Volts() + ',' + Decibel() + ',' + Decibel() + ',' + Decibel() + ',' + Integer() + ',' +
+            Integer() + ',' + Date_Time();
+        if (Pick(10) == 0) {
+            const std::size_t at = Pick(line.size());
+            const char c = std::string_view(",.-+0123456789 :\r\0Nx", 20)[Pick(20)];
+            switch (Pick(3)) {
+            case 0:
+                line.erase(at, 1);
+                break;
+            case 1:
+                line.insert(at, 1, c);
+                break;
+            default:
+                line[at] = c;
+            }
+        }
+        return line;
+    }
+
+private:
+    std::size_t Pick(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random_); }
+    bool Rarely() { return Pick(16) == 0; }
+
+    std::string Digits(std::size_t count)
+    {
+        std::string digits;
+        while (digits.size() < count)
+            digits += static_cast<char>('0' + Pick(10));
+        return digits;
+    }
+
+    // Up to 18 integer digits: beyond the 15 digits of the quick reading,
+    // never beyond a double's range.
+    std::string Decimal(std::size_t decimals)
+    {
+        std::string text = Pick(3) == 0 ? "0" : std::to_string(1 + Pick(9)) + Digits(Pick(Rarely() ? 18 : 4));
+        if (Rarely())
+            text.insert(0, "0");
+        if (decimals > 0 || Rarely())
+            text += '.' + (Rarely() ? std::string(decimals, '0') : Digits(decimals));
+        return text;
+    }
+
+    std::string Volts()
+    {
+        const char* const unusual[] = {"Nan", "+Inf", "-Inf", "-Nan", "Inf", "-0", "-0.0000", "+1.5", "-.5", "1e3"};
+        if (Rarely())
+            return unusual[Pick(10)];
+        return (Pick(4) == 0 ? "-" : "") + Decimal(Pick(Rarely() ? 11 : 9));
+    }
+
+    std::string Decibel()
+    {
+        const char* const unusual[] = {"+Nan",  "++Inf", "-Inf", "+Inf",   "Nan",
+                                       "-0.00", "+0.00", "5.16", "+-5.16", "+5.1"};
+        if (Rarely())
+            return unusual[Pick(10)];
+        return (Pick(2) == 0 ? "-" : "+") + Decimal(Rarely() ? Pick(4) : 2);
+    }
+
+    std::string Integer()
+    {
+        const char* const unusual[] = {"0",           "-0",         "2147483647",  "2147483648", "-2147483648",
+                                       "-2147483649", "4294967296", "99999999999", "007",        "+5"};
+        if (Rarely())
+            return unusual[Pick(10)];
+        return (Pick(4) == 0 ? "-" : "") + std::to_string(Pick(Pick(2) == 0 ? 10 : 2'000'000'000));
+    }
+
+    std::string Two(std::size_t max) { return (max < 10 ? "0" : "") + std::to_string(Pick(max + 1) + 100).substr(1); }
+
+    std::string Date_Time()
+    {
+        const char* const dates[] = {"14-12-25", "1-1-26", "29-2-24", "31-12-99", "1-1-00", "29-2-25",
+                                     "31-4-25",  "0-1-25", "1-13-25", "01-1-25",  "1-1-2",  "1-1-250"};
+        if (Pick(50) == 0)
+            date_ = dates[Rarely() ? Pick(12) : Pick(5)];
+        std::string text = date_;
+        if (Pick(20) != 0)
+            text += ' ' + Two(Rarely() ? 99 : 23) + ':' + Two(Rarely() ? 99 : 59) + ':' + Two(Rarely() ? 99 : 59);
+        return text;
+    }
+
+    std::mt19937 random_{8920};
+    std::string date_ = "14-12-25";
+};
+
+TEST(Data_Line, ReadingOneQuantityAgreesWithTheWholeReadingOnManyLines)
+{
+    const Quantity quantities[] = {Quantity::Volts, Quantity::dBV, Quantity::dBm, Quantity::dBr};
+    Line_Maker maker;
+    std::size_t accepted = 0;
+    for (int n = 0; n < 200'000; ++n) {
+        const std::string text = maker.Line();
+        const auto all = Parse_Data_Line(text);
+        accepted += all.has_value() ? 1 : 0;
+        for (const Quantity q : quantities) {
+            const auto one = Parse_Data_Line(text, q);
+            ASSERT_EQ(one.has_value(), all.has_value()) << '"' << text << "\" " << Quantity_Name(q);
+            if (!one)
+                continue;
+            const double value = Value_Of(*all, q);
+            const double read = Value_Of(*one, q);
+            ASSERT_EQ(std::memcmp(&read, &value, sizeof value), 0) << text << ' ' << Quantity_Name(q) << ' ' << read;
+            // The others are left a zero of their sign, but for "Nan" and
+            // the infinities, which are taken as they come.
+            for (const Quantity other : quantities) {
+                const double whole = Value_Of(*all, other);
+                if (other != q) {
+                    ASSERT_TRUE(Same(Value_Of(*one, other), std::isfinite(whole) ? std::copysign(0.0, whole) : whole))
+                        << text << ' ' << Quantity_Name(q) << ' ' << Quantity_Name(other);
+                }
+            }
+            ASSERT_EQ(one->time_ms, all->time_ms) << text;
+            ASSERT_EQ(one->count, all->count) << text;
+            ASSERT_EQ(one->range, all->range) << text;
+            ASSERT_EQ(one->volts_decimals, all->volts_decimals) << text;
+        }
+    }
+    // Both outcomes are well represented.
+    EXPECT_GT(accepted, 20'000u);
+    EXPECT_LT(accepted, 180'000u);
 }
 
 TEST(Data_Line, ADateRepeatedOrChangedIsReadAfresh)

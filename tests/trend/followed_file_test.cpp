@@ -246,6 +246,60 @@ TEST_F(Followed_File_Test, TheFirstLineWhereTheTimeStepsBackIsKnownUntilTheFileS
     EXPECT_EQ(file.First_Line_Back(), 0u);
 }
 
+TEST_F(Followed_File_Test, ABigFileReadAtOnceGivesWhatItGivesReadAsItGrew)
+{
+    // Over 4 MiB, the size from which a file is read ahead on a second
+    // thread; the clock going back each hour, lines not understood, every
+    // kind of line end, and a last line not yet ended.
+    const char* const ends[] = {"\n", "\r\n", "\r"};
+    std::string text;
+    for (int i = 0; i < 100'000; ++i)
+        text += (i % 997 == 500 ? std::string("not a reading") : Line(i % 3600, i)) + ends[i % 7 == 0 ? i % 3 : 0];
+    text += Line(1, 1).substr(0, 20);
+    ASSERT_GT(text.size(), std::size_t{5} << 20);
+    Write_File(path_, text);
+    Followed_File whole(path_.string());
+    Series at_once;
+    whole.Poll_Into(at_once, Quantity::dBm);
+
+    // The same bytes come a few hundred kB at a time, each cut anywhere.
+    const fs::path grown_path = directory_ / "grown.txt";
+    Write_File(grown_path, "");
+    Followed_File grown(grown_path.string());
+    Series as_it_grew;
+    for (std::size_t at = 0; at < text.size(); at += 300'007) {
+        Append_To(grown_path, text.substr(at, 300'007));
+        grown.Poll_Into(as_it_grew, Quantity::dBm);
+    }
+
+    ASSERT_EQ(at_once.Size(), as_it_grew.Size());
+    for (std::size_t i = 0; i < at_once.Size(); ++i) {
+        ASSERT_EQ(at_once.Time(i), as_it_grew.Time(i)) << i;
+        ASSERT_EQ(at_once.Value(i), as_it_grew.Value(i)) << i;
+        ASSERT_EQ(at_once.Count(i), as_it_grew.Count(i)) << i;
+        ASSERT_EQ(at_once.Range(i), as_it_grew.Range(i)) << i;
+        ASSERT_EQ(at_once.Volts_Decimals(i), as_it_grew.Volts_Decimals(i)) << i;
+    }
+    ASSERT_EQ(at_once.Runs(), as_it_grew.Runs());
+    for (std::size_t k = 0; k < at_once.Runs(); ++k) {
+        EXPECT_EQ(at_once.Run_At(k).begin, as_it_grew.Run_At(k).begin) << k;
+        EXPECT_EQ(at_once.Run_At(k).end, as_it_grew.Run_At(k).end) << k;
+    }
+    EXPECT_EQ(whole.Skipped(), grown.Skipped());
+    EXPECT_EQ(whole.Skipped(), 100u);
+    EXPECT_EQ(whole.First_Skipped_Line(), grown.First_Skipped_Line());
+    EXPECT_EQ(whole.First_Skipped_Line(), 501u);
+    EXPECT_EQ(whole.First_Line_Back(), grown.First_Line_Back());
+    EXPECT_EQ(whole.First_Line_Back(), 3601u);
+    EXPECT_EQ(at_once.Size(), 100'000u - 100u);
+
+    // The last line, once ended, comes to both.
+    for (const fs::path& path : {path_, grown_path})
+        Append_To(path, Line(1, 1).substr(20) + "\n");
+    EXPECT_EQ(whole.Poll_Into(at_once, Quantity::dBm).lines, 1u);
+    EXPECT_EQ(grown.Poll_Into(as_it_grew, Quantity::dBm).lines, 1u);
+}
+
 TEST_F(Followed_File_Test, AnExportedSpanReadsBackToTheSamePoints)
 {
     Write_File(path_,

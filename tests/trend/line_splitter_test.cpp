@@ -15,7 +15,9 @@ std::vector<std::string> Split_In_Pieces(const std::string& text, std::mt19937& 
     Line_Splitter splitter;
     std::size_t at = 0;
     while (at < text.size()) {
-        const std::size_t piece = std::min<std::size_t>(text.size() - at, random() % 9);
+        // Mostly a few bytes at a time, at times all the rest at once.
+        const std::size_t piece =
+            std::min<std::size_t>(text.size() - at, random() % 4 == 0 ? text.size() : random() % 9);
         splitter.Feed(std::string_view(text).substr(at, piece), [&](std::string_view line) {
             lines.emplace_back(line);
             return line != "bad";

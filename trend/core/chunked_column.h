@@ -23,15 +23,8 @@ public:
 
     void Push_Back(const T& value)
     {
-        if (room_ == 0) {
-            const std::size_t chunk = size_ >> Chunk_Bits;
-            if (chunk == chunks_.size()) {
-                // Left unset: each slot is written before it is read.
-                chunks_.push_back(static_cast<T*>(arena_->Allocate(Chunk_Size * sizeof(T))));
-            }
-            next_ = chunks_[chunk];
-            room_ = Chunk_Size;
-        }
+        if (room_ == 0)
+            Next_Chunk();
         *next_++ = value;
         --room_;
         ++size_;
@@ -59,6 +52,18 @@ public:
     std::size_t Memory_Bytes() const { return chunks_.capacity() * sizeof(T*); }  // the chunks are the arena's
 
 private:
+    // Once in 4096 values: kept out of the appends it would slow.
+    [[gnu::noinline]] void Next_Chunk()
+    {
+        const std::size_t chunk = size_ >> Chunk_Bits;
+        if (chunk == chunks_.size()) {
+            // Left unset: each slot is written before it is read.
+            chunks_.push_back(static_cast<T*>(arena_->Allocate(Chunk_Size * sizeof(T))));
+        }
+        next_ = chunks_[chunk];
+        room_ = Chunk_Size;
+    }
+
     Page_Arena* arena_;
     std::vector<T*> chunks_;
     std::size_t size_ = 0;

@@ -220,14 +220,17 @@ bool Special_Value(Cursor& cursor, const Special_Texts& texts, double& value)
 // thousands of lines of one day, and the check and calendar arithmetic of
 // a date need doing once for them all.
 struct Date_Memo {
-    char text[8] = {};
+    char text[8] = {};           // zeros after the date
+    unsigned char mask[8] = {};  // 0xff for each byte of the date
     std::size_t size = 0;
     std::int64_t days = 0;
 };
 
+thread_local Date_Memo Last_Date;
+
 bool Date_Field(Cursor& cursor, std::int64_t& days)
 {
-    thread_local Date_Memo memo;
+    Date_Memo& memo = Last_Date;
     const std::string_view rest = cursor.Text().substr(cursor.Position());
     if (memo.size != 0 && rest.size() >= memo.size && std::memcmp(rest.data(), memo.text, memo.size) == 0 &&
         (rest.size() == memo.size || rest[memo.size] == ' ')) {
@@ -246,7 +249,10 @@ bool Date_Field(Cursor& cursor, std::int64_t& days)
         return false;
     days = Days_From_Civil(t.year, t.month, t.day);
     memo.size = cursor.Position() - start;  // at most "31-12-99"
+    std::memset(memo.text, 0, sizeof memo.text);
     std::memcpy(memo.text, cursor.Text().data() + start, memo.size);
+    std::memset(memo.mask, 0, sizeof memo.mask);
+    std::memset(memo.mask, 0xff, memo.size);
     memo.days = days;
     return true;
 }
@@ -305,6 +311,179 @@ std::optional<Data_Line> Parse(std::string_view text, std::optional<Quantity> co
     return line;
 }
 
+// The quick reading of the usual line, for big files: the same checks and
+// the same arithmetic as above, on a copy of the line ended by a NUL that no
+// field takes, so that no step asks where the text ends. It reads only
+// numbers of at most 15 digits; for "Nan", the infinities, longer numbers and
+// long lines it answers "unsure" and the careful reading above decides.
+enum class Quick { Accepted, Refused, Unsure };
+
+constexpr std::size_t Quick_Line_Max = 95;
+
+// Reads digits while there are, up to `max` of them (more: unsure).
+[[gnu::always_inline]] inline bool Quick_Digits(const char*& p, int max, std::uint64_t& value, int& count)
+{
+    while (Cursor::Is_Digit(*p)) {
+        if (count == max)
+            return false;
+        value = value * 10 + static_cast<std::uint64_t>(*p++ - '0');
+        ++count;
+    }
+    return true;
+}
+
+// As Unsigned_Decimal from a digit, for at most 15 digits.
+[[gnu::always_inline]] inline Quick Quick_Decimal(const char*& p, int min_decimals, int max_decimals,
+                                                  std::uint64_t& mantissa, int& decimals)
+{
+    mantissa = 0;
+    int digits = 0;
+    if (*p == '0') {
+        ++p;
+        ++digits;
+        if (Cursor::Is_Digit(*p))
+            return Quick::Refused;
+    } else if (!Quick_Digits(p, 15, mantissa, digits)) {
+        return Quick::Unsure;
+    }
+    decimals = 0;
+    if (*p == '.') {
+        ++p;
+        const int before = digits;
+        if (!Quick_Digits(p, 15, mantissa, digits))
+            return Quick::Unsure;
+        decimals = digits - before;
+        if (decimals == 0)
+            return Quick::Refused;
+    }
+    return decimals < min_decimals || decimals > max_decimals ? Quick::Refused : Quick::Accepted;
+}
+
+// As Integer_Field, then the comma after it.
+[[gnu::always_inline]] inline bool Quick_Integer(const char*& p, std::int32_t& value)
+{
+    const bool negative = *p == '-';
+    p += negative ? 1 : 0;
+    std::uint64_t magnitude = 0;
+    int digits = 0;
+    if (*p == '0') {
+        ++p;
+        if (negative || Cursor::Is_Digit(*p))
+            return false;
+    } else if (!Quick_Digits(p, 10, magnitude, digits) || digits == 0) {
+        return false;
+    }
+    const std::uint64_t limit = negative ? std::uint64_t{1} << 31 : (std::uint64_t{1} << 31) - 1;
+    if (magnitude > limit || *p++ != ',')
+        return false;
+    value = static_cast<std::int32_t>(negative ? -static_cast<std::int64_t>(magnitude)
+                                               : static_cast<std::int64_t>(magnitude));
+    return true;
+}
+
+// As Decibel_Field for a number, then the comma after it.
+[[gnu::always_inline]] inline Quick Quick_Decibel(const char*& p, bool convert, double& value)
+{
+    const char sign = *p;
+    if ((sign != '+' && sign != '-') || !Cursor::Is_Digit(p[1]))
+        return Quick::Unsure;
+    ++p;
+    std::uint64_t mantissa = 0;
+    int decimals = 0;
+    const Quick read = Quick_Decimal(p, 2, 2, mantissa, decimals);
+    if (read != Quick::Accepted)
+        return read;
+    if (sign == '-' && mantissa == 0)
+        return Quick::Refused;
+    if (*p++ != ',')
+        return Quick::Refused;
+    if (convert)
+        value = static_cast<double>(mantissa) / Powers_Of_Ten[2];
+    if (sign == '-')
+        value = -value;
+    return Quick::Accepted;
+}
+
+// As Two_Digits.
+[[gnu::always_inline]] inline bool Quick_Two_Digits(const char*& p, int max, int& value)
+{
+    if (!Cursor::Is_Digit(p[0]) || !Cursor::Is_Digit(p[1]))
+        return false;
+    value = (p[0] - '0') * 10 + (p[1] - '0');
+    p += 2;
+    return value <= max;
+}
+
+// As Date_Time_Field, when the date is the one read last; `end` is where
+// the line ends.
+[[gnu::always_inline]] inline Quick Quick_Date_Time(const char* p, const char* end, std::int64_t& time_ms)
+{
+    // The date's 8 bytes at most compared at once, the bytes past it masked off.
+    const Date_Memo& memo = Last_Date;
+    std::uint64_t date = 0, text = 0, mask = 0;
+    std::memcpy(&date, memo.text, sizeof date);
+    std::memcpy(&text, p, sizeof text);
+    std::memcpy(&mask, memo.mask, sizeof mask);
+    if (memo.size == 0 || (text & mask) != date)
+        return Quick::Unsure;
+    p += memo.size;
+    int hour = 0, minute = 0, second = 0;
+    if (*p == ' ') {
+        ++p;
+        if (!Quick_Two_Digits(p, 23, hour) || *p++ != ':' || !Quick_Two_Digits(p, 59, minute) || *p++ != ':' ||
+            !Quick_Two_Digits(p, 59, second) || (hour == 0 && minute == 0 && second == 0))
+            return Quick::Refused;
+    }
+    if (p != end)
+        return Quick::Refused;
+    time_ms = memo.days * Ms_Per_Day + hour * Ms_Per_Hour + minute * Ms_Per_Minute + second * Ms_Per_Second;
+    return Quick::Accepted;
+}
+
+Quick Quick_Parse(std::string_view text, Quantity only, Data_Line& line)
+{
+    if (text.size() > Quick_Line_Max)
+        return Quick::Unsure;
+    // Zeros after the line, so that the date's comparison reads no more than is set.
+    char copy[Quick_Line_Max + sizeof(Date_Memo::text)];
+    std::memcpy(copy, text.data(), text.size());
+    std::memset(copy + text.size(), 0, sizeof(Date_Memo::text));
+    const char* const end = copy + text.size();
+    const char* p = copy;
+
+    const bool negative = *p == '-';
+    p += negative ? 1 : 0;
+    if (!Cursor::Is_Digit(*p))
+        return Quick::Unsure;  // "Nan", "+Inf", "-Inf", or refused
+    std::uint64_t mantissa = 0;
+    int decimals = 0;
+    const Quick volts = Quick_Decimal(p, 0, 8, mantissa, decimals);
+    if (volts != Quick::Accepted)
+        return volts;
+    if ((negative && mantissa == 0) || *p++ != ',')
+        return Quick::Refused;
+    if (only == Quantity::Volts)
+        line.volts = static_cast<double>(mantissa) / Powers_Of_Ten[decimals];
+    if (negative)
+        line.volts = -line.volts;
+    for (const auto& [quantity, value] : {std::pair{Quantity::dBV, &line.dbv}, std::pair{Quantity::dBm, &line.dbm},
+                                          std::pair{Quantity::dBr, &line.dbr}}) {
+        const Quick read = Quick_Decibel(p, only == quantity, *value);
+        if (read != Quick::Accepted)
+            return read;
+    }
+    if (!Quick_Integer(p, line.count) || !Quick_Integer(p, line.range))
+        return Quick::Unsure;
+    line.volts_decimals = decimals;
+    const Quick date_time = Quick_Date_Time(p, end, line.time_ms);
+    if (date_time != Quick::Unsure)
+        return date_time;
+    // Another date than the last line's: read and kept for the lines after.
+    Cursor cursor(text);
+    cursor.Skip(static_cast<std::size_t>(p - copy));
+    return Date_Time_Field(cursor, line.time_ms) && cursor.At_End() ? Quick::Accepted : Quick::Refused;
+}
+
 }  // namespace
 
 std::optional<Data_Line> Parse_Data_Line(std::string_view text)
@@ -314,6 +493,15 @@ std::optional<Data_Line> Parse_Data_Line(std::string_view text)
 
 std::optional<Data_Line> Parse_Data_Line(std::string_view text, Quantity only)
 {
+    Data_Line line;
+    switch (Quick_Parse(text, only, line)) {
+    case Quick::Accepted:
+        return line;
+    case Quick::Refused:
+        return std::nullopt;
+    case Quick::Unsure:
+        break;
+    }
     return Parse(text, only);
 }
 

@@ -12,6 +12,7 @@
 
 #include "trend/core/file_error.h"
 #include "trend/core/line_splitter.h"
+#include "trend/core/read_ahead.h"
 #include "trend/core/series.h"
 
 namespace {
@@ -19,6 +20,9 @@ namespace {
 // How much of the file is read at a time: big enough that a million lines
 // take a few dozen reads, small enough to stay out of the resident size.
 constexpr std::size_t Read_Size = std::size_t{1} << 20;
+
+// From this much on, the file is read a piece ahead on a thread of its own.
+constexpr off_t Read_Ahead_Least = off_t{4} << 20;
 
 // The last bytes read are compared with the file at every poll: a file
 // rewritten in place to at least its old length is noticed that way.
@@ -172,6 +176,18 @@ struct Followed_File::State {
         const off_t end = now.st_size;
         if (end <= offset)
             return restarted;
+        if (end - offset >= Read_Ahead_Least) {
+            Read_Ahead ahead(fd, offset, end, Read_Size);
+            for (;;) {
+                const Read_Ahead::Piece piece = ahead.Next();
+                if (piece.error != 0)
+                    Throw_File_Error("Cannot read", path, piece.error);
+                if (piece.size == 0)
+                    break;  // the end, or shrunk while reading: the next poll notices
+                Take(piece.data, piece.size, on_line);
+            }
+            return restarted;
+        }
         // Left unset, not zeroed: every byte used is read into it first.
         const auto buffer_size = static_cast<std::size_t>(std::min<off_t>(end - offset, Read_Size));
         const std::unique_ptr<char[]> buffer(new char[buffer_size]);
@@ -185,12 +201,18 @@ struct Followed_File::State {
             }
             if (got == 0)
                 break;  // shrunk while reading: the next poll notices
-            const std::size_t size = static_cast<std::size_t>(got);
-            splitter.Feed(std::string_view(buffer.get(), size), on_line);
-            Keep_Witness(buffer.get(), size);
-            offset += got;
+            Take(buffer.get(), static_cast<std::size_t>(got), on_line);
         }
         return restarted;
+    }
+
+    // Bytes read at `offset`.
+    template <typename On_Line>
+    void Take(const char* data, std::size_t size, On_Line& on_line)
+    {
+        splitter.Feed(std::string_view(data, size), on_line);
+        Keep_Witness(data, size);
+        offset += static_cast<off_t>(size);
     }
 };
 

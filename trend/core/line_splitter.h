@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -24,15 +25,22 @@ public:
                 ++pos;  // the LF of a CR LF split between two pieces
             after_cr_ = false;
         }
-        const char* next_lf = nullptr;  // the next LF at or after pos, `end` when none
-        while (pos < end) {
-            if (next_lf == nullptr || next_lf < pos) {
-                next_lf = static_cast<const char*>(std::memchr(pos, '\n', static_cast<std::size_t>(end - pos)));
-                if (next_lf == nullptr)
-                    next_lf = end;
+        // The next LF and the next CR at or after pos, `end` when none: each
+        // looked for again only once passed, so that a file without CRs is
+        // searched for them once.
+        const char* next_lf = nullptr;
+        const char* next_cr = nullptr;
+        auto next = [&](const char*& found, char c) {
+            if (found == nullptr || found < pos) {
+                found = static_cast<const char*>(std::memchr(pos, c, static_cast<std::size_t>(end - pos)));
+                if (found == nullptr)
+                    found = end;
             }
-            const char* cr = static_cast<const char*>(std::memchr(pos, '\r', static_cast<std::size_t>(next_lf - pos)));
-            const char* line_end = cr != nullptr ? cr : next_lf;
+        };
+        while (pos < end) {
+            next(next_lf, '\n');
+            next(next_cr, '\r');
+            const char* line_end = std::min(next_lf, next_cr);
             if (line_end == end) {
                 Keep(pos, end);
                 return;
