@@ -55,7 +55,15 @@ void Glyph_Pictures::Reset(const QFont& font, qreal pixel_ratio)
     line_height_ = metrics.ascent() + metrics.descent();
     // Room for ink that reaches past the advance or the line.
     margin_ = static_cast<int>(std::ceil(metrics.height() / 4)) + 1;
-    pictures_.clear();
+    Forget_All();
+}
+
+void Glyph_Pictures::Forget_All()
+{
+    for (auto& kept : ascii_pictures_)
+        kept.clear();
+    other_pictures_.clear();
+    count_ = 0;
 }
 
 QPoint Glyph_Pictures::Whole_Pixel(QPointF pen) const
@@ -68,12 +76,22 @@ const Glyph_Pictures::Picture& Glyph_Pictures::Of(char32_t code_point, QPointF p
 {
     const QPoint whole = Whole_Pixel(pen);
     const Key key{code_point, pen.x() * pixel_ratio_ - whole.x(), pen.y() * pixel_ratio_ - whole.y(), colour};
-    const auto kept = pictures_.find(key);
-    if (kept != pictures_.end())
+    if (code_point < ascii_pictures_.size()) {
+        for (const Kept& kept : ascii_pictures_[code_point])
+            if (kept.key == key)
+                return kept.picture;
+        if (count_ >= Most_Pictures)
+            Forget_All();
+        ++count_;
+        return ascii_pictures_[code_point].emplace_back(Kept{key, Draw(key)}).picture;
+    }
+    const auto kept = other_pictures_.find(key);
+    if (kept != other_pictures_.end())
         return kept->second;
-    if (pictures_.size() >= Most_Pictures)
-        pictures_.clear();
-    return pictures_.emplace(key, Draw(key)).first->second;
+    if (count_ >= Most_Pictures)
+        Forget_All();
+    ++count_;
+    return other_pictures_.emplace(key, Draw(key)).first->second;
 }
 
 Glyph_Pictures::Picture Glyph_Pictures::Draw(const Key& key) const

@@ -5,9 +5,11 @@
 #include <QPointF>
 #include <QRect>
 #include <QRgb>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 // Pictures of single characters in one font, each drawn once and then kept:
 // a readout whose one digit changed draws that digit's picture again, with
@@ -45,12 +47,21 @@ private:
     struct Key_Hash {
         std::size_t operator()(const Key& key) const noexcept;
     };
+    struct Kept {
+        Key key;
+        Picture picture;
+    };
     Picture Draw(const Key& key) const;
+    void Forget_All();
 
     QFont font_;
     qreal pixel_ratio_ = 1;
     qreal ascent_ = 0;
     qreal line_height_ = 0;
     int margin_ = 2;
-    std::unordered_map<Key, Picture, Key_Hash> pictures_;
+    // The readouts' characters are ASCII, each in a few places and colours:
+    // a short list for each is quicker to search than a hash of all.
+    std::array<std::vector<Kept>, 128> ascii_pictures_;
+    std::unordered_map<Key, Picture, Key_Hash> other_pictures_;
+    std::size_t count_ = 0;
 };

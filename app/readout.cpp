@@ -5,7 +5,6 @@
 #include <QFontMetricsF>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QRegion>
 #include <algorithm>
 
 #include "app/lamp.h"
@@ -30,8 +29,15 @@ TReadout::TReadout(QWidget* parent, const QString& text, Alignment alignment, co
     Make_Readouts_Accessible();
     // Every pixel is drawn here: Qt need not draw the bezel beneath first.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    Take_Font();
+}
+
+void TReadout::Take_Font()
+{
     pictures_.Reset(font(), devicePixelRatioF());
     ascii_advances_.fill(-1);
+    const QFontMetricsF metrics(font());
+    line_height_ = metrics.ascent() + metrics.descent();
 }
 
 void TReadout::Place(const QRect& text_box, const QRect& fill_area)
@@ -50,7 +56,9 @@ void TReadout::setText(const QString& text)
         return;
     std::vector<Cell> cells = Lay_Out(text);
     const QRgb colour = Colour();
-    QRegion changed;
+    // One rectangle around all that changed: the digits that move together
+    // lie side by side, and a rectangle is far cheaper to mark than a region.
+    QRect changed;
     for (std::size_t i = 0; i < std::max(cells.size(), cells_.size()); ++i) {
         const Cell* before = i < cells_.size() ? &cells_[i] : nullptr;
         Cell* after = i < cells.size() ? &cells[i] : nullptr;
@@ -60,10 +68,10 @@ void TReadout::setText(const QString& text)
             continue;
         }
         if (before)
-            changed += before->Ink();
+            changed |= before->Ink();
         if (after) {
             Take_Picture(*after, colour);
-            changed += after->Ink();
+            changed |= after->Ink();
         }
     }
     text_ = text;
@@ -101,8 +109,6 @@ qreal TReadout::Advance_Of(char32_t code_point) const
 
 std::vector<TReadout::Cell> TReadout::Lay_Out(const QString& text)
 {
-    const QFontMetricsF metrics(font());
-    const qreal line_height = metrics.ascent() + metrics.descent();
     QList<uint> code_points = text.toUcs4();
     for (uint& code_point : code_points)
         if (code_point == U'\r')
@@ -119,7 +125,7 @@ std::vector<TReadout::Cell> TReadout::Lay_Out(const QString& text)
 
     qreal top = text_box_.top();
     if (alignment_ == Alignment::Centre)
-        top += (text_box_.height() - static_cast<qreal>(lines.size()) * line_height) / 2;
+        top += (text_box_.height() - static_cast<qreal>(lines.size()) * line_height_) / 2;
     std::vector<Cell> cells;
     cells.reserve(static_cast<std::size_t>(code_points.size()));
     for (const auto& [begin, end] : lines) {
@@ -137,7 +143,7 @@ std::vector<TReadout::Cell> TReadout::Lay_Out(const QString& text)
             cells.push_back(Cell{code_points[i], QPointF(left, top), {}, {}});
             left += Advance_Of(code_points[i]);
         }
-        top += line_height;
+        top += line_height_;
     }
     return cells;
 }
@@ -190,8 +196,7 @@ void TReadout::paintEvent(QPaintEvent* event)
 void TReadout::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::FontChange) {
-        pictures_.Reset(font(), devicePixelRatioF());
-        ascii_advances_.fill(-1);
+        Take_Font();
         Lay_Out_Again();
     }
     QWidget::changeEvent(event);

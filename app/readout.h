@@ -57,6 +57,7 @@ private:
     qreal Advance_Of(char32_t code_point) const;
     QRgb Colour() const;
     void Lay_Out_Again();
+    void Take_Font();
 
     QString text_;
     Alignment alignment_;
@@ -68,4 +69,6 @@ private:
     Glyph_Pictures pictures_;
     // Advances of the ASCII characters, looked up once; negative when not yet.
     mutable std::array<qreal, 128> ascii_advances_{};
+    // A line as a label lays it out: the font's ascent and descent.
+    qreal line_height_ = 0;
 };
