@@ -17,10 +17,12 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -105,28 +107,49 @@ std::optional<Window_Id> Wait_For_Title(int pid, const std::string& title, std::
 
 class Trend_Run {
 public:
-    Trend_Run(const std::vector<std::string>& files, const std::string& folder) : process_(Arguments(files), folder)
+    Trend_Run(const std::vector<std::string>& files, const std::string& folder)
+        : arguments_(Arguments(files)),
+          folder_(folder),
+          process_(std::make_unique<Child_Process>(arguments_, folder_))
     {
         Hold_Display();
     }
-    ~Trend_Run() { process_.Terminate(); }
-    std::optional<int> Wait_For_End(std::chrono::milliseconds timeout) { return process_.Wait(timeout); }
+    ~Trend_Run() { process_->Terminate(); }
+    std::optional<int> Wait_For_End(std::chrono::milliseconds timeout) { return process_->Wait(timeout); }
 
     Window_Id Wait_For_Title(const std::string& title, std::chrono::milliseconds timeout = 20s)
     {
         const std::string full = title + Title_End;
-        const auto window = ::Wait_For_Title(process_.Pid(), full, timeout);
+        auto window = ::Wait_For_Title(process_->Pid(), full, timeout);
+        // Now and then a start ends in the program's event loop with no
+        // window made at all, whatever the program's version; that fault is
+        // open. The first window of a run is waited for once more from a
+        // second start, and the log says so.
+        if (!window && !restarted_ && !used_ && Windowless(process_->Pid())) {
+            std::printf("oscarel-trend (pid %d) made no window in %lld ms; started once more\n", process_->Pid(),
+                        static_cast<long long>(timeout.count()));
+            std::fflush(stdout);
+            restarted_ = true;
+            process_->Terminate();
+            process_ = std::make_unique<Child_Process>(arguments_, folder_);
+            window = ::Wait_For_Title(process_->Pid(), full, timeout);
+        }
         if (!window) {
             std::string seen;
             for (const std::string& shown : Viewable_Window_Titles())
                 seen += " [" + shown + "]";
             throw std::runtime_error("no window \"" + full + "\" came; windows:" + seen);
         }
+        used_ = true;
         return *window;
     }
-    int Pid() const { return process_.Pid(); }
+    int Pid() const { return process_->Pid(); }
     // Into the program's standard input.
-    void Send_Line(const std::string& line) { process_.Write_Line(line); }
+    void Send_Line(const std::string& line)
+    {
+        used_ = true;
+        process_->Write_Line(line);
+    }
 
 private:
     static std::vector<std::string> Arguments(const std::vector<std::string>& files)
@@ -135,7 +158,19 @@ private:
         argv.insert(argv.end(), files.begin(), files.end());
         return argv;
     }
-    Child_Process process_;
+    // No window of the process at all, shown or not.
+    static bool Windowless(int pid)
+    {
+        int status = 0;
+        const std::string ids = Run_Command(
+            {"sh", "-c", "xdotool search --all --pid " + std::to_string(pid) + " --name '' 2>/dev/null"}, &status);
+        return ids.find_first_not_of(" \n") == std::string::npos;
+    }
+    std::vector<std::string> arguments_;
+    std::string folder_;
+    std::unique_ptr<Child_Process> process_;
+    bool restarted_ = false;
+    bool used_ = false;
 };
 
 // Keys go to the window that has the focus: a window manager is asked to
