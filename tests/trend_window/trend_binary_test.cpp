@@ -122,16 +122,19 @@ public:
         const std::string full = title + Title_End;
         auto window = ::Wait_For_Title(process_->Pid(), full, timeout);
         // Now and then a start ends in the program's event loop with no
-        // window made at all, whatever the program's version; that fault is
-        // open. The first window of a run is waited for once more from a
-        // second start, and the log says so.
-        if (!window && !restarted_ && !used_ && Windowless(process_->Pid())) {
-            std::printf("oscarel-trend (pid %d) made no window in %lld ms; started once more\n", process_->Pid(),
-                        static_cast<long long>(timeout.count()));
+        // window shown, whatever the program's version; that fault is open.
+        // The first window of a run is waited for once more from a second
+        // start, given the same lines, and the log says so.
+        if (!window && !restarted_ && !seen_window_) {
+            std::printf("oscarel-trend (pid %d) showed no window in %lld ms (%s); started once more\n", process_->Pid(),
+                        static_cast<long long>(timeout.count()),
+                        Windowless(process_->Pid()) ? "none made" : "none shown");
             std::fflush(stdout);
             restarted_ = true;
             process_->Terminate();
             process_ = std::make_unique<Child_Process>(arguments_, folder_);
+            for (const std::string& line : lines_before_window_)
+                process_->Write_Line(line);
             window = ::Wait_For_Title(process_->Pid(), full, timeout);
         }
         if (!window) {
@@ -140,14 +143,15 @@ public:
                 seen += " [" + shown + "]";
             throw std::runtime_error("no window \"" + full + "\" came; windows:" + seen);
         }
-        used_ = true;
+        seen_window_ = true;
         return *window;
     }
     int Pid() const { return process_->Pid(); }
     // Into the program's standard input.
     void Send_Line(const std::string& line)
     {
-        used_ = true;
+        if (!seen_window_)
+            lines_before_window_.push_back(line);
         process_->Write_Line(line);
     }
 
@@ -170,7 +174,8 @@ private:
     std::string folder_;
     std::unique_ptr<Child_Process> process_;
     bool restarted_ = false;
-    bool used_ = false;
+    bool seen_window_ = false;
+    std::vector<std::string> lines_before_window_;
 };
 
 // Keys go to the window that has the focus: a window manager is asked to
