@@ -6,8 +6,10 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 #include "app/lamp.h"
+#include "app/pixel_blend.h"
 #include "app/readout_accessible.h"
 
 namespace {
@@ -54,17 +56,17 @@ void TReadout::setText(const QString& text)
 {
     if (text == text_)
         return;
-    std::vector<Cell> cells = Lay_Out(text);
+    Lay_Out(text);
     const QRgb colour = Colour();
     // One rectangle around all that changed: the digits that move together
     // lie side by side, and a rectangle is far cheaper to mark than a region.
     QRect changed;
-    for (std::size_t i = 0; i < std::max(cells.size(), cells_.size()); ++i) {
-        const Cell* before = i < cells_.size() ? &cells_[i] : nullptr;
-        Cell* after = i < cells.size() ? &cells[i] : nullptr;
+    for (std::size_t i = 0; i < std::max(spare_.size(), cells_.size()); ++i) {
+        Cell* before = i < cells_.size() ? &cells_[i] : nullptr;
+        Cell* after = i < spare_.size() ? &spare_[i] : nullptr;
         if (before && after && before->Same_Place_And_Character(*after)) {
-            after->picture = before->picture;
-            after->place = before->place;
+            after->picture = std::move(before->picture);
+            after->corner = before->corner;
             continue;
         }
         if (before)
@@ -75,9 +77,11 @@ void TReadout::setText(const QString& text)
         }
     }
     text_ = text;
-    cells_ = std::move(cells);
-    if (!changed.isEmpty())
+    cells_.swap(spare_);
+    if (!changed.isEmpty()) {
+        Draw_Face(changed);
         update(changed);
+    }
     if (QAccessible::isActive())
         Tell_Readout_Changed(this);
 }
@@ -87,7 +91,8 @@ void TReadout::Set_Lit(bool lit)
     if (lit == lit_)
         return;
     lit_ = lit;
-    Take_Pictures(cells_);
+    Take_Pictures();
+    Draw_Face(rect());
     update();
 }
 
@@ -107,90 +112,140 @@ qreal TReadout::Advance_Of(char32_t code_point) const
     return QFontMetricsF(font()).horizontalAdvance(QString::fromUcs4(&code_point, 1));
 }
 
-std::vector<TReadout::Cell> TReadout::Lay_Out(const QString& text)
+void TReadout::Lay_Out(const QString& text)
 {
-    QList<uint> code_points = text.toUcs4();
-    for (uint& code_point : code_points)
-        if (code_point == U'\r')
+    code_points_.clear();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t unit = text[i].unicode();
+        char32_t code_point = unit;
+        if (QChar::isHighSurrogate(unit) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode())) {
+            code_point = QChar::surrogateToUcs4(unit, text[i + 1].unicode());
+            ++i;
+        } else if (QChar::isSurrogate(unit)) {
+            code_point = QChar::ReplacementCharacter;
+        } else if (unit == u'\r') {
             code_point = U' ';
+        }
+        code_points_.push_back(code_point);
+    }
 
-    std::vector<std::pair<qsizetype, qsizetype>> lines;  // first, past the last
-    qsizetype first = 0;
-    for (qsizetype i = 0; i < code_points.size(); ++i)
-        if (Ends_Line(code_points[i])) {
-            lines.emplace_back(first, i);
+    lines_.clear();
+    std::size_t first = 0;
+    for (std::size_t i = 0; i < code_points_.size(); ++i)
+        if (Ends_Line(code_points_[i])) {
+            lines_.emplace_back(first, i);
             first = i + 1;
         }
-    lines.emplace_back(first, code_points.size());
+    lines_.emplace_back(first, code_points_.size());
 
     qreal top = text_box_.top();
     if (alignment_ == Alignment::Centre)
-        top += (text_box_.height() - static_cast<qreal>(lines.size()) * line_height_) / 2;
-    std::vector<Cell> cells;
-    cells.reserve(static_cast<std::size_t>(code_points.size()));
-    for (const auto& [begin, end] : lines) {
+        top += (text_box_.height() - static_cast<qreal>(lines_.size()) * line_height_) / 2;
+    spare_.clear();
+    for (const auto& [begin, end] : lines_) {
         // Lines below the widget are not drawn, nor laid out.
         if (top >= height())
             break;
         qreal left = text_box_.left();
         if (alignment_ == Alignment::Centre) {
             qreal width = 0;
-            for (qsizetype i = begin; i < end; ++i)
-                width += Advance_Of(code_points[i]);
+            for (std::size_t i = begin; i < end; ++i)
+                width += Advance_Of(code_points_[i]);
             left += (text_box_.width() - width) / 2;
         }
-        for (qsizetype i = begin; i < end && left < width(); ++i) {
-            cells.push_back(Cell{code_points[i], QPointF(left, top), {}, {}});
-            left += Advance_Of(code_points[i]);
+        for (std::size_t i = begin; i < end && left < width(); ++i) {
+            spare_.push_back(Cell{code_points_[i], QPointF(left, top), {}, {}});
+            left += Advance_Of(code_points_[i]);
         }
         top += line_height_;
     }
-    return cells;
 }
 
-// Each cell holds its own picture, so the paint needs no lookup, and a
-// picture the kept ones have let go of still draws.
-void TReadout::Take_Pictures(std::vector<Cell>& cells)
+// Each cell holds its own picture, so drawing needs no lookup, and a picture
+// the kept ones have let go of still draws.
+void TReadout::Take_Pictures()
 {
     const QRgb colour = Colour();
-    for (Cell& cell : cells)
+    for (Cell& cell : cells_)
         Take_Picture(cell, colour);
 }
 
 void TReadout::Take_Picture(Cell& cell, QRgb colour)
 {
     cell.picture = pictures_.Of(cell.code_point, cell.pen, colour);
-    cell.place = QPointF(pictures_.Whole_Pixel(cell.pen)) / pictures_.Pixel_Ratio();
+    const qreal ratio = pictures_.Pixel_Ratio();
+    cell.corner = pictures_.Whole_Pixel(cell.pen) +
+        QPoint(qRound(cell.picture.top_left.x() * ratio), qRound(cell.picture.top_left.y() * ratio));
 }
 
 QRect TReadout::Cell::Ink() const
 {
     if (picture.ink.isEmpty())
         return {};
-    return QRectF(picture.ink).translated(place).toAlignedRect();
+    const qreal ratio = picture.image.devicePixelRatio();
+    const QPointF whole = QPointF(corner) / ratio - picture.top_left;
+    return QRectF(picture.ink).translated(whole).toAlignedRect();
 }
 
 void TReadout::Lay_Out_Again()
 {
-    cells_ = Lay_Out(text_);
-    Take_Pictures(cells_);
+    Lay_Out(text_);
+    cells_.swap(spare_);
+    Take_Pictures();
+    if (face_.size() != Face_Size()) {
+        face_ = QImage(Face_Size(), QImage::Format_RGB32);
+        face_.setDevicePixelRatio(pictures_.Pixel_Ratio());
+    }
+    Draw_Face(rect());
     update();
+}
+
+QSize TReadout::Face_Size() const
+{
+    const qreal ratio = pictures_.Pixel_Ratio();
+    return {static_cast<int>(std::ceil(width() * ratio)), static_cast<int>(std::ceil(height() * ratio))};
+}
+
+// The fill, then every character with ink there blended over it in order,
+// as the raster engine blends a premultiplied picture: what a label draws.
+void TReadout::Draw_Face(const QRect& area)
+{
+    const qreal ratio = face_.devicePixelRatio();
+    const QRect device =
+        QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio).toAlignedRect() & face_.rect();
+    if (device.isEmpty())
+        return;
+    const QRgb fill = fill_.rgb() | 0xff000000U;
+    for (int y = device.top(); y <= device.bottom(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(face_.scanLine(y));
+        std::fill(row + device.left(), row + device.right() + 1, fill);
+    }
+    for (const Cell& cell : cells_) {
+        const QRect overlap = cell.Face_Area() & device;
+        if (overlap.isEmpty())
+            continue;
+        for (int y = overlap.top(); y <= overlap.bottom(); ++y) {
+            const auto* source = reinterpret_cast<const QRgb*>(cell.picture.image.constScanLine(y - cell.corner.y())) +
+                (overlap.left() - cell.corner.x());
+            auto* row = reinterpret_cast<QRgb*>(face_.scanLine(y)) + overlap.left();
+            Blend_Over(source, row, overlap.width());
+        }
+    }
 }
 
 void TReadout::paintEvent(QPaintEvent* event)
 {
-    if (pictures_.Pixel_Ratio() != devicePixelRatioF()) {
-        pictures_.Reset(font(), devicePixelRatioF());
-        cells_ = Lay_Out(text_);
-        Take_Pictures(cells_);
+    const qreal ratio = devicePixelRatioF();
+    if (pictures_.Pixel_Ratio() != ratio) {
+        pictures_.Reset(font(), ratio);
+        Lay_Out_Again();
+    } else if (face_.size() != Face_Size()) {
+        Lay_Out_Again();
     }
     QPainter painter(this);
     for (const QRect& area : event->region())
-        painter.fillRect(area, fill_);
-    const QRect bounds = event->rect();
-    for (const Cell& cell : cells_)
-        if (cell.Ink().intersects(bounds))
-            painter.drawImage(cell.place + cell.picture.top_left, cell.picture.image);
+        painter.drawImage(QPointF(area.topLeft()), face_,
+                          QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio));
 }
 
 void TReadout::changeEvent(QEvent* event)

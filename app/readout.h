@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QRect>
 #include <QString>
 #include <QWidget>
@@ -11,10 +12,11 @@
 
 // A lamp-coloured text on a bezel: the readouts and the raw record. It
 // changes on every pass of the loop, so it is opaque (nothing beneath it is
-// drawn again) and repaints only the characters whose text changed, from
-// pictures of them that it keeps. Its text is laid out as a plain label of
-// its text box would lay it out; the widget covers only the part of that box
-// within its bezel.
+// drawn again) and repaints only the characters whose text changed. It keeps
+// its face as an image: a change blends the changed characters' kept
+// pictures into that image, and a paint is one copy out of it. Its text is
+// laid out as a plain label of its text box would lay it out; the widget
+// covers only the part of that box within its bezel.
 class TReadout : public QWidget {
 public:
     enum class Alignment {
@@ -44,20 +46,24 @@ private:
         char32_t code_point;
         QPointF pen;  // left end of its advance, top of its line
         Glyph_Pictures::Picture picture;
-        QPointF place;  // of the picture's whole pixel
+        QPoint corner;  // of the picture's image, in the face's pixels
         bool Same_Place_And_Character(const Cell& other) const
         {
             return code_point == other.code_point && pen == other.pen;
         }
         QRect Ink() const;
+        QRect Face_Area() const { return {corner, picture.image.size()}; }
     };
-    std::vector<Cell> Lay_Out(const QString& text);
-    void Take_Pictures(std::vector<Cell>& cells);
+    // Lays the text out into `spare_`.
+    void Lay_Out(const QString& text);
+    void Take_Pictures();
     void Take_Picture(Cell& cell, QRgb colour);
     qreal Advance_Of(char32_t code_point) const;
     QRgb Colour() const;
     void Lay_Out_Again();
     void Take_Font();
+    QSize Face_Size() const;
+    void Draw_Face(const QRect& area);
 
     QString text_;
     Alignment alignment_;
@@ -66,7 +72,14 @@ private:
     // The text box's top-left and size, in the widget's coordinates.
     QRectF text_box_;
     std::vector<Cell> cells_;
+    // The layout being made, and the buffers it is made in: kept from pass
+    // to pass so that a change allocates nothing.
+    std::vector<Cell> spare_;
+    std::vector<char32_t> code_points_;
+    std::vector<std::pair<std::size_t, std::size_t>> lines_;  // first, past the last
     Glyph_Pictures pictures_;
+    // What the widget shows, at the pictures' pixel ratio.
+    QImage face_;
     // Advances of the ASCII characters, looked up once; negative when not yet.
     mutable std::array<qreal, 128> ascii_advances_{};
     // A line as a label lays it out: the font's ascent and descent.
