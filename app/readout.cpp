@@ -6,10 +6,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
-#include <cmath>
 
 #include "app/lamp.h"
-#include "app/pixel_blend.h"
 #include "app/readout_accessible.h"
 
 namespace {
@@ -66,22 +64,21 @@ void TReadout::setText(const QString& text)
         Cell* after = i < spare_.size() ? &spare_[i] : nullptr;
         if (before && after && before->Same_Place_And_Character(*after)) {
             after->picture = std::move(before->picture);
-            after->corner = before->corner;
+            after->place = before->place;
+            after->ink = before->ink;
             continue;
         }
         if (before)
-            changed |= before->Ink();
+            changed |= before->ink;
         if (after) {
             Take_Picture(*after, colour);
-            changed |= after->Ink();
+            changed |= after->ink;
         }
     }
     text_ = text;
     cells_.swap(spare_);
-    if (!changed.isEmpty()) {
-        Draw_Face(changed);
+    if (!changed.isEmpty())
         update(changed);
-    }
     if (QAccessible::isActive())
         Tell_Readout_Changed(this);
 }
@@ -91,8 +88,7 @@ void TReadout::Set_Lit(bool lit)
     if (lit == lit_)
         return;
     lit_ = lit;
-    Take_Pictures();
-    Draw_Face(rect());
+    Take_Pictures(cells_);
     update();
 }
 
@@ -154,98 +150,52 @@ void TReadout::Lay_Out(const QString& text)
             left += (text_box_.width() - width) / 2;
         }
         for (std::size_t i = begin; i < end && left < width(); ++i) {
-            spare_.push_back(Cell{code_points_[i], QPointF(left, top), {}, {}});
+            spare_.push_back(Cell{code_points_[i], QPointF(left, top), {}, {}, {}});
             left += Advance_Of(code_points_[i]);
         }
         top += line_height_;
     }
 }
 
-// Each cell holds its own picture, so drawing needs no lookup, and a picture
-// the kept ones have let go of still draws.
-void TReadout::Take_Pictures()
+// Each cell holds its own picture, so the paint needs no lookup, and a
+// picture the kept ones have let go of still draws.
+void TReadout::Take_Pictures(std::vector<Cell>& cells)
 {
     const QRgb colour = Colour();
-    for (Cell& cell : cells_)
+    for (Cell& cell : cells)
         Take_Picture(cell, colour);
 }
 
 void TReadout::Take_Picture(Cell& cell, QRgb colour)
 {
     cell.picture = pictures_.Of(cell.code_point, cell.pen, colour);
-    const qreal ratio = pictures_.Pixel_Ratio();
-    cell.corner = pictures_.Whole_Pixel(cell.pen) +
-        QPoint(qRound(cell.picture.top_left.x() * ratio), qRound(cell.picture.top_left.y() * ratio));
-}
-
-QRect TReadout::Cell::Ink() const
-{
-    if (picture.ink.isEmpty())
-        return {};
-    const qreal ratio = picture.image.devicePixelRatio();
-    const QPointF whole = QPointF(corner) / ratio - picture.top_left;
-    return QRectF(picture.ink).translated(whole).toAlignedRect();
+    cell.place = QPointF(pictures_.Whole_Pixel(cell.pen)) / pictures_.Pixel_Ratio();
+    cell.ink = cell.picture.ink.isEmpty() ? QRect() : QRectF(cell.picture.ink).translated(cell.place).toAlignedRect();
 }
 
 void TReadout::Lay_Out_Again()
 {
     Lay_Out(text_);
     cells_.swap(spare_);
-    Take_Pictures();
-    if (face_.size() != Face_Size()) {
-        face_ = QImage(Face_Size(), QImage::Format_RGB32);
-        face_.setDevicePixelRatio(pictures_.Pixel_Ratio());
-    }
-    Draw_Face(rect());
+    Take_Pictures(cells_);
     update();
-}
-
-QSize TReadout::Face_Size() const
-{
-    const qreal ratio = pictures_.Pixel_Ratio();
-    return {static_cast<int>(std::ceil(width() * ratio)), static_cast<int>(std::ceil(height() * ratio))};
-}
-
-// The fill, then every character with ink there blended over it in order,
-// as the raster engine blends a premultiplied picture: what a label draws.
-void TReadout::Draw_Face(const QRect& area)
-{
-    const qreal ratio = face_.devicePixelRatio();
-    const QRect device =
-        QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio).toAlignedRect() & face_.rect();
-    if (device.isEmpty())
-        return;
-    const QRgb fill = fill_.rgb() | 0xff000000U;
-    for (int y = device.top(); y <= device.bottom(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(face_.scanLine(y));
-        std::fill(row + device.left(), row + device.right() + 1, fill);
-    }
-    for (const Cell& cell : cells_) {
-        const QRect overlap = cell.Face_Area() & device;
-        if (overlap.isEmpty())
-            continue;
-        for (int y = overlap.top(); y <= overlap.bottom(); ++y) {
-            const auto* source = reinterpret_cast<const QRgb*>(cell.picture.image.constScanLine(y - cell.corner.y())) +
-                (overlap.left() - cell.corner.x());
-            auto* row = reinterpret_cast<QRgb*>(face_.scanLine(y)) + overlap.left();
-            Blend_Over(source, row, overlap.width());
-        }
-    }
 }
 
 void TReadout::paintEvent(QPaintEvent* event)
 {
-    const qreal ratio = devicePixelRatioF();
-    if (pictures_.Pixel_Ratio() != ratio) {
-        pictures_.Reset(font(), ratio);
-        Lay_Out_Again();
-    } else if (face_.size() != Face_Size()) {
-        Lay_Out_Again();
+    if (pictures_.Pixel_Ratio() != devicePixelRatioF()) {
+        pictures_.Reset(font(), devicePixelRatioF());
+        Lay_Out(text_);
+        cells_.swap(spare_);
+        Take_Pictures(cells_);
     }
     QPainter painter(this);
     for (const QRect& area : event->region())
-        painter.drawImage(QPointF(area.topLeft()), face_,
-                          QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio));
+        painter.fillRect(area, fill_);
+    const QRect bounds = event->rect();
+    for (const Cell& cell : cells_)
+        if (cell.ink.intersects(bounds))
+            painter.drawImage(cell.place + cell.picture.top_left, cell.picture.image);
 }
 
 void TReadout::changeEvent(QEvent* event)

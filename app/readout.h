@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QColor>
-#include <QImage>
 #include <QRect>
 #include <QString>
 #include <QWidget>
@@ -12,11 +11,10 @@
 
 // A lamp-coloured text on a bezel: the readouts and the raw record. It
 // changes on every pass of the loop, so it is opaque (nothing beneath it is
-// drawn again) and repaints only the characters whose text changed. It keeps
-// its face as an image: a change blends the changed characters' kept
-// pictures into that image, and a paint is one copy out of it. Its text is
-// laid out as a plain label of its text box would lay it out; the widget
-// covers only the part of that box within its bezel.
+// drawn again) and repaints only the characters whose text changed, from
+// pictures of them that it keeps. Its text is laid out as a plain label of
+// its text box would lay it out; the widget covers only the part of that box
+// within its bezel.
 class TReadout : public QWidget {
 public:
     enum class Alignment {
@@ -46,24 +44,21 @@ private:
         char32_t code_point;
         QPointF pen;  // left end of its advance, top of its line
         Glyph_Pictures::Picture picture;
-        QPoint corner;  // of the picture's image, in the face's pixels
+        QPointF place;  // of the picture's whole pixel
+        QRect ink;      // what the picture covers there
         bool Same_Place_And_Character(const Cell& other) const
         {
             return code_point == other.code_point && pen == other.pen;
         }
-        QRect Ink() const;
-        QRect Face_Area() const { return {corner, picture.image.size()}; }
     };
     // Lays the text out into `spare_`.
     void Lay_Out(const QString& text);
-    void Take_Pictures();
+    void Take_Pictures(std::vector<Cell>& cells);
     void Take_Picture(Cell& cell, QRgb colour);
     qreal Advance_Of(char32_t code_point) const;
     QRgb Colour() const;
     void Lay_Out_Again();
     void Take_Font();
-    QSize Face_Size() const;
-    void Draw_Face(const QRect& area);
 
     QString text_;
     Alignment alignment_;
@@ -78,8 +73,6 @@ private:
     std::vector<char32_t> code_points_;
     std::vector<std::pair<std::size_t, std::size_t>> lines_;  // first, past the last
     Glyph_Pictures pictures_;
-    // What the widget shows, at the pictures' pixel ratio.
-    QImage face_;
     // Advances of the ASCII characters, looked up once; negative when not yet.
     mutable std::array<qreal, 128> ascii_advances_{};
     // A line as a label lays it out: the font's ascent and descent.

@@ -4,5 +4,5 @@ oscarel_folder_sources(
     shortened_text standard_descriptors utf8_sequence write_all
   WINDOWS byte_text close_under_modal_box design_scale dialog_form display_text enter_presses_button error_guard
     frame_position glyph_pictures lamp lamp_label line_break_refusal main_form main_form_settings make_button make_label process_end
-    pixel_blend readout readout_accessible remote_service shapes
+    readout readout_accessible remote_service shapes
     splash_form windows)
