@@ -1,5 +1,7 @@
 #include "app/byte_text.h"
 
+#include <algorithm>
+
 #include "app/core/utf8_sequence.h"
 
 namespace {
@@ -10,6 +12,9 @@ constexpr char16_t Escape_Base = 0xDC00;
 
 QString Bytes_Text(std::string_view bytes, Invalid_Byte invalid)
 {
+    // A meter record is plain ASCII: each byte is its own character.
+    if (std::all_of(bytes.begin(), bytes.end(), [](char byte) { return static_cast<unsigned char>(byte) < 0x80; }))
+        return QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
     QString text;
     text.reserve(static_cast<qsizetype>(bytes.size()));
     while (!bytes.empty()) {
