@@ -42,7 +42,7 @@ bool Has_Window_Manager(Display* display)
 }
 
 // What openbox is told to run once it has started, and so prints then.
-const std::string Openbox_Started = "openbox has started";
+constexpr char Openbox_Started[] = "openbox has started";
 
 // openbox on the display that DISPLAY names, once it has started. It takes
 // the screen (the WM_S0 selection) early in its start, but a window mapped
@@ -53,7 +53,7 @@ const std::string Openbox_Started = "openbox has started";
 std::unique_ptr<Child_Process> Start_Openbox()
 {
     auto openbox = std::make_unique<Child_Process>(
-        std::vector<std::string>{"openbox", "--sm-disable", "--startup", "echo " + Openbox_Started});
+        std::vector<std::string>{"openbox", "--sm-disable", "--startup", std::string("echo ") + Openbox_Started});
     const auto deadline = std::chrono::steady_clock::now() + 20s;
     for (;;) {
         const auto left =
