@@ -1,5 +1,6 @@
 #include "tests/binary/window_manager.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -40,19 +41,31 @@ bool Has_Window_Manager(Display* display)
     return named;
 }
 
-// openbox on the display that DISPLAY names, once it has taken it.
+// What openbox is told to run once it has started, and so prints then.
+constexpr char Openbox_Started[] = "openbox has started";
+
+// openbox on the display that DISPLAY names, once it has started. It takes
+// the screen (the WM_S0 selection) early in its start, but a window mapped
+// before the rest of its start is done is never managed: it stays unmapped,
+// and its program waits for ever with no window shown. On a busy machine
+// that start can take longer than a program's own, so the line that
+// openbox's start-up command prints once it is done is awaited instead.
 std::unique_ptr<Child_Process> Start_Openbox()
 {
-    auto openbox = std::make_unique<Child_Process>(std::vector<std::string>{"openbox", "--sm-disable"});
+    auto openbox = std::make_unique<Child_Process>(
+        std::vector<std::string>{"openbox", "--sm-disable", "--startup", std::string("echo ") + Openbox_Started});
     const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (!Window_Manager_Running()) {
-        if (!openbox->Running())
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto line = openbox->Read_Line(std::max(left, 0ms));
+        if (line && *line == Openbox_Started)
+            return openbox;
+        if (!line && !openbox->Running())
             throw std::runtime_error("openbox ended at once (scripts/setup installs it)");
-        if (std::chrono::steady_clock::now() >= deadline)
-            throw std::runtime_error("openbox did not take the display within 20 s");
-        std::this_thread::sleep_for(20ms);
+        if (!line && std::chrono::steady_clock::now() >= deadline)
+            throw std::runtime_error("openbox did not finish starting within 20 s");
     }
-    return openbox;
 }
 
 class Window_Manager : public testing::Environment {

@@ -17,12 +17,10 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <memory>
 #include <sstream>
 #include <thread>
 
@@ -107,53 +105,28 @@ std::optional<Window_Id> Wait_For_Title(int pid, const std::string& title, std::
 
 class Trend_Run {
 public:
-    Trend_Run(const std::vector<std::string>& files, const std::string& folder)
-        : arguments_(Arguments(files)),
-          folder_(folder),
-          process_(std::make_unique<Child_Process>(arguments_, folder_))
+    Trend_Run(const std::vector<std::string>& files, const std::string& folder) : process_(Arguments(files), folder)
     {
         Hold_Display();
     }
-    ~Trend_Run() { process_->Terminate(); }
-    std::optional<int> Wait_For_End(std::chrono::milliseconds timeout) { return process_->Wait(timeout); }
+    ~Trend_Run() { process_.Terminate(); }
+    std::optional<int> Wait_For_End(std::chrono::milliseconds timeout) { return process_.Wait(timeout); }
 
     Window_Id Wait_For_Title(const std::string& title, std::chrono::milliseconds timeout = 20s)
     {
         const std::string full = title + Title_End;
-        auto window = ::Wait_For_Title(process_->Pid(), full, timeout);
-        // Now and then a start ends in the program's event loop with no
-        // window shown, whatever the program's version; that fault is open.
-        // The first window of a run is waited for once more from a second
-        // start, given the same lines, and the log says so.
-        if (!window && !restarted_ && !seen_window_) {
-            std::printf("oscarel-trend (pid %d) showed no window in %lld ms (%s); started once more\n", process_->Pid(),
-                        static_cast<long long>(timeout.count()),
-                        Windowless(process_->Pid()) ? "none made" : "none shown");
-            std::fflush(stdout);
-            restarted_ = true;
-            process_->Terminate();
-            process_ = std::make_unique<Child_Process>(arguments_, folder_);
-            for (const std::string& line : lines_before_window_)
-                process_->Write_Line(line);
-            window = ::Wait_For_Title(process_->Pid(), full, timeout);
-        }
+        const auto window = ::Wait_For_Title(process_.Pid(), full, timeout);
         if (!window) {
             std::string seen;
             for (const std::string& shown : Viewable_Window_Titles())
                 seen += " [" + shown + "]";
             throw std::runtime_error("no window \"" + full + "\" came; windows:" + seen);
         }
-        seen_window_ = true;
         return *window;
     }
-    int Pid() const { return process_->Pid(); }
+    int Pid() const { return process_.Pid(); }
     // Into the program's standard input.
-    void Send_Line(const std::string& line)
-    {
-        if (!seen_window_)
-            lines_before_window_.push_back(line);
-        process_->Write_Line(line);
-    }
+    void Send_Line(const std::string& line) { process_.Write_Line(line); }
 
 private:
     static std::vector<std::string> Arguments(const std::vector<std::string>& files)
@@ -162,20 +135,7 @@ private:
         argv.insert(argv.end(), files.begin(), files.end());
         return argv;
     }
-    // No window of the process at all, shown or not.
-    static bool Windowless(int pid)
-    {
-        int status = 0;
-        const std::string ids = Run_Command(
-            {"sh", "-c", "xdotool search --all --pid " + std::to_string(pid) + " --name '' 2>/dev/null"}, &status);
-        return ids.find_first_not_of(" \n") == std::string::npos;
-    }
-    std::vector<std::string> arguments_;
-    std::string folder_;
-    std::unique_ptr<Child_Process> process_;
-    bool restarted_ = false;
-    bool seen_window_ = false;
-    std::vector<std::string> lines_before_window_;
+    Child_Process process_;
 };
 
 // Keys go to the window that has the focus: a window manager is asked to
