@@ -88,7 +88,7 @@ void TReadout::Set_Lit(bool lit)
     if (lit == lit_)
         return;
     lit_ = lit;
-    Take_Pictures(cells_);
+    Take_Pictures();
     update();
 }
 
@@ -159,10 +159,10 @@ void TReadout::Lay_Out(const QString& text)
 
 // Each cell holds its own picture, so the paint needs no lookup, and a
 // picture the kept ones have let go of still draws.
-void TReadout::Take_Pictures(std::vector<Cell>& cells)
+void TReadout::Take_Pictures()
 {
     const QRgb colour = Colour();
-    for (Cell& cell : cells)
+    for (Cell& cell : cells_)
         Take_Picture(cell, colour);
 }
 
@@ -173,11 +173,16 @@ void TReadout::Take_Picture(Cell& cell, QRgb colour)
     cell.ink = cell.picture.ink.isEmpty() ? QRect() : QRectF(cell.picture.ink).translated(cell.place).toAlignedRect();
 }
 
-void TReadout::Lay_Out_Again()
+void TReadout::Lay_Out_Whole_Text()
 {
     Lay_Out(text_);
     cells_.swap(spare_);
-    Take_Pictures(cells_);
+    Take_Pictures();
+}
+
+void TReadout::Lay_Out_Again()
+{
+    Lay_Out_Whole_Text();
     update();
 }
 
@@ -185,9 +190,7 @@ void TReadout::paintEvent(QPaintEvent* event)
 {
     if (pictures_.Pixel_Ratio() != devicePixelRatioF()) {
         pictures_.Reset(font(), devicePixelRatioF());
-        Lay_Out(text_);
-        cells_.swap(spare_);
-        Take_Pictures(cells_);
+        Lay_Out_Whole_Text();
     }
     QPainter painter(this);
     for (const QRect& area : event->region())

@@ -53,10 +53,11 @@ private:
     };
     // Lays the text out into `spare_`.
     void Lay_Out(const QString& text);
-    void Take_Pictures(std::vector<Cell>& cells);
+    void Take_Pictures();
     void Take_Picture(Cell& cell, QRgb colour);
     qreal Advance_Of(char32_t code_point) const;
     QRgb Colour() const;
+    void Lay_Out_Whole_Text();
     void Lay_Out_Again();
     void Take_Font();
 
