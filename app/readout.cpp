@@ -6,6 +6,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 #include "app/lamp.h"
 #include "app/readout_accessible.h"
@@ -38,6 +39,8 @@ void TReadout::Take_Font()
     ascii_advances_.fill(-1);
     const QFontMetricsF metrics(font());
     line_height_ = metrics.ascent() + metrics.descent();
+    // A label's tab stops stand eight x's apart.
+    tab_stop_ = std::max<qreal>(1, qRound(metrics.horizontalAdvance(QLatin1Char('x')) * 8));
 }
 
 void TReadout::Place(const QRect& text_box, const QRect& fill_area)
@@ -119,7 +122,7 @@ void TReadout::Lay_Out(const QString& text)
             ++i;
         } else if (QChar::isSurrogate(unit)) {
             code_point = QChar::ReplacementCharacter;
-        } else if (unit == u'\r') {
+        } else if (unit == u'\r' || (unit == u'\t' && alignment_ == Alignment::Centre)) {
             code_point = U' ';
         }
         code_points_.push_back(code_point);
@@ -150,8 +153,17 @@ void TReadout::Lay_Out(const QString& text)
             left += (text_box_.width() - width) / 2;
         }
         for (std::size_t i = begin; i < end && left < width(); ++i) {
-            spare_.push_back(Cell{code_points_[i], QPointF(left, top), {}, {}, {}});
-            left += Advance_Of(code_points_[i]);
+            const char32_t code_point = code_points_[i];
+            if (code_point == U'\t') {
+                // Only a line from the left has tabs: on to the next stop,
+                // the blank between drawn as a space.
+                const qreal along = left - text_box_.left();
+                spare_.push_back(Cell{U' ', QPointF(left, top), {}, {}, {}});
+                left += std::floor((along + tab_stop_) / tab_stop_) * tab_stop_ - along;
+                continue;
+            }
+            spare_.push_back(Cell{code_point, QPointF(left, top), {}, {}, {}});
+            left += Advance_Of(code_point);
         }
         top += line_height_;
     }

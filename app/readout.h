@@ -78,4 +78,5 @@ private:
     mutable std::array<qreal, 128> ascii_advances_{};
     // A line as a label lays it out: the font's ascent and descent.
     qreal line_height_ = 0;
+    qreal tab_stop_ = 1;
 };

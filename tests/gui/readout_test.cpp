@@ -43,12 +43,13 @@ QFont Readout_Font(qreal point_size)
 }
 
 // A label as the readouts were before: centred, lamp-coloured on the bezel.
-QLabel* Plain_Label(QWidget* window, const QRect& box, const QFont& font, const QString& text, const QColor& colour)
+QLabel* Plain_Label(QWidget* window, const QRect& box, const QFont& font, const QString& text, const QColor& colour,
+                    Qt::Alignment alignment = Qt::AlignHCenter | Qt::AlignVCenter)
 {
     auto* label = new QLabel(text, window);
     label->setGeometry(box);
     label->setFont(font);
-    label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    label->setAlignment(alignment);
     QPalette colours = label->palette();
     colours.setColor(QPalette::WindowText, colour);
     colours.setColor(QPalette::Window, Bezel_Colour);
@@ -128,6 +129,49 @@ TEST(Readout, Each_Character_Matches_A_Plain_Label_Within_A_Pixel)
         }
         // Nothing is drawn outside the characters either.
         EXPECT_LE(Largest_Difference(plain, drawn, QRect(0, 0, static_cast<int>(left) - 2, look.box.height()), {}), 0);
+    }
+}
+
+// What the meter sent may hold any byte: a raw record puts its characters
+// where a plain label puts them, line ends and tab stops included.
+TEST(Readout, A_Raw_Record_Lies_Where_A_Plain_Label_Puts_It)
+{
+    const char* chunks[] = {
+        "12345,4\r\n",
+        "12\t3,4\r\n",
+        "a\tbcdefghij\t\tk\r\n\t12\r\n",
+        "1234,4\r\n5678,4\r\n",
+    };
+    const QSize box(300, 60);
+    for (const char* chunk : chunks) {
+        SCOPED_TRACE(chunk);
+        const QString text = QString::fromLatin1(chunk);
+        QWidget window;
+        window.resize(box.width(), 2 * box.height());
+        QLabel* label =
+            Plain_Label(&window, QRect(QPoint(0, 0), box), window.font(), text, Lamp_Lit, Qt::AlignLeft | Qt::AlignTop);
+        auto* readout = new TReadout(&window, QString(), TReadout::Alignment::Top_Left, Bezel_Colour);
+        readout->Set_Lit(true);
+        const QRect readout_box(QPoint(0, box.height()), box);
+        readout->Place(readout_box, readout_box);
+        readout->setText(text);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+        const QImage plain = label->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage drawn = readout->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(plain.size(), drawn.size());
+        // Tile by tile, each within a pixel of where the label has it.
+        constexpr int Tile = 8;
+        for (int y = 0; y < box.height(); y += Tile)
+            for (int x = 0; x < box.width(); x += Tile) {
+                const QRect tile = QRect(x, y, Tile, Tile).intersected(plain.rect());
+                int best = 256;
+                for (int dx = -1; dx <= 1; ++dx)
+                    for (int dy = -1; dy <= 1; ++dy)
+                        best = std::min(best, Largest_Difference(plain, drawn, tile, QPoint(dx, dy)));
+                EXPECT_LE(best, 24) << "the tile at " << x << "," << y << " differs";
+            }
     }
 }
 
