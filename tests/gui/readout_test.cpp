@@ -2,6 +2,7 @@
 // change repaints only the characters that changed.
 #include <QAccessible>
 #include <QAccessibleInterface>
+#include <QApplication>
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QImage>
@@ -76,6 +77,44 @@ int Largest_Difference(const QImage& a, const QImage& b, const QRect& area, QPoi
     return largest;
 }
 
+// The smallest of the largest differences over the area with `drawn` looked
+// at up to a pixel away either way.
+int Difference_Within_A_Pixel(const QImage& plain, const QImage& drawn, const QRect& area)
+{
+    int best = 256;
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy)
+            best = std::min(best, Largest_Difference(plain, drawn, area, QPoint(dx, dy)));
+    return best;
+}
+
+struct Both_Drawn {
+    QImage plain;
+    QImage drawn;
+};
+
+// A plain label of the text above a readout of it, in one window, and what
+// each of them drew.
+Both_Drawn Draw_Both(const QString& text, const QFont& font, bool lit, QSize box, TReadout::Alignment alignment,
+                     Qt::Alignment label_alignment)
+{
+    QWidget window;
+    window.resize(box.width(), 2 * box.height());
+    QLabel* label =
+        Plain_Label(&window, QRect(QPoint(0, 0), box), font, text, lit ? Lamp_Lit : Lamp_Dim, label_alignment);
+    auto* readout = new TReadout(&window, QString(), alignment, Bezel_Colour);
+    readout->setFont(font);
+    readout->Set_Lit(lit);
+    const QRect readout_box(QPoint(0, box.height()), box);
+    readout->Place(readout_box, readout_box);
+    readout->setText(text);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        ADD_FAILURE() << "the window was never shown";
+    return {label->grab().toImage().convertToFormat(QImage::Format_RGB32),
+            readout->grab().toImage().convertToFormat(QImage::Format_RGB32)};
+}
+
 struct Look_Case {
     const char* text;
     qreal point_size;
@@ -97,21 +136,8 @@ TEST(Readout, Each_Character_Matches_A_Plain_Label_Within_A_Pixel)
         SCOPED_TRACE(look.text);
         const QString text = QString::fromUtf8(look.text);
         const QFont font = Readout_Font(look.point_size);
-        const QColor colour = look.lit ? Lamp_Lit : Lamp_Dim;
-        QWidget window;
-        window.resize(look.box.width(), 2 * look.box.height());
-        QLabel* label = Plain_Label(&window, QRect(QPoint(0, 0), look.box), font, text, colour);
-        auto* readout = new TReadout(&window, QString(), TReadout::Alignment::Centre, Bezel_Colour);
-        readout->setFont(font);
-        readout->Set_Lit(look.lit);
-        const QRect readout_box(QPoint(0, look.box.height()), look.box);
-        readout->Place(readout_box, readout_box);
-        readout->setText(text);
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-
-        const QImage plain = label->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        const QImage drawn = readout->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const auto [plain, drawn] =
+            Draw_Both(text, font, look.lit, look.box, TReadout::Alignment::Centre, Qt::AlignHCenter | Qt::AlignVCenter);
         ASSERT_EQ(plain.size(), drawn.size());
         // The characters' cells as the label lays out a line of a fixed pitch.
         const QFontMetricsF metrics(font);
@@ -121,11 +147,8 @@ TEST(Readout, Each_Character_Matches_A_Plain_Label_Within_A_Pixel)
             SCOPED_TRACE(i);
             const QRect cell(static_cast<int>(std::floor(left + i * pitch)), 0, static_cast<int>(std::ceil(pitch)),
                              look.box.height());
-            int best = 256;
-            for (int dx = -1; dx <= 1; ++dx)
-                for (int dy = -1; dy <= 1; ++dy)
-                    best = std::min(best, Largest_Difference(plain, drawn, cell, QPoint(dx, dy)));
-            EXPECT_LE(best, 24) << "character '" << text.mid(i, 1).toStdString() << "' differs";
+            EXPECT_LE(Difference_Within_A_Pixel(plain, drawn, cell), 24)
+                << "character '" << text.mid(i, 1).toStdString() << "' differs";
         }
         // Nothing is drawn outside the characters either.
         EXPECT_LE(Largest_Difference(plain, drawn, QRect(0, 0, static_cast<int>(left) - 2, look.box.height()), {}), 0);
@@ -146,31 +169,16 @@ TEST(Readout, A_Raw_Record_Lies_Where_A_Plain_Label_Puts_It)
     for (const char* chunk : chunks) {
         SCOPED_TRACE(chunk);
         const QString text = QString::fromLatin1(chunk);
-        QWidget window;
-        window.resize(box.width(), 2 * box.height());
-        QLabel* label =
-            Plain_Label(&window, QRect(QPoint(0, 0), box), window.font(), text, Lamp_Lit, Qt::AlignLeft | Qt::AlignTop);
-        auto* readout = new TReadout(&window, QString(), TReadout::Alignment::Top_Left, Bezel_Colour);
-        readout->Set_Lit(true);
-        const QRect readout_box(QPoint(0, box.height()), box);
-        readout->Place(readout_box, readout_box);
-        readout->setText(text);
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-
-        const QImage plain = label->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        const QImage drawn = readout->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const auto [plain, drawn] = Draw_Both(text, QApplication::font(), true, box, TReadout::Alignment::Top_Left,
+                                              Qt::AlignLeft | Qt::AlignTop);
         ASSERT_EQ(plain.size(), drawn.size());
         // Tile by tile, each within a pixel of where the label has it.
         constexpr int Tile = 8;
         for (int y = 0; y < box.height(); y += Tile)
             for (int x = 0; x < box.width(); x += Tile) {
                 const QRect tile = QRect(x, y, Tile, Tile).intersected(plain.rect());
-                int best = 256;
-                for (int dx = -1; dx <= 1; ++dx)
-                    for (int dy = -1; dy <= 1; ++dy)
-                        best = std::min(best, Largest_Difference(plain, drawn, tile, QPoint(dx, dy)));
-                EXPECT_LE(best, 24) << "the tile at " << x << "," << y << " differs";
+                EXPECT_LE(Difference_Within_A_Pixel(plain, drawn, tile), 24)
+                    << "the tile at " << x << "," << y << " differs";
             }
     }
 }
