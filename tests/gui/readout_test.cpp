@@ -8,11 +8,14 @@
 #include <QImage>
 #include <QLabel>
 #include <QPaintEvent>
+#include <QPixmap>
 #include <QRegion>
+#include <QScreen>
 #include <QTest>
 #include <cmath>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <random>
 
 #include "app/lamp.h"
 #include "app/readout.h"
@@ -61,8 +64,9 @@ QLabel* Plain_Label(QWidget* window, const QRect& box, const QFont& font, const 
 
 // The largest difference of one colour channel between the two images at
 // the rectangle of `a`, with `b` looked at `shift` away.
-int Largest_Difference(const QImage& a, const QImage& b, const QRect& area, QPoint shift)
+int Largest_Difference(const QImage& a, const QImage& b, const QRect& wanted, QPoint shift)
 {
+    const QRect area = wanted.intersected(a.rect());
     int largest = 0;
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x) {
@@ -218,6 +222,62 @@ TEST(Readout, A_Changed_Digit_Repaints_Only_Its_Own_Cell)
     readout->Set_Lit(true);
     QApplication::processEvents();
     EXPECT_EQ(regions.Paints, 0);
+}
+
+// Each change draws only what changed, straight onto what the screen already
+// holds: nothing of an earlier text may be left there, whatever came between.
+TEST(Readout, Its_Changes_Leave_On_The_Screen_What_A_Whole_Repaint_Draws)
+{
+    QWidget window;
+    window.resize(450, 130);
+    auto* volts = new TReadout(&window, QStringLiteral("-.-------V"), TReadout::Alignment::Centre, Bezel_Colour);
+    volts->setFont(Readout_Font(48));
+    volts->Place(QRect(0, 0, 450, 87), QRect(0, 0, 450, 87));
+    auto* raw = new TReadout(&window, QStringLiteral("ADC,RANGE: ----"), TReadout::Alignment::Top_Left, Bezel_Colour);
+    raw->Place(QRect(0, 90, 200, 40), QRect(0, 90, 200, 40));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    Paint_Regions painted;
+    volts->installEventFilter(&painted);
+    raw->installEventFilter(&painted);
+    const auto on_the_screen = [&] { return window.screen()->grabWindow(window.winId()).toImage(); };
+
+    // Readings of every length, now and then two records in a chunk, the
+    // lamps now lit, now dim.
+    std::mt19937 random(24);
+    std::uniform_int_distribution<int> count(-32768, 32767);
+    std::uniform_int_distribution<int> decimals(0, 7);
+    for (int step = 0; step < 80; ++step) {
+        SCOPED_TRACE(step);
+        const int adc = count(random);
+        const QString reading = QString::number(adc / 1000.0, 'f', decimals(random)) + QStringLiteral(" V");
+        QString chunk = QStringLiteral("ADC,RANGE: %1,%2\r\n").arg(adc).arg(step % 10);
+        if (step % 5 == 0)
+            chunk += QStringLiteral("%1,4\r\n").arg(adc / 3);
+        const bool changes = reading != volts->text() || chunk != raw->text() || step % 7 == 0;
+        painted.Paints = 0;
+        volts->setText(reading);
+        raw->setText(chunk);
+        if (step % 7 == 0) {
+            volts->Set_Lit(!volts->Is_Lit());
+            raw->Set_Lit(volts->Is_Lit());
+        }
+        ASSERT_TRUE(!changes || QTest::qWaitFor([&] { return painted.Paints > 0; }, 5000))
+            << "no repaint after a change";
+    }
+    const QImage left_by_changes = on_the_screen();
+
+    painted.Paints = 0;
+    volts->update();
+    raw->update();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return painted.Paints >= 2; }, 5000)) << "no whole repaint";
+    const QImage whole = on_the_screen();
+    ASSERT_EQ(left_by_changes.size(), whole.size());
+    int differing = 0;
+    for (int y = 0; y < whole.height(); ++y)
+        for (int x = 0; x < whole.width(); ++x)
+            differing += left_by_changes.pixel(x, y) != whole.pixel(x, y) ? 1 : 0;
+    EXPECT_EQ(differing, 0) << "pixels left over from earlier texts";
 }
 
 TEST(Readout, Screen_Readers_Read_Its_Text)
