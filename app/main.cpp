@@ -41,11 +41,11 @@ int main(int argc, char* argv[])
         Show_Error_Message("Error! Oscarel already runs in this folder.");
         End_Process(1);
     }
-    Reading_Board* remote_readings = nullptr;
-    if (!Start_Remote_Services(QCoreApplication::arguments(), remote_readings))
+    Reading_Publisher* publisher = nullptr;
+    if (!Start_Remote_Services(QCoreApplication::arguments(), publisher))
         return 2;
     Create_Windows();
-    Main_Form->Remote_Readings = remote_readings;
+    Main_Form->Publisher = publisher;
     Main_Form->show();
     Main_Form->raise();
     End_Process(application->exec());

@@ -8,9 +8,9 @@
 #include "app/core/meter_state.h"
 #include "app/lamp_label.h"
 #include "app/readout.h"
-#include "measure/core/reading_board.h"
 #include "measure/core/serial_port.h"
 #include "output/core/file_sink.h"
+#include "remote/core/reading_publisher.h"
 
 class QComboBox;
 class QLabel;
@@ -54,7 +54,7 @@ public:
     TSerial_Port Meter_Serial;
     // Remote clients' view of the readings: each pass publishes on it. Null
     // unless the command line asked for a network service.
-    Reading_Board* Remote_Readings = nullptr;
+    Reading_Publisher* Publisher = nullptr;
 
     // Shell: app/main_form.cpp
     void FormCreate();

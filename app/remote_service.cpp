@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "output/core/remote_services.h"
+#include "remote/core/remote_services.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ void Say(const std::string& line)
 
 }  // namespace
 
-bool Start_Remote_Services(const QStringList& arguments, Reading_Board*& board)
+bool Start_Remote_Services(const QStringList& arguments, Reading_Publisher*& publisher)
 {
     std::string scpi;
     std::string metrics;
@@ -36,6 +36,6 @@ bool Start_Remote_Services(const QStringList& arguments, Reading_Board*& board)
         Say(error);
         return false;
     }
-    board = services->Board();
+    publisher = services->Publisher();
     return true;
 }

@@ -2,10 +2,10 @@
 
 #include <QStringList>
 
-class Reading_Board;
+class Reading_Publisher;
 
 // Reads "--scpi [ADDRESS:]PORT" and "--metrics [ADDRESS:]PORT" off the command
-// line and starts serving the readings the window will publish on `board`,
-// which it creates; `board` stays null when no service was asked for. False, after saying why on
+// line and starts serving the readings the window will publish on `publisher`,
+// which it creates; `publisher` stays null when no service was asked for. False, after saying why on
 // stderr, when the command line is wrong or the address cannot be listened on.
-bool Start_Remote_Services(const QStringList& arguments, Reading_Board*& board);
+bool Start_Remote_Services(const QStringList& arguments, Reading_Publisher*& publisher);

@@ -6,7 +6,7 @@
 #include "app/core/number_parse.h"
 #include "app/core/number_text.h"
 #include "measure/core/readouts.h"
-#include "output/core/listen_address.h"
+#include "remote/core/listen_address.h"
 
 const char* const Log_Usage_Text = "usage: oscarel-log [OPTIONS] [DEVICE]\n"
                                    "\n"

@@ -97,11 +97,11 @@ int Take_Signals_As_Data(bool reopen_on_hangup)
 }
 
 Logger::Logger(const Log_Options& options, const Readout_Inputs& calibration, Meter_Link& link, Status_Line& status,
-               int output, int signals, Reading_Board* board)
+               int output, int signals, Reading_Publisher* publisher)
     : options_(options),
       inputs_(calibration),
       link_(link),
-      board_(board),
+      publisher_(publisher),
       status_line_(status),
       signals_(signals),
       writer_(output)
@@ -315,8 +315,8 @@ void Logger::Hand_Over_Lines()
 void Logger::Went_Away()
 {
     link_.Close();
-    if (board_)
-        board_->Set_Live(false);
+    if (publisher_)
+        publisher_->Set_Live(false);
     framer_.Clear();
     gone_at_ = Clock::now();
     status_line_.Message(link_.Path() + " has gone at " + Time_Now() + "; trying it again every second");
@@ -328,8 +328,8 @@ void Logger::Try_Reopen()
     std::string why;
     if (link_.Open(why) == Open_Outcome::Open) {
         framer_.Clear();
-        if (board_)
-            board_->Set_Live(true);
+        if (publisher_)
+            publisher_->Set_Live(true);
         if (waiting_for_device_) {
             waiting_for_device_ = false;
             status_line_.Message("reading " + link_.Path() + " (115200 bit/s, 8N1)");
@@ -367,8 +367,8 @@ bool Logger::Handle_Record(const std::string& record)
     std::int32_t range_value = 0;
     if (!Read_Board_Record(record, adc_value, range_value)) {
         ++not_understood_;
-        if (board_)
-            board_->Count_Not_Understood();
+        if (publisher_)
+            publisher_->Count_Not_Understood();
         const std::string text = "record not understood: " + Quoted(record) + ": " + Not_Understood_Because(record);
         if (options_.strict) {
             status_line_.Error(text);
@@ -384,8 +384,8 @@ bool Logger::Handle_Record(const std::string& record)
     inputs_.adc_value = adc_value;
     inputs_.range_value = range_value;
     const Readouts readouts = Compute_Readouts(inputs_);
-    if (board_)
-        board_->Publish(inputs_);
+    if (publisher_)
+        publisher_->Publish(inputs_);
     const Local_Time now = System_Clock().Now();
     last_readouts_ = readouts;
     if (!Line_Due(last_reading_))

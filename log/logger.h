@@ -9,8 +9,8 @@
 #include "log/output_writer.h"
 #include "log/record_framer.h"
 #include "log/status_line.h"
-#include "measure/core/reading_board.h"
 #include "measure/core/readouts.h"
+#include "remote/core/reading_publisher.h"
 
 // Exit statuses, as the manual page lists them.
 enum Exit_Status : int {
@@ -41,10 +41,10 @@ int Take_Signals_As_Data(bool reopen_on_hangup);
 class Logger {
 public:
     // output: where the lines go (standard output or -o FILE); signals: from
-    // Take_Signals_As_Data; board: where each reading is published for the
+    // Take_Signals_As_Data; publisher: where each reading is published for the
     // network services, or null.
     Logger(const Log_Options& options, const Readout_Inputs& calibration, Meter_Link& link, Status_Line& status,
-           int output, int signals, Reading_Board* board = nullptr);
+           int output, int signals, Reading_Publisher* publisher = nullptr);
 
     // Returns the exit status.
     int Run();
@@ -73,7 +73,7 @@ private:
     const Log_Options& options_;
     Readout_Inputs inputs_;
     Meter_Link& link_;
-    Reading_Board* board_;
+    Reading_Publisher* publisher_;
     Status_Line& status_line_;
     Record_Framer framer_;
     int signals_;

@@ -17,7 +17,7 @@
 #include "log/logger.h"
 #include "log/meter_link.h"
 #include "log/status_line.h"
-#include "output/core/remote_services.h"
+#include "remote/core/remote_services.h"
 
 #ifndef OSCAREL_VERSION
 #define OSCAREL_VERSION "unknown"
@@ -149,9 +149,9 @@ int main(int argc, char** argv)
         status.Error(error);
         return Exit_Cannot_Listen;
     }
-    if (services.Board() && link.Active())
-        services.Board()->Set_Live(true);
-    Logger logger(options, inputs, link, status, output, signals, services.Board());
+    if (services.Publisher() && link.Active())
+        services.Publisher()->Set_Live(true);
+    Logger logger(options, inputs, link, status, output, signals, services.Publisher());
     const int exit_status = logger.Run();
     if (logger.Stop_Signal() != 0) {
         link.Close();

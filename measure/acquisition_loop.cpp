@@ -9,7 +9,7 @@
 #include "app/error_guard.h"
 #include "app/main_form.h"
 #include "measure/core/device_openers.h"
-#include "measure/core/reading_board.h"
+#include "remote/core/reading_publisher.h"
 
 void TMain_Form::Connect_ButtonClick()
 {
@@ -30,8 +30,8 @@ void TMain_Form::Connect_ButtonClick()
         Show_Error_Message("Error! Serial port is unavailable or not present. Verify port naming.");
         return;
     }
-    if (Remote_Readings)
-        Remote_Readings->Set_Live(true);
+    if (Publisher)
+        Publisher->Set_Live(true);
     for (TReadout* readout : Readout_Labels())
         readout->Set_Lit(true);
     Calibrate_Button->setEnabled(true);

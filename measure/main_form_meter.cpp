@@ -30,8 +30,8 @@ void TMain_Form::Read_Meter_Data(QObject*)
     try {
         Parse_Meter_Chunk(Rx_Data, ADC_Value, Range_Value);
     } catch (...) {
-        if (Remote_Readings)
-            Remote_Readings->Count_Not_Understood();
+        if (Publisher)
+            Publisher->Count_Not_Understood();
         throw;
     }
     Data_Received_Label->Set_Lit(!Data_Received_Label->Is_Lit());
@@ -84,8 +84,8 @@ void TMain_Form::Show_Meter_Present(bool present)
     readouts_dimmed_ = !present;
     for (TReadout* readout : Readout_Labels())
         readout->Set_Lit(present);
-    if (Remote_Readings)
-        Remote_Readings->Set_Live(present);
+    if (Publisher)
+        Publisher->Set_Live(present);
 }
 
 // Sleeps in Qt's event dispatcher until a window event, the meter's data or a

@@ -3,8 +3,8 @@
 
 #include "app/core/number_parse.h"
 #include "app/main_form.h"
-#include "measure/core/reading_board.h"
 #include "measure/core/readouts.h"
+#include "remote/core/reading_publisher.h"
 
 void TMain_Form::Update_Readouts()
 {
@@ -17,8 +17,8 @@ void TMain_Form::Update_Readouts()
                                 .impedance = Impedance(),
                                 .zero_dbm = Zero_dBm};
     const Readouts readouts = Compute_Readouts(inputs);
-    if (Remote_Readings)
-        Remote_Readings->Publish(inputs);
+    if (Publisher)
+        Publisher->Publish(inputs);
     Volts = readouts.volts;
     Calc_Value_Label->setText(QString::fromStdString(readouts.volts_text));
     dBV_Value_Label->setText(QString::fromStdString(readouts.dbv_text));
@@ -29,8 +29,8 @@ void TMain_Form::Update_Readouts()
 void TMain_Form::Zero_ButtonClick()
 {
     Zero_dBm = Compute_Zero_dBm(Volts, Impedance());
-    if (Remote_Readings)
-        Remote_Readings->Set_Scaling({Impedance(), Zero_dBm});
+    if (Publisher)
+        Publisher->Set_Scaling({Impedance(), Zero_dBm});
 }
 
 void TMain_Form::Impedance_Changed()

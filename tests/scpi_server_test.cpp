@@ -1,6 +1,6 @@
 // The SCPI server's transport against raw sockets: the clients that misbehave
 // each get a clear outcome while the others are served and the readings go on.
-#include "output/core/scpi_server.h"
+#include "remote/core/scpi_server.h"
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "measure/core/reading_board.h"
+#include "remote/core/reading_publisher.h"
 
 namespace {
 
@@ -112,8 +112,8 @@ class Scpi_Server_Test : public ::testing::Test {
 protected:
     Scpi_Server_Test()
     {
-        board.Set_Live(true);
-        board.Publish(Readout_Inputs{.adc_value = 19753, .range_value = 3});
+        publisher.Set_Live(true);
+        publisher.Publish(Readout_Inputs{.adc_value = 19753, .range_value = 3});
         server.Set_Send_Patience(1s);
         std::string error;
         if (!server.Start(Listen_Address{"127.0.0.1", "0"}, error))
@@ -133,12 +133,12 @@ protected:
         });
     }
 
-    Reading_Board board{200ms};
+    Reading_Publisher publisher{200ms};
     Fixed_Clock clock;
     std::mutex said_mutex;
     std::condition_variable said_changed;
     std::vector<std::string> said;
-    Scpi_Server server{board, clock, "1.0", [this](const std::string& line) {
+    Scpi_Server server{publisher, clock, "1.0", [this](const std::string& line) {
                            const std::lock_guard lock(said_mutex);
                            said.push_back(line);
                            said_changed.notify_all();
@@ -204,7 +204,7 @@ TEST_F(Scpi_Server_Test, SixtyFourClientsAreServedAndTheNextIsRefused)
     std::atomic<bool> done{false};
     std::thread meter([&] {
         while (!done) {
-            board.Publish(Readout_Inputs{.adc_value = 32767, .range_value = 4});
+            publisher.Publish(Readout_Inputs{.adc_value = 32767, .range_value = 4});
             std::this_thread::sleep_for(10ms);
         }
     });
@@ -237,10 +237,10 @@ TEST_F(Scpi_Server_Test, ReadWaitsForTheNextReadingAndEndsWhenTheMeterGoes)
     Raw_Client client(port);
     client.Send("READ?\n");
     EXPECT_EQ(client.Line(50ms), std::nullopt);
-    board.Publish(Readout_Inputs{.adc_value = 32767, .range_value = 4});
+    publisher.Publish(Readout_Inputs{.adc_value = 32767, .range_value = 4});
     EXPECT_EQ(client.Line(), "2.0480");
 
-    board.Set_Live(false);
+    publisher.Set_Live(false);
     EXPECT_EQ(client.Query("READ?;SYST:ERR?"), "-230,\"Data corrupt or stale\"");
     EXPECT_EQ(client.Query("FETC?"), "2.0480");
 }

@@ -1,4 +1,4 @@
-#include "output/core/scpi_session.h"
+#include "remote/core/scpi_session.h"
 
 #include <gtest/gtest.h>
 

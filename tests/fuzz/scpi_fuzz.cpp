@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "output/core/scpi_session.h"
+#include "remote/core/scpi_session.h"
 #include "tests/fuzz/fuzz_check.h"
 
 namespace {

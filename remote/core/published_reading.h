@@ -13,9 +13,9 @@ struct Published_Reading {
     Readout_Inputs inputs;
 };
 
-// The board's state as monitoring sees it. `latest.sequence` counts the
+// The publisher's state as monitoring sees it. `latest.sequence` counts the
 // readings; 0 means none yet.
-struct Board_Summary {
+struct Publisher_Summary {
     Published_Reading latest;
     double latest_unix_seconds = 0.0;
     std::uint64_t not_understood = 0;

@@ -4,16 +4,16 @@
 #include <chrono>
 #include <cstdint>
 
-#include "measure/core/published_reading.h"
-#include "measure/core/seqlock.h"
+#include "remote/core/published_reading.h"
+#include "remote/core/seqlock.h"
 
 // The one place a program publishes its readings to remote clients. The
 // program's thread never waits here: it writes a copy that clients read
 // without a lock, and wakes those waiting for the next reading. Only the
 // program's one thread calls the setters.
-class Reading_Board final : public Reading_Source {
+class Reading_Publisher final : public Reading_Source {
 public:
-    explicit Reading_Board(std::chrono::milliseconds next_wait = std::chrono::seconds(3));
+    explicit Reading_Publisher(std::chrono::milliseconds next_wait = std::chrono::seconds(3));
 
     // Whether readings can come: the meter's port is open and the meter is
     // there. A client waiting for the next reading is answered at once while
@@ -26,7 +26,7 @@ public:
     void Set_Scaling(const Program_Scaling& scaling);
 
     // What monitoring asks for: the counts so far and the latest reading.
-    Board_Summary Summary() const;
+    Publisher_Summary Summary() const;
 
     std::optional<Published_Reading> Latest() override;
     std::optional<Published_Reading> Next() override;
@@ -34,7 +34,7 @@ public:
 
 private:
     struct State {
-        Board_Summary summary;
+        Publisher_Summary summary;
         Program_Scaling scaling;
     };
     void Store_And_Wake();

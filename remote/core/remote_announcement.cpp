@@ -1,4 +1,4 @@
-#include "output/core/remote_announcement.h"
+#include "remote/core/remote_announcement.h"
 
 std::string Remote_Announcement(const std::string& service, const std::string& where)
 {

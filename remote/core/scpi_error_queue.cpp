@@ -1,4 +1,4 @@
-#include "output/core/scpi_error_queue.h"
+#include "remote/core/scpi_error_queue.h"
 
 #include <cstdlib>
 

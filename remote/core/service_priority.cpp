@@ -1,4 +1,4 @@
-#include "output/core/service_priority.h"
+#include "remote/core/service_priority.h"
 
 #include <pthread.h>
 #include <sched.h>

@@ -1,4 +1,4 @@
-#include "output/core/scpi_header.h"
+#include "remote/core/scpi_header.h"
 
 Scpi_Header_Pattern::Scpi_Header_Pattern(std::string_view pattern)
 {

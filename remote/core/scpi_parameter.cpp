@@ -1,10 +1,10 @@
-#include "output/core/scpi_parameter.h"
+#include "remote/core/scpi_parameter.h"
 
 #include <charconv>
 #include <cmath>
 
-#include "output/core/scpi_header.h"
-#include "output/core/scpi_message.h"
+#include "remote/core/scpi_header.h"
+#include "remote/core/scpi_message.h"
 
 std::optional<double> Parse_Scpi_Number(std::string_view text)
 {

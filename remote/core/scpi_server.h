@@ -9,9 +9,9 @@
 #include <string>
 #include <thread>
 
-#include "measure/core/published_reading.h"
 #include "output/core/date_time.h"
-#include "output/core/listen_address.h"
+#include "remote/core/listen_address.h"
+#include "remote/core/published_reading.h"
 
 // SCPI over TCP, one line per command, as LAN instruments serve it on port
 // 5025. Each client gets a thread and a session of its own; the threads run

@@ -1,12 +1,12 @@
-#include "output/core/scpi_session.h"
+#include "remote/core/scpi_session.h"
 
 #include <cmath>
 #include <utility>
 
 #include "app/core/number_text.h"
 #include "output/core/output_record.h"
-#include "output/core/scpi_header.h"
-#include "output/core/scpi_parameter.h"
+#include "remote/core/scpi_header.h"
+#include "remote/core/scpi_parameter.h"
 
 namespace {
 

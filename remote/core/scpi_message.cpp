@@ -1,6 +1,6 @@
-#include "output/core/scpi_message.h"
+#include "remote/core/scpi_message.h"
 
-#include "output/core/scpi_error_queue.h"
+#include "remote/core/scpi_error_queue.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "output/core/remote_services.h"
+#include "remote/core/remote_services.h"
 
-#include "output/core/remote_announcement.h"
+#include "remote/core/remote_announcement.h"
 
 Remote_Services::~Remote_Services()
 {
     // Clients waiting for the next reading are answered before the servers
     // wait for their threads.
-    if (board_)
-        board_->Set_Live(false);
+    if (publisher_)
+        publisher_->Set_Live(false);
 }
 
 bool Remote_Services::Start(const std::string& scpi_address, const std::string& metrics_address,
@@ -16,8 +16,8 @@ bool Remote_Services::Start(const std::string& scpi_address, const std::string& 
 {
     if (scpi_address.empty() && metrics_address.empty())
         return true;
-    board_ = std::make_unique<Reading_Board>();
-    board_->Set_Scaling(scaling);
+    publisher_ = std::make_unique<Reading_Publisher>();
+    publisher_->Set_Scaling(scaling);
     const auto start = [&](const std::string& option, const std::string& where, auto& server, const char* service) {
         const auto address = Parse_Listen_Address(where, error);
         if (!address || !server->Start(*address, error)) {
@@ -28,12 +28,12 @@ bool Remote_Services::Start(const std::string& scpi_address, const std::string& 
         return true;
     };
     if (!scpi_address.empty()) {
-        scpi_ = std::make_unique<Scpi_Server>(*board_, System_Clock(), version, say);
+        scpi_ = std::make_unique<Scpi_Server>(*publisher_, System_Clock(), version, say);
         if (!start("--scpi", scpi_address, scpi_, "SCPI"))
             return false;
     }
     if (!metrics_address.empty()) {
-        metrics_ = std::make_unique<Metrics_Server>(*board_, say);
+        metrics_ = std::make_unique<Metrics_Server>(*publisher_, say);
         if (!start("--metrics", metrics_address, metrics_, "metrics"))
             return false;
     }

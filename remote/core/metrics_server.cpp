@@ -1,4 +1,4 @@
-#include "output/core/metrics_server.h"
+#include "remote/core/metrics_server.h"
 
 #include <microhttpd.h>
 #include <unistd.h>
@@ -6,8 +6,8 @@
 #include <cstring>
 #include <utility>
 
-#include "output/core/metrics_page.h"
-#include "output/core/service_priority.h"
+#include "remote/core/metrics_page.h"
+#include "remote/core/service_priority.h"
 
 namespace {
 
@@ -61,14 +61,14 @@ MHD_Result Answer(void* server, MHD_Connection* connection, const char* url, con
     if (std::strcmp(url, "/metrics") != 0) {
         return Reply(connection, MHD_HTTP_NOT_FOUND, "The metrics are at /metrics.\n", "text/plain");
     }
-    Reading_Board& board = static_cast<Metrics_Server*>(server)->Board();
-    return Reply(connection, MHD_HTTP_OK, Metrics_Page(board.Summary()), Metrics_Server::Content_Type);
+    Reading_Publisher& publisher = static_cast<Metrics_Server*>(server)->Publisher();
+    return Reply(connection, MHD_HTTP_OK, Metrics_Page(publisher.Summary()), Metrics_Server::Content_Type);
 }
 
 }  // namespace
 
-Metrics_Server::Metrics_Server(Reading_Board& board, std::function<void(const std::string&)> say)
-    : board_(board),
+Metrics_Server::Metrics_Server(Reading_Publisher& publisher, std::function<void(const std::string&)> say)
+    : publisher_(publisher),
       say_(std::move(say))
 {
 }

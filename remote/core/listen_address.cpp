@@ -1,4 +1,4 @@
-#include "output/core/listen_address.h"
+#include "remote/core/listen_address.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>

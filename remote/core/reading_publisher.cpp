@@ -1,4 +1,4 @@
-#include "measure/core/reading_board.h"
+#include "remote/core/reading_publisher.h"
 
 #include <linux/futex.h>
 #include <sys/syscall.h>
@@ -23,12 +23,12 @@ void Wake_All(std::atomic<std::uint32_t>& word)
 
 }  // namespace
 
-Reading_Board::Reading_Board(std::chrono::milliseconds next_wait) : next_wait_(next_wait)
+Reading_Publisher::Reading_Publisher(std::chrono::milliseconds next_wait) : next_wait_(next_wait)
 {
     shared_.Store(written_);
 }
 
-void Reading_Board::Store_And_Wake()
+void Reading_Publisher::Store_And_Wake()
 {
     shared_.Store(written_);
     changes_.fetch_add(1, std::memory_order_release);
@@ -36,13 +36,13 @@ void Reading_Board::Store_And_Wake()
         Wake_All(changes_);
 }
 
-void Reading_Board::Set_Live(bool live)
+void Reading_Publisher::Set_Live(bool live)
 {
     written_.summary.meter_present = live;
     Store_And_Wake();
 }
 
-void Reading_Board::Publish(const Readout_Inputs& inputs)
+void Reading_Publisher::Publish(const Readout_Inputs& inputs)
 {
     ++written_.summary.latest.sequence;
     written_.summary.latest.inputs = inputs;
@@ -52,24 +52,24 @@ void Reading_Board::Publish(const Readout_Inputs& inputs)
     Store_And_Wake();
 }
 
-void Reading_Board::Count_Not_Understood()
+void Reading_Publisher::Count_Not_Understood()
 {
     ++written_.summary.not_understood;
     shared_.Store(written_);
 }
 
-void Reading_Board::Set_Scaling(const Program_Scaling& scaling)
+void Reading_Publisher::Set_Scaling(const Program_Scaling& scaling)
 {
     written_.scaling = scaling;
     shared_.Store(written_);
 }
 
-Board_Summary Reading_Board::Summary() const
+Publisher_Summary Reading_Publisher::Summary() const
 {
     return shared_.Load().summary;
 }
 
-std::optional<Published_Reading> Reading_Board::Latest()
+std::optional<Published_Reading> Reading_Publisher::Latest()
 {
     const Published_Reading latest = shared_.Load().summary.latest;
     if (latest.sequence == 0)
@@ -77,7 +77,7 @@ std::optional<Published_Reading> Reading_Board::Latest()
     return latest;
 }
 
-std::optional<Published_Reading> Reading_Board::Next()
+std::optional<Published_Reading> Reading_Publisher::Next()
 {
     const auto deadline = std::chrono::steady_clock::now() + next_wait_;
     const std::uint64_t seen = shared_.Load().summary.latest.sequence;
@@ -85,7 +85,7 @@ std::optional<Published_Reading> Reading_Board::Next()
     std::optional<Published_Reading> next;
     for (;;) {
         const std::uint32_t changes = changes_.load(std::memory_order_acquire);
-        const Board_Summary now = shared_.Load().summary;
+        const Publisher_Summary now = shared_.Load().summary;
         if (now.latest.sequence != seen) {
             next = now.latest;
             break;
@@ -99,7 +99,7 @@ std::optional<Published_Reading> Reading_Board::Next()
     return next;
 }
 
-Program_Scaling Reading_Board::Scaling()
+Program_Scaling Reading_Publisher::Scaling()
 {
     return shared_.Load().scaling;
 }

@@ -6,11 +6,11 @@
 #include <string_view>
 #include <vector>
 
-#include "measure/core/published_reading.h"
 #include "output/core/date_time.h"
 #include "output/core/output_record.h"
-#include "output/core/scpi_error_queue.h"
-#include "output/core/scpi_message.h"
+#include "remote/core/published_reading.h"
+#include "remote/core/scpi_error_queue.h"
+#include "remote/core/scpi_message.h"
 
 // How one client wants its readings: volts, or one of the three dB
 // quantities against its own impedance and dBr zero.

@@ -1,4 +1,4 @@
-#include "output/core/metrics_page.h"
+#include "remote/core/metrics_page.h"
 
 #include <cstdint>
 
@@ -33,7 +33,7 @@ std::string Count_Text(std::uint64_t count)
 
 }  // namespace
 
-std::string Metrics_Page(const Board_Summary& summary)
+std::string Metrics_Page(const Publisher_Summary& summary)
 {
     std::string page;
     const Published_Reading& latest = summary.latest;

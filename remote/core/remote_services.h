@@ -4,12 +4,12 @@
 #include <memory>
 #include <string>
 
-#include "measure/core/reading_board.h"
-#include "output/core/metrics_server.h"
-#include "output/core/scpi_server.h"
+#include "remote/core/metrics_server.h"
+#include "remote/core/reading_publisher.h"
+#include "remote/core/scpi_server.h"
 
 // A program's network services, SCPI and the metrics page, both serving the
-// readings the program publishes on one board.
+// readings the program publishes.
 class Remote_Services {
 public:
     ~Remote_Services();
@@ -20,10 +20,10 @@ public:
     bool Start(const std::string& scpi_address, const std::string& metrics_address, const Program_Scaling& scaling,
                const std::string& version, const std::function<void(const std::string&)>& say, std::string& error);
     // Where the program publishes; null when no service runs.
-    Reading_Board* Board() { return board_.get(); }
+    Reading_Publisher* Publisher() { return publisher_.get(); }
 
 private:
-    std::unique_ptr<Reading_Board> board_;
+    std::unique_ptr<Reading_Publisher> publisher_;
     std::unique_ptr<Scpi_Server> scpi_;
     std::unique_ptr<Metrics_Server> metrics_;
 };

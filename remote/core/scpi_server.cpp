@@ -1,4 +1,4 @@
-#include "output/core/scpi_server.h"
+#include "remote/core/scpi_server.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -10,10 +10,10 @@
 #include <utility>
 
 #include "app/core/number_text.h"
-#include "output/core/listen_address.h"
-#include "output/core/scpi_error_queue.h"
-#include "output/core/scpi_session.h"
-#include "output/core/service_priority.h"
+#include "remote/core/listen_address.h"
+#include "remote/core/scpi_error_queue.h"
+#include "remote/core/scpi_session.h"
+#include "remote/core/service_priority.h"
 
 namespace {
 
