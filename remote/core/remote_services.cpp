@@ -19,19 +19,37 @@ std::string Reachable_Host(const std::string& where)
 
 }  // namespace
 
+std::string Vxi11_Address_Fault(const std::string& address)
+{
+    if (address.empty() || address.find_first_of(" /") != std::string::npos ||
+        (address.find(':') != std::string::npos && address.front() != '[' && address.find("::") == std::string::npos))
+        return "--vxi11 takes an address alone (the port is chosen and told by the portmapper), as --vxi11=0.0.0.0, "
+               "not \"" + address + "\"";
+    return {};
+}
+
 Remote_Services::~Remote_Services()
+{
+    Stop();
+}
+
+void Remote_Services::Stop()
 {
     // Clients waiting for the next reading are answered before the servers
     // wait for their threads.
     if (publisher_)
         publisher_->Set_Live(false);
+    portmapper_.reset();
+    vxi11_.reset();
+    scpi_.reset();
+    metrics_.reset();
 }
 
 bool Remote_Services::Start(const Remote_Options& options, const std::function<void(const std::string&)>& say,
                             std::string& error)
 {
     identity_ = options.identity;
-    if (options.scpi_address.empty() && options.metrics_address.empty())
+    if (options.scpi_address.empty() && options.metrics_address.empty() && options.vxi11_address.empty())
         return true;
     publisher_ = std::make_unique<Reading_Publisher>();
     publisher_->Set_Scaling(options.scaling);
@@ -54,6 +72,22 @@ bool Remote_Services::Start(const Remote_Options& options, const std::function<v
         if (!start("--metrics", options.metrics_address, metrics_, "metrics"))
             return false;
     }
+    if (!options.vxi11_address.empty()) {
+        std::string host = options.vxi11_address;
+        if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+            host = host.substr(1, host.size() - 2);
+        vxi11_ = std::make_unique<Vxi11_Server>(*publisher_, System_Clock(), identity_, say);
+        portmapper_ = std::make_unique<Rpc_Portmapper>(say);
+        if (!vxi11_->Start(host, error) ||
+            !portmapper_->Start(host, {Vxi11_Server::Core_Program, Vxi11_Server::Version, vxi11_->Core_Port()},
+                                error)) {
+            error = "--vxi11: " + error;
+            return false;
+        }
+        say(Remote_Announcement("VXI-11", vxi11_->Where()) + " (" + portmapper_->How() + ")");
+    }
+    for (const std::string& resource : Visa_Resources())
+        say("VISA resource " + resource);
     return true;
 }
 
@@ -65,5 +99,7 @@ std::vector<std::string> Remote_Services::Visa_Resources(const std::string& host
         resources.push_back("TCPIP0::" + (host.empty() ? Reachable_Host(where) : host) + "::" + Port_Of(where) +
                             "::SOCKET");
     }
+    if (vxi11_)
+        resources.push_back("TCPIP0::" + (host.empty() ? Reachable_Host(vxi11_->Where()) : host) + "::INSTR");
     return resources;
 }

@@ -8,19 +8,22 @@
 #include "remote/core/instrument_identity.h"
 #include "remote/core/metrics_server.h"
 #include "remote/core/reading_publisher.h"
+#include "remote/core/rpc_portmapper.h"
 #include "remote/core/scpi_server.h"
+#include "remote/core/vxi11_server.h"
 
 // What a program's command line asks of its network services. An empty
 // address is a service not asked for.
 struct Remote_Options {
     std::string scpi_address;     // --scpi [ADDRESS:]PORT
     std::string metrics_address;  // --metrics [ADDRESS:]PORT
+    std::string vxi11_address;    // --vxi11[=ADDRESS]: the address alone
     Instrument_Identity identity;
     Program_Scaling scaling;
 };
 
-// A program's network services, SCPI and the metrics page, both serving the
-// readings the program publishes.
+// A program's network services, SCPI on a raw socket and over VXI-11 and the
+// metrics page, all serving the readings the program publishes.
 class Remote_Services {
 public:
     ~Remote_Services();
@@ -32,6 +35,9 @@ public:
     // Where the program publishes; null when no service runs.
     Reading_Publisher* Publisher() { return publisher_.get(); }
     const Instrument_Identity& Identity() const { return identity_; }
+    // Ends the services and takes back what was registered with the
+    // system; for a program about to end by a signal.
+    void Stop();
 
     // The VISA resource strings that reach the instrument now, one per
     // protocol served ("TCPIP0::127.0.0.1::5025::SOCKET"). `host` names the
@@ -44,4 +50,9 @@ private:
     std::unique_ptr<Reading_Publisher> publisher_;
     std::unique_ptr<Scpi_Server> scpi_;
     std::unique_ptr<Metrics_Server> metrics_;
+    std::unique_ptr<Vxi11_Server> vxi11_;
+    std::unique_ptr<Rpc_Portmapper> portmapper_;
 };
+
+// The address --vxi11 takes: "" for loopback, an address without a port.
+std::string Vxi11_Address_Fault(const std::string& address);
