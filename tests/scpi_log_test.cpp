@@ -9,11 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "remote/core/onc_rpc.h"
 #include "tests/support/child_process.h"
 #include "tests/support/file_contents.h"
+#include "tests/support/network_namespace.h"
 #include "tests/support/prometheus_server.h"
 #include "tests/support/stand_ins.h"
 #include "tests/support/temporary_directory.h"
+#include "tests/support/text_lines.h"
 #include "tests/support/visa_client.h"
 
 namespace {
@@ -21,22 +24,40 @@ namespace {
 using namespace std::chrono_literals;
 
 // The meter stand-in and oscarel-log serving SCPI on a free port.
+// Its standard error goes to a file, read by Wait_For_Message.
 class Served_Log {
 public:
-    explicit Served_Log(const std::string& settings, const std::vector<std::string>& options = {})
+    explicit Served_Log(const std::string& settings, const std::vector<std::string>& options = {},
+                        const Network_Namespace* inside = nullptr)
         : meter(folder / "meter", {"--fixed", "--count", "19753", "--range", "3", "--rate", "50"}),
           port(Free_Loopback_Port())
     {
         Write_File(folder / "settings.cfg", settings);
-        std::vector<std::string> command = {OSCAREL_LOG,  "--quiet",
+        std::vector<std::string> command = {"sh",       "-c", "exec \"$@\" 2>>" + folder / "stderr",
+                                            "sh",       OSCAREL_LOG, "--quiet",
                                             "--settings", folder / "settings.cfg",
                                             "--scpi",     "127.0.0.1:" + std::to_string(port)};
         command.insert(command.end(), options.begin(), options.end());
         command.push_back(meter.Path());
-        log = std::make_unique<Child_Process>(command);
+        log = std::make_unique<Child_Process>(inside ? inside->Inside(command) : command);
         // The log's first line: it reads the meter, so it serves.
         if (!log->Read_Line(20s))
-            throw std::runtime_error("oscarel-log wrote no line");
+            throw std::runtime_error("oscarel-log wrote no line: " + File_Bytes(folder / "stderr"));
+    }
+
+    // The first line of standard error that holds `text`.
+    std::string Wait_For_Message(const std::string& text)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        for (;;) {
+            for (const std::string& line : Lines_Of_Text(File_Bytes(folder / "stderr"))) {
+                if (line.find(text) != std::string::npos)
+                    return line;
+            }
+            if (std::chrono::steady_clock::now() > deadline)
+                throw std::runtime_error("oscarel-log never said \"" + text + "\"");
+            while (log->Read_Line(10ms)) {}
+        }
     }
 
     // Sets the record the meter sends and waits until the log serves it.
@@ -84,6 +105,25 @@ void Expect_Readings(Served_Log& served, Visa_Client& client, const std::vector<
         EXPECT_EQ(client.Query("MEAS?"), want.volts) << record;
     }
     EXPECT_EQ(client.Query("SYST:ERR?"), "0,\"No error\"");
+}
+
+const std::vector<Expected_Reading> Uncalibrated_Table = {
+    {19753, 3, "0.12346", "-18.17", "-5.16", "-15.95"},  {32767, 4, "2.0480", "+6.23", "+19.24", "+8.45"},
+    {12345, 0, "0.00007716", "-82.25", "-69.24", "-80.03"}, {12345, 9, "77158.60", "+97.75", "+110.76", "+99.97"},
+    {0, 4, "0.0000", "-Inf", "-Inf", "-Inf"},              {-1000, 4, "-0.0625", "+Nan", "-11.07", "-21.86"},
+};
+
+// What a test sequencer checks besides the readings, over any protocol.
+void Expect_Status_And_Errors(Visa_Client& client)
+{
+    client.Write("*CLS;*ESE 32;*SRE 32;BOGUS;CALC:SCAL:DBM:REF 51");
+    EXPECT_EQ(client.Query("*STB?"), "100");
+    EXPECT_EQ(client.Query("*ESR?"), "48");
+    EXPECT_EQ(client.Query("SYST:ERR?"), "-113,\"Undefined header\"");
+    EXPECT_EQ(client.Query("SYST:ERR?"), "-224,\"Illegal parameter value\"");
+    EXPECT_EQ(client.Query("SYST:ERR?"), "0,\"No error\"");
+    client.Write("*OPC");
+    EXPECT_EQ(client.Query("*ESR?;*OPC?"), "1;1");
 }
 
 TEST(Scpi_Log, PyvisaReadsTheWindowsTextsUncalibrated)
@@ -254,6 +294,186 @@ TEST(Scpi_Log, PrometheusScrapesTheLogsReadings)
     // The meter goes away: the page says so.
     meter.Stop();
     EXPECT_EQ(prometheus.Value_Once("oscarel_meter_present", "0"), "0");
+}
+
+
+// The VXI-11 core channel's address, from the line the log says at start.
+int Vxi11_Port(Served_Log& served)
+{
+    const std::string line = served.Wait_For_Message("VXI-11 listening on ");
+    return std::stoi(line.substr(line.rfind(':') + 1));
+}
+
+void Expect_Vxi11_Client(Served_Log& served, Visa_Client& client, const Network_Namespace& inside)
+{
+    Expect_Readings(served, client, Uncalibrated_Table);
+    Expect_Status_And_Errors(client);
+    EXPECT_EQ(client.Query("*IDN?"), std::string("Oscarel,8920A,0,") + OSCAREL_VERSION_TEXT);
+    // An answer nobody reads is dropped by a device clear, and a read with
+    // nothing asked times out.
+    client.Write("*IDN?");
+    EXPECT_EQ(client.Query("clear"), "cleared");
+    EXPECT_EQ(client.Query("read"), "timeout");
+    EXPECT_EQ(client.Query("SYST:ERR?"), "0,\"No error\"");
+    // The same reading, the same answer over the raw socket.
+    Visa_Client raw("TCPIP0::127.0.0.1::" + std::to_string(served.port) + "::SOCKET", "lf", inside.Inside({}));
+    EXPECT_EQ(raw.Query("FETC?;:CALC:SCAL:STAT ON;FUNC DBV;:FETC?"),
+              client.Query("*RST;FETC?;:CALC:SCAL:STAT ON;FUNC DBV;:FETC?"));
+    const std::string lxi = inside.Run({"lxi", "scpi", "-a", "127.0.0.1", "*IDN?"});
+    EXPECT_EQ(lxi, std::string("Oscarel,8920A,0,") + OSCAREL_VERSION_TEXT + "\n");
+    EXPECT_NE(inside.Run({"rpcinfo", "-p", "127.0.0.1"}).find("395183    1   tcp  " + std::to_string(Vxi11_Port(served))),
+              std::string::npos);
+}
+
+TEST(Scpi_Log, PyvisaOverVxi11WithTheLogsOwnPortmapper)
+{
+    const Network_Namespace inside("vxi11-own");
+    Served_Log served(Uncalibrated, {"--vxi11"}, &inside);
+    EXPECT_NE(served.Wait_For_Message("VXI-11 listening").find("its own portmapper"), std::string::npos);
+    served.Wait_For_Message("VISA resource TCPIP0::127.0.0.1::INSTR");
+    Visa_Client client("TCPIP0::127.0.0.1::INSTR", "crlf", inside.Inside({}));
+    Expect_Vxi11_Client(served, client, inside);
+}
+
+TEST(Scpi_Log, PyvisaOverVxi11RegisteredWithRpcbind)
+{
+    Network_Namespace inside("vxi11-rpcbind");
+    inside.Start_Rpcbind();
+    Served_Log served(Uncalibrated, {"--vxi11"}, &inside);
+    EXPECT_NE(served.Wait_For_Message("VXI-11 listening").find("registered with rpcbind"), std::string::npos);
+    {
+        Visa_Client client("TCPIP0::127.0.0.1::INSTR", "lf", inside.Inside({}));
+        Expect_Vxi11_Client(served, client, inside);
+    }
+    // Ended by SIGTERM, the log takes its registration back.
+    served.log->Terminate();
+    EXPECT_EQ(inside.Run({"rpcinfo", "-p", "127.0.0.1"}).find("395183"), std::string::npos);
+}
+
+TEST(Scpi_Log, LxiDiscoverFindsTheLogByBroadcast)
+{
+    const Network_Namespace inside("vxi11-discover", true);
+    Served_Log served(Uncalibrated, {"--vxi11=0.0.0.0"}, &inside);
+    served.Wait_For_Message("VXI-11 listening");
+    const std::string found = inside.Run({"lxi", "discover", "-t", "2"});
+    EXPECT_NE(found.find("Oscarel,8920A,0,"), std::string::npos) << found;
+}
+
+TEST(Scpi_Log, WithoutRpcbindOrPort111TheLogSaysBothWaysOut)
+{
+    const Network_Namespace inside("vxi11-refused");
+    Temporary_Directory folder("oscarel-vxi11-refused");
+    Meter_Stand_In meter(folder / "meter");
+    int status = -1;
+    // Root without the right to bind ports below 1024.
+    const std::string said = inside.Run({"setpriv", "--bounding-set=-net_bind_service", "--inh-caps=-net_bind_service", "sh", "-c",
+                                         std::string("exec \"$0\" --uncalibrated --vxi11 ") + meter.Path() + " 2>&1",
+                                         OSCAREL_LOG},
+                                        &status);
+    EXPECT_EQ(status, 10) << said;
+    EXPECT_NE(said.find("start rpcbind"), std::string::npos) << said;
+    EXPECT_NE(said.find("the right to bind port 111"), std::string::npos) << said;
+}
+
+// A connection to the VXI-11 core channel that speaks RPC by hand.
+class Rpc_Peer {
+public:
+    Rpc_Peer(const Network_Namespace& inside, int port)
+    {
+        fd_ = inside.Socket(AF_INET, SOCK_STREAM);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        const timeval patience{20, 0};
+        setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+        if (connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+            throw std::runtime_error("cannot connect to the VXI-11 port");
+    }
+    ~Rpc_Peer() { close(fd_); }
+    void Send(const std::string& bytes) { send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+    // The results of the reply to a call, or nothing once the log closed the connection.
+    std::optional<std::string> Call(std::uint32_t procedure, const std::string& arguments)
+    {
+        Send(Record_Marked(Rpc_Call_Message(++xid_, 0x0607AF, 1, procedure, arguments)));
+        Record_Reader records(1 << 20);
+        std::string reply;
+        char chunk[4096];
+        while (records.Next(reply) != Record_Reader::Outcome::Message) {
+            const ssize_t n = recv(fd_, chunk, sizeof chunk, 0);
+            if (n <= 0)
+                return std::nullopt;
+            records.Feed(chunk, static_cast<std::size_t>(n));
+        }
+        Xdr_Reader results;
+        if (!Parse_Rpc_Reply(reply, xid_, results))
+            return "not accepted";
+        return std::string(results.Rest());
+    }
+    // The error code and link of a create_link.
+    std::pair<std::uint32_t, std::uint32_t> Create_Link()
+    {
+        const std::string results = Call(10, Xdr_Writer().U32(1).U32(0).U32(0).Opaque("inst0").Bytes()).value_or("");
+        Xdr_Reader reader(results);
+        const std::uint32_t error = reader.U32();
+        return {error, reader.U32()};
+    }
+    bool Closed()
+    {
+        char byte;
+        return recv(fd_, &byte, 1, 0) == 0;
+    }
+
+private:
+    int fd_ = -1;
+    std::uint32_t xid_ = 0;
+};
+
+TEST(Scpi_Log, BadVxi11InputIsRefusedInOneLineAndTheReadingsGoOn)
+{
+    const Network_Namespace inside("vxi11-bad");
+    Served_Log served(Uncalibrated, {"--vxi11"}, &inside);
+    const int port = Vxi11_Port(served);
+    {
+        Rpc_Peer not_rpc(inside, port);
+        not_rpc.Send("*IDN?\n");
+        EXPECT_TRUE(not_rpc.Closed());
+        served.Wait_For_Message("not ONC RPC");
+    }
+    {
+        Rpc_Peer too_long(inside, port);
+        too_long.Send(Xdr_Writer().U32(0x80000000U | (2U << 20)).Bytes() + std::string(4096, 'x'));
+        EXPECT_TRUE(too_long.Closed());
+        served.Wait_For_Message("it sent a record of 2097152 bytes");
+    }
+    {
+        Rpc_Peer garbage(inside, port);
+        // A call to create_link whose arguments stop short.
+        EXPECT_EQ(garbage.Call(10, Xdr_Writer().U32(1).Bytes()), "not accepted");
+        served.Wait_For_Message("arguments cannot be read");
+    }
+    {
+        Rpc_Peer greedy(inside, port);
+        for (int link = 0; link < 64; ++link)
+            ASSERT_EQ(greedy.Create_Link().first, 0u) << "link " << link;
+        EXPECT_EQ(greedy.Create_Link().first, 9u);  // out of resources
+        served.Wait_For_Message("already serving 64 links");
+        // Gone without destroying them: the links go with the connection.
+    }
+    served.Wait_For_Message("went without destroying its link");
+    Visa_Client client("TCPIP0::127.0.0.1::INSTR", "lf", inside.Inside({}));
+    EXPECT_EQ(client.Query("READ?"), "0.12346");
+    Rpc_Peer later(inside, port);
+    const auto [error, link] = later.Create_Link();
+    EXPECT_EQ(error, 0u);
+    // A link that is not one, and an unlock of a lock not held.
+    EXPECT_EQ(later.Call(23, Xdr_Writer().U32(link + 1000).Bytes()), Xdr_Writer().U32(4).Bytes());
+    EXPECT_EQ(later.Call(19, Xdr_Writer().U32(link).Bytes()), Xdr_Writer().U32(12).Bytes());
+    // Locked by this link, the device is refused to another without waiting.
+    EXPECT_EQ(later.Call(18, Xdr_Writer().U32(link).U32(0).U32(0).Bytes()), Xdr_Writer().U32(0).Bytes());
+    EXPECT_EQ(client.Query("*IDN?"), "timeout");
+    EXPECT_EQ(later.Call(19, Xdr_Writer().U32(link).Bytes()), Xdr_Writer().U32(0).Bytes());
+    EXPECT_EQ(later.Call(23, Xdr_Writer().U32(link).Bytes()), Xdr_Writer().U32(0).Bytes());
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #!/usr/bin/python3
 """A test sequencer's side of the meter: PyVISA with its pure-Python backend.
 
-  visa_client.py PORT lf|crlf
+  visa_client.py RESOURCE lf|crlf
 
-Opens TCPIP0::127.0.0.1::PORT::SOCKET, prints "ready", then takes one line
+Opens RESOURCE (TCPIP0::127.0.0.1::5025::SOCKET, TCPIP0::127.0.0.1::INSTR),
+prints "ready", then takes one line
 at a time on standard input: "write TEXT" writes TEXT and prints "written";
+"read" reads an answer; "clear" sends a device clear and prints "cleared";
 any other line is a query, whose answer is printed ("timeout" when none
 comes). Each output line is flushed at once, so a test can wait for it.
 """
@@ -12,10 +14,9 @@ import sys
 
 import pyvisa
 
-port, termination = sys.argv[1], {"lf": "\n", "crlf": "\r\n"}[sys.argv[2]]
+resource, termination = sys.argv[1], {"lf": "\n", "crlf": "\r\n"}[sys.argv[2]]
 manager = pyvisa.ResourceManager("@py")
-meter = manager.open_resource(f"TCPIP0::127.0.0.1::{port}::SOCKET", read_termination="\n",
-                              write_termination=termination, timeout=8000)
+meter = manager.open_resource(resource, read_termination="\n", write_termination=termination, timeout=8000)
 print("ready", flush=True)
 for line in sys.stdin:
     line = line.rstrip("\n")
@@ -23,7 +24,19 @@ for line in sys.stdin:
         meter.write(line[len("write "):])
         print("written", flush=True)
         continue
+    if line == "clear":
+        meter.clear()
+        print("cleared", flush=True)
+        continue
     try:
+        if line == "read":
+            # Nothing was asked: the read waits a second for nothing.
+            meter.timeout = 1000
+            try:
+                print(meter.read(), flush=True)
+            finally:
+                meter.timeout = 8000
+            continue
         print(meter.query(line), flush=True)
     except pyvisa.errors.VisaIOError:
         print("timeout", flush=True)

@@ -1,0 +1,90 @@
+#include "tests/support/network_namespace.h"
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+void Must(const std::vector<std::string>& command)
+{
+    int status = -1;
+    const std::string output = Run_Command(command, &status);
+    if (status != 0)
+        throw std::runtime_error("\"" + command[0] + " " + command[1] + " ...\" failed: " + output);
+}
+
+}  // namespace
+
+Network_Namespace::Network_Namespace(const std::string& purpose, bool with_lan)
+    : name_("oscarel-" + purpose + "-" + std::to_string(getpid()))
+{
+    Run_Command({"ip", "netns", "delete", name_});
+    Must({"ip", "netns", "add", name_});
+    Must(Inside({"ip", "link", "set", "lo", "up"}));
+    if (with_lan) {
+        // 198.18.0.0/15 is kept for benchmarks of networks: no real host has it.
+        Must(Inside({"ip", "link", "add", "bench0", "type", "veth", "peer", "name", "bench1"}));
+        Must(Inside({"ip", "address", "add", std::string(Lan_Address) + "/24", "broadcast", "198.18.0.255", "dev",
+                     "bench0"}));
+        Must(Inside({"ip", "address", "add", "198.18.0.2/24", "broadcast", "198.18.0.255", "dev", "bench1"}));
+        Must(Inside({"ip", "link", "set", "bench0", "up"}));
+        Must(Inside({"ip", "link", "set", "bench1", "up"}));
+    }
+}
+
+Network_Namespace::~Network_Namespace()
+{
+    rpcbind_.reset();
+    Run_Command({"ip", "netns", "delete", name_});
+}
+
+std::vector<std::string> Network_Namespace::Inside(std::vector<std::string> command) const
+{
+    command.insert(command.begin(), {"ip", "netns", "exec", name_});
+    return command;
+}
+
+std::string Network_Namespace::Run(const std::vector<std::string>& command, int* exit_status) const
+{
+    return Run_Command(Inside(command), exit_status);
+}
+
+void Network_Namespace::Start_Rpcbind()
+{
+    // rpcbind keeps its socket and lock under /run: a /run of its own keeps
+    // them from the machine's.
+    rpcbind_ = std::make_unique<Child_Process>(
+        Inside({"unshare", "--mount", "sh", "-c", "mount -t tmpfs none /run && exec rpcbind -f 2>&1"}));
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (Run({"rpcinfo", "-p", "127.0.0.1"}).find("portmapper") == std::string::npos) {
+        if (std::chrono::steady_clock::now() > deadline)
+            throw std::runtime_error("rpcbind never answered in the namespace");
+        std::this_thread::sleep_for(50ms);
+    }
+}
+
+int Network_Namespace::Socket(int domain, int type) const
+{
+    const int own = open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
+    const int theirs = open(("/run/netns/" + name_).c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = -1;
+    if (own >= 0 && theirs >= 0 && setns(theirs, CLONE_NEWNET) == 0) {
+        fd = socket(domain, type | SOCK_CLOEXEC, 0);
+        setns(own, CLONE_NEWNET);
+    }
+    if (own >= 0)
+        close(own);
+    if (theirs >= 0)
+        close(theirs);
+    if (fd < 0)
+        throw std::runtime_error("no socket in the namespace " + name_);
+    return fd;
+}
