@@ -1,13 +1,9 @@
 #include "remote/core/remote_services.h"
 
+#include "app/core/number_text.h"
 #include "remote/core/remote_announcement.h"
 
 namespace {
-
-std::string Port_Of(const std::string& where)
-{
-    return where.substr(where.rfind(':') + 1);
-}
 
 // "127.0.0.1" of "127.0.0.1:5025", "[::1]" of "[::1]:5025"; a service on
 // every address is reached by the machine's name.
@@ -96,7 +92,7 @@ std::vector<std::string> Remote_Services::Visa_Resources(const std::string& host
     std::vector<std::string> resources;
     if (scpi_) {
         const std::string& where = scpi_->Where();
-        resources.push_back("TCPIP0::" + (host.empty() ? Reachable_Host(where) : host) + "::" + Port_Of(where) +
+        resources.push_back("TCPIP0::" + (host.empty() ? Reachable_Host(where) : host) + "::" + Format_Integer(Port_Of(where)) +
                             "::SOCKET");
     }
     if (vxi11_)

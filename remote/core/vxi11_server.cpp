@@ -215,8 +215,7 @@ bool Vxi11_Server::Start(const std::string& host, std::string& error)
 
 std::uint16_t Vxi11_Server::Core_Port() const
 {
-    const std::string& where = core_->Where();
-    return static_cast<std::uint16_t>(Parse_Integer(where.substr(where.rfind(':') + 1)));
+    return static_cast<std::uint16_t>(Port_Of(core_->Where()));
 }
 
 std::shared_ptr<Vxi11_Server::Link> Vxi11_Server::Find(std::uint32_t id)
@@ -268,8 +267,7 @@ std::string Vxi11_Server::Create_Link(Xdr_Reader& arguments, Core_Connection& co
         lock_holder_ = link->id;
     }
     connection.Created(link->id);
-    const std::string& abort_where = abort_->Where();
-    const auto abort_port = static_cast<std::uint32_t>(Parse_Integer(abort_where.substr(abort_where.rfind(':') + 1)));
+    const auto abort_port = static_cast<std::uint32_t>(Port_Of(abort_->Where()));
     return Xdr_Writer().U32(No_Error).U32(link->id).U32(abort_port).U32(Longest_Write).Bytes();
 }
 
