@@ -13,7 +13,8 @@ void Say(const std::string& line)
 }
 
 const char* const Usage =
-    "(usage: oscarel [--scpi [ADDRESS:]PORT] [--metrics [ADDRESS:]PORT] [--vxi11[=ADDRESS]] [--name TEXT] "
+    "(usage: oscarel [--scpi [ADDRESS:]PORT] [--metrics [ADDRESS:]PORT] [--vxi11[=ADDRESS]] [--hislip [ADDRESS:]PORT] "
+    "[--name TEXT] "
     "[--serial TEXT])";
 
 }  // namespace
@@ -51,6 +52,8 @@ bool Start_Remote_Services(const QStringList& arguments, Reading_Publisher*& pub
             options.scpi_address = value;
         } else if (option == "--metrics") {
             options.metrics_address = value;
+        } else if (option == "--hislip") {
+            options.hislip_address = value;
         } else if (option == "--vxi11") {
             fault = Vxi11_Address_Fault(value);
             options.vxi11_address = value;

@@ -39,6 +39,7 @@ const char* const Log_Usage_Text = "usage: oscarel-log [OPTIONS] [DEVICE]\n"
                                    "  --metrics [ADDR:]PORT  also serve Prometheus metrics at /metrics\n"
                                    "  --vxi11[=ADDR]       also serve VXI-11 (TCPIP0::HOST::INSTR); needs rpcbind\n"
                                    "                       or the right to bind port 111\n"
+                                   "  --hislip [ADDR:]PORT also serve HiSLIP (TCPIP0::HOST::hislip0::INSTR on 4880)\n"
                                    "                       (all: 127.0.0.1 unless ADDR is given)\n"
                                    "  --name TEXT          the bench's name (default: Oscarel on HOSTNAME)\n"
                                    "  --serial TEXT        the serial number *IDN? gives (default 0)\n"
@@ -47,7 +48,7 @@ const char* const Log_Usage_Text = "usage: oscarel-log [OPTIONS] [DEVICE]\n"
                                    "exit status: 0 done, 1 port error, 2 usage error, 3 timeout, 4 no such device,\n"
                                    "5 no permission, 6 device in use, 7 record not understood (--strict),\n"
                                    "8 standard output cannot be written, 9 DEVICE is not a terminal,\n"
-                                   "10 cannot listen on the --scpi, --metrics or --vxi11 address\n";
+                                   "10 cannot listen on the --scpi, --metrics, --vxi11 or --hislip address\n";
 
 namespace {
 
@@ -199,6 +200,8 @@ Log_Options Parse_Log_Options(const std::vector<std::string>& arguments)
             options.scpi_address = Listen_Address_Of(option, take_value());
         } else if (option == "--metrics") {
             options.metrics_address = Listen_Address_Of(option, take_value());
+        } else if (option == "--hislip") {
+            options.hislip_address = Listen_Address_Of(option, take_value());
         } else if (option == "--vxi11") {
             // The value only after "=": "--vxi11 /dev/ttyUSB0" names the device.
             options.vxi11_address = has_value ? value : "127.0.0.1";

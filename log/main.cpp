@@ -146,6 +146,7 @@ int main(int argc, char** argv)
     const Remote_Options remote{.scpi_address = options.scpi_address,
                                 .metrics_address = options.metrics_address,
                                 .vxi11_address = options.vxi11_address,
+                                .hislip_address = options.hislip_address,
                                 .identity = Program_Identity(OSCAREL_VERSION, options.name, options.serial),
                                 .scaling = {options.impedance, options.zero_dbm}};
     if (std::string error; !services.Start(remote, Say_From_Service, error)) {

@@ -476,4 +476,177 @@ TEST(Scpi_Log, BadVxi11InputIsRefusedInOneLineAndTheReadingsGoOn)
     EXPECT_EQ(later.Call(23, Xdr_Writer().U32(link).Bytes()), Xdr_Writer().U32(0).Bytes());
 }
 
+// PyVISA of Debian 13, which speaks HiSLIP, run inside the namespace.
+std::vector<std::string> Hislip_Client_Prefix(const Network_Namespace& inside)
+{
+    return inside.Inside({"env", "PYTHONPATH=" OSCAREL_HISLIP_PYTHONPATH});
+}
+
+TEST(Scpi_Log, PyvisaOverHislipWithTwoSessionsAtOnce)
+{
+    const Network_Namespace inside("hislip");
+    Served_Log served(Uncalibrated, {"--hislip", "4880"}, &inside);
+    served.Wait_For_Message("VISA resource TCPIP0::127.0.0.1::hislip0::INSTR");
+    Visa_Client client("TCPIP0::127.0.0.1::hislip0::INSTR", "lf", Hislip_Client_Prefix(inside));
+    Expect_Readings(served, client, Uncalibrated_Table);
+    Expect_Status_And_Errors(client);
+    EXPECT_EQ(client.Query("*IDN?"), std::string("Oscarel,8920A,0,") + OSCAREL_VERSION_TEXT);
+    EXPECT_EQ(client.Query("clear"), "cleared");
+    EXPECT_EQ(client.Query("SYST:ERR?"), "0,\"No error\"");
+    // A second session has a scaling of its own, and the same reading gives
+    // the same answer as over the raw socket.
+    served.Send_Record(client, 19753, 3);
+    Visa_Client second("TCPIP0::127.0.0.1::hislip0::INSTR", "crlf", Hislip_Client_Prefix(inside));
+    Visa_Client raw("TCPIP0::127.0.0.1::" + std::to_string(served.port) + "::SOCKET", "lf", inside.Inside({}));
+    EXPECT_EQ(client.Query("*RST;:CALC:SCAL:STAT ON;FUNC DBV;:FETC?"), "-18.17");
+    EXPECT_EQ(second.Query("CALC:SCAL:STAT?;:FETC?"), raw.Query("CALC:SCAL:STAT?;:FETC?"));
+    EXPECT_EQ(second.Query("FETC?"), "0.12346");
+    EXPECT_EQ(client.Query("SYST:ERR?"), "0,\"No error\"");
+}
+
+// One channel of a HiSLIP session spoken by hand.
+class Hislip_Peer {
+public:
+    struct Message {
+        int type = -1;  // -1: the connection closed
+        int control = 0;
+        std::uint32_t parameter = 0;
+        std::string payload;
+    };
+    Hislip_Peer(const Network_Namespace& inside, int port)
+    {
+        fd_ = inside.Socket(AF_INET, SOCK_STREAM);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        const timeval patience{20, 0};
+        setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+        if (connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+            throw std::runtime_error("cannot connect to the HiSLIP port");
+    }
+    ~Hislip_Peer() { close(fd_); }
+    void Send_Raw(const std::string& bytes) { send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+    void Send(int type, int control, std::uint32_t parameter, const std::string& payload = "",
+              std::uint64_t claimed_length = ~std::uint64_t{0})
+    {
+        const std::uint64_t length = claimed_length == ~std::uint64_t{0} ? payload.size() : claimed_length;
+        std::string header = {'H', 'S', static_cast<char>(type), static_cast<char>(control)};
+        header += Xdr_Writer().U32(parameter).U32(static_cast<std::uint32_t>(length >> 32)).U32(
+            static_cast<std::uint32_t>(length)).Bytes();
+        Send_Raw(header + payload);
+    }
+    Message Receive()
+    {
+        Message message;
+        std::string header;
+        if (!Receive_Bytes(16, header) || header.compare(0, 2, "HS") != 0)
+            return message;
+        Xdr_Reader reader(std::string_view(header).substr(4));
+        message.parameter = reader.U32();
+        const std::uint64_t length = std::uint64_t{reader.U32()} << 32 | reader.U32();
+        if (!Receive_Bytes(static_cast<std::size_t>(length), message.payload))
+            return message;
+        message.type = static_cast<unsigned char>(header[2]);
+        message.control = static_cast<unsigned char>(header[3]);
+        return message;
+    }
+    // A whole session: this channel synchronous, `async` its asynchronous one.
+    static std::uint32_t Open_Session(Hislip_Peer& sync, Hislip_Peer& async)
+    {
+        sync.Send(0, 0, 0x01000000U | 'x' << 8 | 'x', "hislip0");
+        const Message response = sync.Receive();
+        async.Send(17, 0, response.parameter & 0xFFFFU);
+        async.Receive();
+        return response.parameter & 0xFFFFU;
+    }
+
+private:
+    bool Receive_Bytes(std::size_t count, std::string& into)
+    {
+        into.resize(count);
+        std::size_t got = 0;
+        while (got < count) {
+            const ssize_t n = recv(fd_, into.data() + got, count - got, 0);
+            if (n <= 0)
+                return false;
+            got += static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+    int fd_ = -1;
+};
+
+TEST(Scpi_Log, HislipStatusLocksAndBadInput)
+{
+    const Network_Namespace inside("hislip-bad");
+    Served_Log served(Uncalibrated, {"--hislip", "0"}, &inside);
+    const std::string line = served.Wait_For_Message("HiSLIP listening on ");
+    const int port = std::stoi(line.substr(line.rfind(':') + 1));
+    Hislip_Peer sync(inside, port);
+    Hislip_Peer async(inside, port);
+    Hislip_Peer::Open_Session(sync, async);
+    // A query's answer carries the id of the message that asked.
+    sync.Send(7, 0, 0xFFFFFF00U, "*IDN?\n");
+    const Hislip_Peer::Message answer = sync.Receive();
+    EXPECT_EQ(answer.type, 7);
+    EXPECT_EQ(answer.parameter, 0xFFFFFF00U);
+    EXPECT_EQ(answer.payload, std::string("Oscarel,8920A,0,") + OSCAREL_VERSION_TEXT + "\n");
+    // The status byte: an error is queued.
+    sync.Send(7, 0, 0xFFFFFF02U, "BOGUS\n");
+    async.Send(21, 0, 0xFFFFFF04U);
+    const Hislip_Peer::Message status = async.Receive();
+    EXPECT_EQ(status.type, 22);
+    EXPECT_EQ(status.control, 4);
+    // The largest message, and device clear in its two steps.
+    async.Send(15, 0, 0, Xdr_Writer().U32(0).U32(1 << 20).Bytes());
+    EXPECT_EQ(async.Receive().payload, Xdr_Writer().U32(0).U32(64 * 1024).Bytes());
+    async.Send(19, 0, 0);
+    EXPECT_EQ(async.Receive().type, 23);
+    sync.Send(8, 0, 0);
+    EXPECT_EQ(sync.Receive().type, 9);
+    // A message type the channel does not take is an Error; the session goes on.
+    sync.Send(99, 0, 0);
+    const Hislip_Peer::Message error = sync.Receive();
+    EXPECT_EQ(error.type, 3);
+    EXPECT_EQ(error.control, 1);
+    served.Wait_For_Message("message of type 99");
+    // Too long a message is an Error too, and read past.
+    sync.Send(7, 0, 0xFFFFFF06U, std::string(65 * 1024, 'x'));
+    EXPECT_EQ(sync.Receive().control, 4);
+    sync.Send(7, 0, 0xFFFFFF08U, "SYST:ERR?;ERR?\n");
+    EXPECT_EQ(sync.Receive().payload, "-113,\"Undefined header\";-363,\"Input buffer overrun\"\n");
+
+    // The lock: granted to the first session, refused to a second.
+    Hislip_Peer other_sync(inside, port);
+    Hislip_Peer other_async(inside, port);
+    Hislip_Peer::Open_Session(other_sync, other_async);
+    async.Send(4, 1, 0);
+    EXPECT_EQ(async.Receive().control, 1);
+    other_async.Send(4, 1, 100);
+    EXPECT_EQ(other_async.Receive().control, 0);
+    other_async.Send(4, 0, 0);
+    EXPECT_EQ(other_async.Receive().control, 3);
+    async.Send(4, 0, 0);
+    EXPECT_EQ(async.Receive().control, 1);
+
+    // Not HiSLIP at all: a FatalError, and the connection is closed.
+    Hislip_Peer stranger(inside, port);
+    stranger.Send_Raw("*IDN?\n0123456789");
+    EXPECT_EQ(stranger.Receive().type, 2);
+    EXPECT_EQ(stranger.Receive().type, -1);
+    served.Wait_For_Message("is not HiSLIP");
+    // A session whose asynchronous channel never comes is closed.
+    Hislip_Peer lonely(inside, port);
+    lonely.Send(0, 0, 0x01000000U, "hislip0");
+    EXPECT_EQ(lonely.Receive().type, 1);
+    const Hislip_Peer::Message fatal = lonely.Receive();
+    EXPECT_EQ(fatal.type, 2);
+    EXPECT_EQ(fatal.control, 2);
+    served.Wait_For_Message("did not come within 5 s");
+    // The readings go on.
+    sync.Send(7, 0, 0xFFFFFF0AU, "READ?\n");
+    EXPECT_EQ(sync.Receive().payload, "0.12346\n");
+}
+
 }  // namespace

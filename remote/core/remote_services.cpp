@@ -37,6 +37,7 @@ void Remote_Services::Stop()
         publisher_->Set_Live(false);
     portmapper_.reset();
     vxi11_.reset();
+    hislip_.reset();
     scpi_.reset();
     metrics_.reset();
 }
@@ -45,7 +46,8 @@ bool Remote_Services::Start(const Remote_Options& options, const std::function<v
                             std::string& error)
 {
     identity_ = options.identity;
-    if (options.scpi_address.empty() && options.metrics_address.empty() && options.vxi11_address.empty())
+    if (options.scpi_address.empty() && options.metrics_address.empty() && options.vxi11_address.empty() &&
+        options.hislip_address.empty())
         return true;
     publisher_ = std::make_unique<Reading_Publisher>();
     publisher_->Set_Scaling(options.scaling);
@@ -82,6 +84,11 @@ bool Remote_Services::Start(const Remote_Options& options, const std::function<v
         }
         say(Remote_Announcement("VXI-11", vxi11_->Where()) + " (" + portmapper_->How() + ")");
     }
+    if (!options.hislip_address.empty()) {
+        hislip_ = std::make_unique<Hislip_Server>(*publisher_, System_Clock(), identity_, say);
+        if (!start("--hislip", options.hislip_address, hislip_, "HiSLIP"))
+            return false;
+    }
     for (const std::string& resource : Visa_Resources())
         say("VISA resource " + resource);
     return true;
@@ -97,5 +104,12 @@ std::vector<std::string> Remote_Services::Visa_Resources(const std::string& host
     }
     if (vxi11_)
         resources.push_back("TCPIP0::" + (host.empty() ? Reachable_Host(vxi11_->Where()) : host) + "::INSTR");
+    if (hislip_) {
+        const std::string& where = hislip_->Where();
+        const int port = Port_Of(where);
+        // 4880 is HiSLIP's own port, which VISA takes unless told another.
+        resources.push_back("TCPIP0::" + (host.empty() ? Reachable_Host(where) : host) + "::hislip0" +
+                            (port == 4880 ? "" : "," + Format_Integer(port)) + "::INSTR");
+    }
     return resources;
 }

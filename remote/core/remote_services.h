@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "remote/core/hislip_server.h"
 #include "remote/core/instrument_identity.h"
 #include "remote/core/metrics_server.h"
 #include "remote/core/reading_publisher.h"
@@ -18,12 +19,13 @@ struct Remote_Options {
     std::string scpi_address;     // --scpi [ADDRESS:]PORT
     std::string metrics_address;  // --metrics [ADDRESS:]PORT
     std::string vxi11_address;    // --vxi11[=ADDRESS]: the address alone
+    std::string hislip_address;   // --hislip [ADDRESS:]PORT
     Instrument_Identity identity;
     Program_Scaling scaling;
 };
 
-// A program's network services, SCPI on a raw socket and over VXI-11 and the
-// metrics page, all serving the readings the program publishes.
+// A program's network services, SCPI on a raw socket, over VXI-11 and over
+// HiSLIP, and the metrics page, all serving the readings the program publishes.
 class Remote_Services {
 public:
     ~Remote_Services();
@@ -52,6 +54,7 @@ private:
     std::unique_ptr<Metrics_Server> metrics_;
     std::unique_ptr<Vxi11_Server> vxi11_;
     std::unique_ptr<Rpc_Portmapper> portmapper_;
+    std::unique_ptr<Hislip_Server> hislip_;
 };
 
 // The address --vxi11 takes: "" for loopback, an address without a port.
