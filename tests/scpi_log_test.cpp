@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "remote/core/instrument_identity.h"
 #include "remote/core/onc_rpc.h"
 #include "tests/support/child_process.h"
 #include "tests/support/file_contents.h"
@@ -300,7 +301,7 @@ TEST(Scpi_Log, PrometheusScrapesTheLogsReadings)
 // The VXI-11 core channel's address, from the line the log says at start.
 int Vxi11_Port(Served_Log& served)
 {
-    const std::string line = served.Wait_For_Message("VXI-11 listening on ");
+    const std::string line = served.Wait_For_Message(") listening on ");
     return std::stoi(line.substr(line.rfind(':') + 1));
 }
 
@@ -329,7 +330,7 @@ TEST(Scpi_Log, PyvisaOverVxi11WithTheLogsOwnPortmapper)
 {
     const Network_Namespace inside("vxi11-own");
     Served_Log served(Uncalibrated, {"--vxi11"}, &inside);
-    EXPECT_NE(served.Wait_For_Message("VXI-11 listening").find("its own portmapper"), std::string::npos);
+    EXPECT_NE(served.Wait_For_Message("VXI-11 (").find("its own portmapper"), std::string::npos);
     served.Wait_For_Message("VISA resource TCPIP0::127.0.0.1::INSTR");
     Visa_Client client("TCPIP0::127.0.0.1::INSTR", "crlf", inside.Inside({}));
     Expect_Vxi11_Client(served, client, inside);
@@ -340,7 +341,7 @@ TEST(Scpi_Log, PyvisaOverVxi11RegisteredWithRpcbind)
     Network_Namespace inside("vxi11-rpcbind");
     inside.Start_Rpcbind();
     Served_Log served(Uncalibrated, {"--vxi11"}, &inside);
-    EXPECT_NE(served.Wait_For_Message("VXI-11 listening").find("registered with rpcbind"), std::string::npos);
+    EXPECT_NE(served.Wait_For_Message("VXI-11 (").find("registered with rpcbind"), std::string::npos);
     {
         Visa_Client client("TCPIP0::127.0.0.1::INSTR", "lf", inside.Inside({}));
         Expect_Vxi11_Client(served, client, inside);
@@ -354,7 +355,7 @@ TEST(Scpi_Log, LxiDiscoverFindsTheLogByBroadcast)
 {
     const Network_Namespace inside("vxi11-discover", true);
     Served_Log served(Uncalibrated, {"--vxi11=0.0.0.0"}, &inside);
-    served.Wait_For_Message("VXI-11 listening");
+    served.Wait_For_Message("VXI-11 (");
     const std::string found = inside.Run({"lxi", "discover", "-t", "2"});
     EXPECT_NE(found.find("Oscarel,8920A,0,"), std::string::npos) << found;
 }
@@ -593,7 +594,8 @@ TEST(Scpi_Log, HislipStatusLocksAndBadInput)
     EXPECT_EQ(answer.parameter, 0xFFFFFF00U);
     EXPECT_EQ(answer.payload, std::string("Oscarel,8920A,0,") + OSCAREL_VERSION_TEXT + "\n");
     // The status byte: an error is queued.
-    sync.Send(7, 0, 0xFFFFFF02U, "BOGUS\n");
+    sync.Send(7, 0, 0xFFFFFF02U, "BOGUS;*OPC?\n");
+    EXPECT_EQ(sync.Receive().payload, "1\n");
     async.Send(21, 0, 0xFFFFFF04U);
     const Hislip_Peer::Message status = async.Receive();
     EXPECT_EQ(status.type, 22);
@@ -647,6 +649,63 @@ TEST(Scpi_Log, HislipStatusLocksAndBadInput)
     // The readings go on.
     sync.Send(7, 0, 0xFFFFFF0AU, "READ?\n");
     EXPECT_EQ(sync.Receive().payload, "0.12346\n");
+}
+
+// avahi-browse's lines for the services it finds, until each of `wanted`
+// is among them.
+std::string Browse_Until(const Network_Namespace& inside, const std::vector<std::string>& wanted)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    for (;;) {
+        const std::string found = inside.Run({"avahi-browse", "-rpt", "-a"});
+        bool all = true;
+        for (const std::string& text : wanted)
+            all = all && found.find(text) != std::string::npos;
+        if (all || std::chrono::steady_clock::now() > deadline)
+            return found;
+    }
+}
+
+TEST(Scpi_Log, AvahiAnnouncesTheServicesBeyondLoopbackWithTheIdentity)
+{
+    Network_Namespace inside("avahi", true);
+    inside.Start_Avahi();
+    Served_Log served(Uncalibrated,
+                      {"--scpi", "0.0.0.0:5025", "--vxi11=0.0.0.0", "--hislip", "0.0.0.0:4880", "--name", "Bench 7",
+                       "--serial", "SN-1"},
+                      &inside);
+    served.Wait_For_Message("mDNS: announced as \"Bench 7\"");
+    const std::string txt = std::string("\"txtvers=1\" \"Manufacturer=Oscarel\" \"Model=8920A\" \"SerialNumber=SN-1\" ") +
+                            "\"FirmwareVersion=" + OSCAREL_VERSION_TEXT + "\"";
+    std::vector<std::string> wanted;
+    for (const auto& [type, port] : std::vector<std::pair<std::string, std::string>>{
+             {"_scpi-raw._tcp", "5025"}, {"_vxi-11._tcp", "111"}, {"_hislip._tcp", "4880"}})
+        wanted.push_back("Bench\\0327;" + type + ";local;" + Machine_Name() + ".local;198.18.0.1;" + port + ";" + txt);
+    const std::string found = Browse_Until(inside, wanted);
+    for (const std::string& line : wanted)
+        EXPECT_NE(found.find(line), std::string::npos) << line << "\nin\n" << found;
+    const std::string lxi = inside.Run({"lxi", "discover", "-m", "-t", "2"});
+    EXPECT_NE(lxi.find("Found \"Bench 7\" on address 198.18.0.1"), std::string::npos) << lxi;
+    EXPECT_NE(lxi.find("hislip service on port 4880"), std::string::npos) << lxi;
+
+    // A second bench of the same name takes the next one, as Avahi names it;
+    // a loopback-only service is never announced.
+    Served_Log twin(Uncalibrated, {"--hislip", "0.0.0.0:4881", "--name", "Bench 7"}, &inside);
+    twin.Wait_For_Message("mDNS: announced as \"Bench 7 #2\"");
+    Served_Log hidden(Uncalibrated, {"--hislip", "4882", "--name", "Hidden"}, &inside);
+    hidden.Wait_For_Message("VISA resource TCPIP0::127.0.0.1::hislip0,4882::INSTR");
+    const std::string later = Browse_Until(inside, {"Bench\\0327\\032\\0352;_hislip._tcp;local;"});
+    EXPECT_NE(later.find("Bench\\0327\\032\\0352;_hislip._tcp;local;"), std::string::npos) << later;
+    EXPECT_EQ(later.find("Hidden"), std::string::npos) << later;
+}
+
+TEST(Scpi_Log, WithoutAvahiTheServicesRunUnannounced)
+{
+    const Network_Namespace inside("no-avahi", true);
+    Served_Log served(Uncalibrated, {"--hislip", "0.0.0.0:4880"}, &inside);
+    served.Wait_For_Message("mDNS: no Avahi daemon answers");
+    Visa_Client client("TCPIP0::127.0.0.1::hislip0::INSTR", "lf", Hislip_Client_Prefix(inside));
+    EXPECT_EQ(client.Query("READ?"), "0.12346");
 }
 
 }  // namespace

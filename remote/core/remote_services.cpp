@@ -35,6 +35,7 @@ void Remote_Services::Stop()
     // wait for their threads.
     if (publisher_)
         publisher_->Set_Live(false);
+    announcer_.reset();
     portmapper_.reset();
     vxi11_.reset();
     hislip_.reset();
@@ -46,6 +47,7 @@ bool Remote_Services::Start(const Remote_Options& options, const std::function<v
                             std::string& error)
 {
     identity_ = options.identity;
+    say_ = say;
     if (options.scpi_address.empty() && options.metrics_address.empty() && options.vxi11_address.empty() &&
         options.hislip_address.empty())
         return true;
@@ -82,7 +84,7 @@ bool Remote_Services::Start(const Remote_Options& options, const std::function<v
             error = "--vxi11: " + error;
             return false;
         }
-        say(Remote_Announcement("VXI-11", vxi11_->Where()) + " (" + portmapper_->How() + ")");
+        say(Remote_Announcement("VXI-11 (" + portmapper_->How() + ")", vxi11_->Where()));
     }
     if (!options.hislip_address.empty()) {
         hislip_ = std::make_unique<Hislip_Server>(*publisher_, System_Clock(), identity_, say);
@@ -91,6 +93,14 @@ bool Remote_Services::Start(const Remote_Options& options, const std::function<v
     }
     for (const std::string& resource : Visa_Resources())
         say("VISA resource " + resource);
+    const std::vector<std::string> txt = Identity_Txt(identity_);
+    if (scpi_)
+        Announce("_scpi-raw._tcp", scpi_->Where(), txt);
+    // VXI-11 is found through the portmapper's port.
+    if (vxi11_)
+        Announce("_vxi-11._tcp", vxi11_->Where().substr(0, vxi11_->Where().rfind(':')) + ":111", txt);
+    if (hislip_)
+        Announce("_hislip._tcp", hislip_->Where(), txt);
     return true;
 }
 
@@ -112,4 +122,13 @@ std::vector<std::string> Remote_Services::Visa_Resources(const std::string& host
                             (port == 4880 ? "" : "," + Format_Integer(port)) + "::INSTR");
     }
     return resources;
+}
+
+void Remote_Services::Announce(const std::string& type, const std::string& where, const std::vector<std::string>& txt)
+{
+    if (where.rfind("127.", 0) == 0 || where.rfind("[::1]:", 0) == 0)
+        return;
+    if (!announcer_)
+        announcer_ = std::make_unique<Service_Announcer>(identity_.name, say_);
+    announcer_->Announce(type, static_cast<std::uint16_t>(Port_Of(where)), txt);
 }

@@ -11,6 +11,7 @@
 #include "remote/core/reading_publisher.h"
 #include "remote/core/rpc_portmapper.h"
 #include "remote/core/scpi_server.h"
+#include "remote/core/service_announcer.h"
 #include "remote/core/vxi11_server.h"
 
 // What a program's command line asks of its network services. An empty
@@ -47,6 +48,11 @@ public:
     // this machine's name for a service that listens on every address.
     std::vector<std::string> Visa_Resources(const std::string& host = {}) const;
 
+    // Announces a service over mDNS under the bench's --name, when it
+    // listens at `where` beyond loopback ("0.0.0.0:80"): a loopback-only
+    // service is never announced.
+    void Announce(const std::string& type, const std::string& where, const std::vector<std::string>& txt);
+
 private:
     Instrument_Identity identity_;
     std::unique_ptr<Reading_Publisher> publisher_;
@@ -55,6 +61,8 @@ private:
     std::unique_ptr<Vxi11_Server> vxi11_;
     std::unique_ptr<Rpc_Portmapper> portmapper_;
     std::unique_ptr<Hislip_Server> hislip_;
+    std::function<void(const std::string&)> say_;
+    std::unique_ptr<Service_Announcer> announcer_;  // once something is announced
 };
 
 // The address --vxi11 takes: "" for loopback, an address without a port.

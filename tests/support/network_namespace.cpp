@@ -1,11 +1,14 @@
 #include "tests/support/network_namespace.h"
 
+#include "tests/support/file_contents.h"
+
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <stdexcept>
 #include <thread>
 
@@ -24,7 +27,8 @@ void Must(const std::vector<std::string>& command)
 }  // namespace
 
 Network_Namespace::Network_Namespace(const std::string& purpose, bool with_lan)
-    : name_("oscarel-" + purpose + "-" + std::to_string(getpid()))
+    : name_("oscarel-" + purpose + "-" + std::to_string(getpid())),
+      folder_("oscarel-" + purpose)
 {
     Run_Command({"ip", "netns", "delete", name_});
     Must({"ip", "netns", "add", name_});
@@ -42,13 +46,16 @@ Network_Namespace::Network_Namespace(const std::string& purpose, bool with_lan)
 
 Network_Namespace::~Network_Namespace()
 {
+    avahi_.reset();
+    bus_.reset();
     rpcbind_.reset();
     Run_Command({"ip", "netns", "delete", name_});
 }
 
 std::vector<std::string> Network_Namespace::Inside(std::vector<std::string> command) const
 {
-    command.insert(command.begin(), {"ip", "netns", "exec", name_});
+    command.insert(command.begin(), {"ip", "netns", "exec", name_, "env",
+                                     "DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + (folder_ / "bus")});
     return command;
 }
 
@@ -87,4 +94,39 @@ int Network_Namespace::Socket(int domain, int type) const
     if (fd < 0)
         throw std::runtime_error("no socket in the namespace " + name_);
     return fd;
+}
+
+void Network_Namespace::Start_Avahi()
+{
+    Write_File(folder_ / "bus.conf",
+               "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+               " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+               "<busconfig><type>system</type><listen>unix:path=" +
+                   folder_ / "bus" +
+                   "</listen><auth>EXTERNAL</auth><policy context=\"default\"><allow user=\"*\"/>"
+                   "<allow own=\"*\"/><allow send_destination=\"*\"/><allow receive_sender=\"*\"/>"
+                   "</policy></busconfig>\n");
+    Write_File(folder_ / "avahi.conf", "[server]\nuse-ipv4=yes\nuse-ipv6=no\nallow-interfaces=bench0\nenable-dbus=yes\n"
+                                       "[wide-area]\nenable-wide-area=no\n"
+                                       "[publish]\npublish-hinfo=no\npublish-workstation=no\n");
+    bus_ = std::make_unique<Child_Process>(
+        Inside({"sh", "-c", "exec dbus-daemon --nofork --config-file=\"$0\" 2>&1", folder_ / "bus.conf"}));
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!std::filesystem::exists(folder_ / "bus")) {
+        if (std::chrono::steady_clock::now() > deadline)
+            throw std::runtime_error("the namespace's D-Bus never made its socket");
+        std::this_thread::sleep_for(20ms);
+    }
+    // avahi-daemon keeps its pid file and socket under /run: a /run of its own.
+    avahi_ = std::make_unique<Child_Process>(
+        Inside({"unshare", "--mount", "sh", "-c",
+                "mount -t tmpfs none /run && exec avahi-daemon --no-drop-root --no-chroot --no-rlimits -f \"$0\" 2>&1",
+                folder_ / "avahi.conf"}));
+    for (;;) {
+        const auto line = avahi_->Read_Line(20s);
+        if (!line)
+            throw std::runtime_error("avahi-daemon never finished starting in the namespace");
+        if (line->find("Server startup complete") != std::string::npos)
+            return;
+    }
 }

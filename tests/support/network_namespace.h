@@ -5,11 +5,14 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/temporary_directory.h"
 
 // A network namespace of the test's own, named after the test process, so
 // that port 111, rpcbind and broadcasts never meet the machine's own or
 // another run's. Its loopback is up; with `with_lan` it also has a pair of
 // linked interfaces with addresses and a broadcast address of their own.
+// What runs inside finds the system D-Bus in a folder of the namespace's
+// own, where only Start_Avahi puts one.
 class Network_Namespace {
 public:
     explicit Network_Namespace(const std::string& purpose, bool with_lan = false);
@@ -24,10 +27,16 @@ public:
     void Start_Rpcbind();
     // A socket of the namespace's, made from this process.
     int Socket(int domain, int type) const;
+    // A D-Bus of its own and avahi-daemon on the first LAN interface;
+    // until the namespace goes.
+    void Start_Avahi();
     // The address of the first LAN interface.
     static constexpr const char* Lan_Address = "198.18.0.1";
 
 private:
     std::string name_;
+    Temporary_Directory folder_;
     std::unique_ptr<Child_Process> rpcbind_;
+    std::unique_ptr<Child_Process> bus_;
+    std::unique_ptr<Child_Process> avahi_;
 };
