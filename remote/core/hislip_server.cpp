@@ -1,5 +1,7 @@
 #include "remote/core/hislip_server.h"
 
+#include "remote/core/hislip_message.h"
+
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -56,19 +58,6 @@ constexpr std::uint16_t Protocol_Version = 0x0100;  // 1.0
 constexpr std::uint16_t Vendor = 'O' << 8 | 'S';
 // Longest sub-address, lock string or error text we read.
 constexpr std::uint64_t Longest_Control_Payload = 256;
-constexpr std::uint32_t First_Message_Id = 0xFFFFFF00U;
-
-std::string Message(std::uint8_t type, std::uint8_t control, std::uint32_t parameter, std::string_view payload = {})
-{
-    std::string bytes = {'H', 'S', static_cast<char>(type), static_cast<char>(control)};
-    for (int shift = 24; shift >= 0; shift -= 8)
-        bytes += static_cast<char>(parameter >> shift);
-    const std::uint64_t length = payload.size();
-    for (int shift = 56; shift >= 0; shift -= 8)
-        bytes += static_cast<char>(length >> shift);
-    bytes.append(payload);
-    return bytes;
-}
 
 std::string Size_Payload(std::uint64_t size)
 {
@@ -76,14 +65,6 @@ std::string Size_Payload(std::uint64_t size)
     for (int shift = 56; shift >= 0; shift -= 8)
         bytes += static_cast<char>(size >> shift);
     return bytes;
-}
-
-std::uint64_t Big_Endian(std::string_view bytes)
-{
-    std::uint64_t value = 0;
-    for (const char c : bytes)
-        value = value << 8 | static_cast<unsigned char>(c);
-    return value;
 }
 
 bool Receive_Exactly(int fd, char* into, std::size_t count)
@@ -101,14 +82,6 @@ bool Receive_Exactly(int fd, char* into, std::size_t count)
 }
 
 }  // namespace
-
-struct Hislip_Server::Header {
-    std::uint8_t type = 0;
-    std::uint8_t control = 0;
-    std::uint32_t parameter = 0;
-    std::uint64_t length = 0;
-    bool well_formed = false;
-};
 
 struct Hislip_Server::Session {
     Session(std::uint16_t session_id, Reading_Source& readings, const Wall_Clock& clock,
@@ -152,23 +125,18 @@ bool Hislip_Server::Start(const Listen_Address& address, std::string& error)
     return server_->Start(address, [this](int fd, const std::string& peer) { Serve(fd, peer); }, error);
 }
 
-bool Hislip_Server::Read_Header(int fd, Header& header)
+bool Hislip_Server::Read_Header(int fd, Hislip_Header& header)
 {
     if (!server_->Wait_Readable(fd))
         return false;
-    char bytes[16];
+    char bytes[Hislip_Header::Size];
     if (!Receive_Exactly(fd, bytes, sizeof bytes))
         return false;
-    const std::string_view view(bytes, sizeof bytes);
-    header.well_formed = bytes[0] == 'H' && bytes[1] == 'S';
-    header.type = static_cast<std::uint8_t>(bytes[2]);
-    header.control = static_cast<std::uint8_t>(bytes[3]);
-    header.parameter = static_cast<std::uint32_t>(Big_Endian(view.substr(4, 4)));
-    header.length = Big_Endian(view.substr(8, 8));
+    header = Parse_Hislip_Header(std::string_view(bytes, sizeof bytes));
     return true;
 }
 
-bool Hislip_Server::Read_Payload(int fd, const Header& header, std::string& payload)
+bool Hislip_Server::Read_Payload(int fd, const Hislip_Header& header, std::string& payload)
 {
     payload.resize(static_cast<std::size_t>(header.length));
     return Receive_Exactly(fd, payload.data(), payload.size());
@@ -176,11 +144,11 @@ bool Hislip_Server::Read_Payload(int fd, const Header& header, std::string& payl
 
 void Hislip_Server::Serve(int fd, const std::string& peer)
 {
-    Header first;
+    Hislip_Header first;
     if (!Read_Header(fd, first))
         return;
     if (!first.well_formed) {
-        Send_All(fd, Message(Fatal_Error, Poorly_Formed_Header, 0, "not a HiSLIP message"));
+        Send_All(fd, Hislip_Message(Fatal_Error, Poorly_Formed_Header, 0, "not a HiSLIP message"));
         server_->Say("closed " + peer + ": what it sent is not HiSLIP");
         return;
     }
@@ -189,12 +157,12 @@ void Hislip_Server::Serve(int fd, const std::string& peer)
     } else if (first.type == Async_Initialize && first.length == 0) {
         Serve_Async(fd, peer, static_cast<std::uint16_t>(first.parameter));
     } else {
-        Send_All(fd, Message(Fatal_Error, Invalid_Initialization, 0, "a session begins with Initialize"));
+        Send_All(fd, Hislip_Message(Fatal_Error, Invalid_Initialization, 0, "a session begins with Initialize"));
         server_->Say("closed " + peer + ": its first message was no Initialize");
     }
 }
 
-void Hislip_Server::Serve_Sync(int fd, const std::string& peer, const Header& initialize)
+void Hislip_Server::Serve_Sync(int fd, const std::string& peer, const Hislip_Header& initialize)
 {
     std::string sub_address;
     if (!Read_Payload(fd, initialize, sub_address))
@@ -203,7 +171,7 @@ void Hislip_Server::Serve_Sync(int fd, const std::string& peer, const Header& in
     {
         const std::lock_guard lock(mutex_);
         if (sessions_.size() >= Most_Sessions) {
-            Send_All(fd, Message(Fatal_Error, Too_Many_Clients, 0, "too many sessions"));
+            Send_All(fd, Hislip_Message(Fatal_Error, Too_Many_Clients, 0, "too many sessions"));
             server_->Say("refused " + peer + ": already serving " + Format_Integer(Most_Sessions) + " sessions");
             return;
         }
@@ -225,31 +193,31 @@ void Hislip_Server::Serve_Sync(int fd, const std::string& peer, const Header& in
         }
         changed_.notify_all();
     };
-    Send_All(fd, Message(Initialize_Response, 0, std::uint32_t{Protocol_Version} << 16 | session->id));
+    Send_All(fd, Hislip_Message(Initialize_Response, 0, std::uint32_t{Protocol_Version} << 16 | session->id));
     {
         std::unique_lock lock(mutex_);
         if (!changed_.wait_for(lock, std::chrono::milliseconds(Async_Patience_Ms),
                                [&] { return session->async_fd >= 0 || stopping_; }) ||
             stopping_) {
             lock.unlock();
-            Send_All(fd, Message(Fatal_Error, Channels_Not_Established, 0, "no asynchronous channel came"));
+            Send_All(fd, Hislip_Message(Fatal_Error, Channels_Not_Established, 0, "no asynchronous channel came"));
             server_->Say("closed " + peer + ": its asynchronous channel did not come within 5 s");
             end_session();
             return;
         }
     }
-    Header header;
+    Hislip_Header header;
     std::string payload;
     while (Read_Header(fd, header)) {
         if (!header.well_formed) {
-            Send_All(fd, Message(Fatal_Error, Poorly_Formed_Header, 0, "not a HiSLIP message"));
+            Send_All(fd, Hislip_Message(Fatal_Error, Poorly_Formed_Header, 0, "not a HiSLIP message"));
             server_->Say("closed " + peer + ": what it sent is not HiSLIP");
             break;
         }
         const bool data = header.type == Data || header.type == Data_End;
         if (header.length > (data ? Longest_Message : Longest_Control_Payload)) {
             // Too long to keep: read past it, and say so.
-            Send_All(fd, Message(Error, Message_Too_Large, 0, "longer than the largest message"));
+            Send_All(fd, Hislip_Message(Error, Message_Too_Large, 0, "longer than the largest message"));
             server_->Say(peer + " sent a message longer than 64 KiB; it was dropped");
             std::uint64_t left = header.length;
             char chunk[16384];
@@ -299,14 +267,14 @@ void Hislip_Server::Serve_Sync(int fd, const std::string& peer, const Header& in
                 session->input.clear();
                 session->skipping = false;
             }
-            Send_All(fd, Message(Device_Clear_Acknowledge, 0, 0));
+            Send_All(fd, Hislip_Message(Device_Clear_Acknowledge, 0, 0));
             break;
         }
         case Trigger:
             // The meter reads all the time: a trigger changes nothing.
             break;
         default:
-            Send_All(fd, Message(Error, Unrecognized_Message_Type, 0, "not a message of the synchronous channel"));
+            Send_All(fd, Hislip_Message(Error, Unrecognized_Message_Type, 0, "not a message of the synchronous channel"));
             server_->Say(peer + " sent a message of type " + Format_Integer(header.type) + " it cannot send there");
             break;
         }
@@ -331,7 +299,7 @@ void Hislip_Server::Answer_Message(Session& session, int fd, std::uint32_t messa
     // In synchronized mode the answer carries the id of the message that
     // asked.
     if (!answers.empty())
-        Send_All(fd, Message(Data_End, 0, message_id, answers));
+        Send_All(fd, Hislip_Message(Data_End, 0, message_id, answers));
 }
 
 bool Hislip_Server::Wait_For_Lock(const Session& session, std::uint32_t timeout_ms)
@@ -357,17 +325,17 @@ void Hislip_Server::Serve_Async(int fd, const std::string& peer, std::uint16_t i
         }
     }
     if (!session) {
-        Send_All(fd, Message(Fatal_Error, Invalid_Initialization, 0, "no such session waits"));
+        Send_All(fd, Hislip_Message(Fatal_Error, Invalid_Initialization, 0, "no such session waits"));
         server_->Say("closed " + peer + ": its AsyncInitialize names no session that waits");
         return;
     }
     changed_.notify_all();
-    Send_All(fd, Message(Async_Initialize_Response, 0, Vendor));
-    Header header;
+    Send_All(fd, Hislip_Message(Async_Initialize_Response, 0, Vendor));
+    Hislip_Header header;
     std::string payload;
     while (Read_Header(fd, header)) {
         if (!header.well_formed || header.length > Longest_Control_Payload) {
-            Send_All(fd, Message(Fatal_Error, Poorly_Formed_Header, 0, "not a HiSLIP message of this channel"));
+            Send_All(fd, Hislip_Message(Fatal_Error, Poorly_Formed_Header, 0, "not a HiSLIP message of this channel"));
             server_->Say("closed " + peer + ": what it sent on the asynchronous channel is not HiSLIP");
             break;
         }
@@ -375,10 +343,10 @@ void Hislip_Server::Serve_Async(int fd, const std::string& peer, std::uint16_t i
             break;
         switch (header.type) {
         case Async_Max_Msg_Size:
-            Send_All(fd, Message(Async_Max_Msg_Size_Response, 0, 0, Size_Payload(Longest_Message)));
+            Send_All(fd, Hislip_Message(Async_Max_Msg_Size_Response, 0, 0, Size_Payload(Longest_Message)));
             break;
         case Async_Device_Clear:
-            Send_All(fd, Message(Async_Device_Clear_Acknowledge, 0, 0));
+            Send_All(fd, Hislip_Message(Async_Device_Clear_Acknowledge, 0, 0));
             break;
         case Async_Status_Query: {
             int status = 0;
@@ -387,7 +355,7 @@ void Hislip_Server::Serve_Async(int fd, const std::string& peer, std::uint16_t i
                 if (const auto answer = session->scpi.Execute("*STB?"))
                     status = Parse_Integer(*answer);
             }
-            Send_All(fd, Message(Async_Status_Response, static_cast<std::uint8_t>(status), 0));
+            Send_All(fd, Hislip_Message(Async_Status_Response, static_cast<std::uint8_t>(status), 0));
             break;
         }
         case Async_Lock: {
@@ -404,7 +372,7 @@ void Hislip_Server::Serve_Async(int fd, const std::string& peer, std::uint16_t i
                 }
                 changed_.notify_all();
             }
-            Send_All(fd, Message(Async_Lock_Response, outcome, 0));
+            Send_All(fd, Hislip_Message(Async_Lock_Response, outcome, 0));
             break;
         }
         case Async_Lock_Info: {
@@ -413,15 +381,15 @@ void Hislip_Server::Serve_Async(int fd, const std::string& peer, std::uint16_t i
                 const std::lock_guard lock(mutex_);
                 holders = lock_holder_ != 0 ? 1 : 0;
             }
-            Send_All(fd, Message(Async_Lock_Info_Response, static_cast<std::uint8_t>(holders), holders));
+            Send_All(fd, Hislip_Message(Async_Lock_Info_Response, static_cast<std::uint8_t>(holders), holders));
             break;
         }
         case Async_Remote_Local_Control:
             // The window has no settings a client could take from it.
-            Send_All(fd, Message(Async_Remote_Local_Response, 0, 0));
+            Send_All(fd, Hislip_Message(Async_Remote_Local_Response, 0, 0));
             break;
         default:
-            Send_All(fd, Message(Error, Unrecognized_Message_Type, 0, "not a message of the asynchronous channel"));
+            Send_All(fd, Hislip_Message(Error, Unrecognized_Message_Type, 0, "not a message of the asynchronous channel"));
             server_->Say(peer + " sent a message of type " + Format_Integer(header.type) +
                          " it cannot send on the asynchronous channel");
             break;

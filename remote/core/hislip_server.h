@@ -10,6 +10,7 @@
 
 #include "output/core/date_time.h"
 #include "remote/core/connection_server.h"
+#include "remote/core/hislip_message.h"
 #include "remote/core/instrument_identity.h"
 #include "remote/core/published_reading.h"
 
@@ -36,12 +37,11 @@ public:
 
 private:
     struct Session;
-    struct Header;
     void Serve(int fd, const std::string& peer);
-    void Serve_Sync(int fd, const std::string& peer, const Header& initialize);
+    void Serve_Sync(int fd, const std::string& peer, const Hislip_Header& initialize);
     void Serve_Async(int fd, const std::string& peer, std::uint16_t id);
-    bool Read_Header(int fd, Header& header);
-    bool Read_Payload(int fd, const Header& header, std::string& payload);
+    bool Read_Header(int fd, Hislip_Header& header);
+    bool Read_Payload(int fd, const Hislip_Header& header, std::string& payload);
     void Answer_Message(Session& session, int fd, std::uint32_t message_id);
     bool Wait_For_Lock(const Session& session, std::uint32_t timeout_ms);
 
