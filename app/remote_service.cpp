@@ -40,7 +40,7 @@ bool Start_Remote_Services(const QStringList& arguments, Reading_Publisher*& pub
             value = arguments[i + 1].toStdString();
         }
         const bool takes_value = option == "--scpi" || option == "--metrics" || option == "--vxi11" ||
-                                 option == "--hislip" || option == "--name" || option == "--serial";
+            option == "--hislip" || option == "--name" || option == "--serial";
         if (!takes_value || (!has_value && i + 1 >= arguments.size())) {
             Say("unknown argument \"" + arguments[i].toStdString() + "\" " + Usage);
             return false;

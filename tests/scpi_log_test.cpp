@@ -34,10 +34,16 @@ public:
           port(Free_Loopback_Port())
     {
         Write_File(folder / "settings.cfg", settings);
-        std::vector<std::string> command = {"sh",       "-c", "exec \"$@\" 2>>" + folder / "stderr",
-                                            "sh",       OSCAREL_LOG, "--quiet",
-                                            "--settings", folder / "settings.cfg",
-                                            "--scpi",     "127.0.0.1:" + std::to_string(port)};
+        std::vector<std::string> command = {"sh",
+                                            "-c",
+                                            "exec \"$@\" 2>>" + folder / "stderr",
+                                            "sh",
+                                            OSCAREL_LOG,
+                                            "--quiet",
+                                            "--settings",
+                                            folder / "settings.cfg",
+                                            "--scpi",
+                                            "127.0.0.1:" + std::to_string(port)};
         command.insert(command.end(), options.begin(), options.end());
         command.push_back(meter.Path());
         log = std::make_unique<Child_Process>(inside ? inside->Inside(command) : command);
@@ -109,9 +115,12 @@ void Expect_Readings(Served_Log& served, Visa_Client& client, const std::vector<
 }
 
 const std::vector<Expected_Reading> Uncalibrated_Table = {
-    {19753, 3, "0.12346", "-18.17", "-5.16", "-15.95"},  {32767, 4, "2.0480", "+6.23", "+19.24", "+8.45"},
-    {12345, 0, "0.00007716", "-82.25", "-69.24", "-80.03"}, {12345, 9, "77158.60", "+97.75", "+110.76", "+99.97"},
-    {0, 4, "0.0000", "-Inf", "-Inf", "-Inf"},              {-1000, 4, "-0.0625", "+Nan", "-11.07", "-21.86"},
+    {19753, 3, "0.12346", "-18.17", "-5.16", "-15.95"},
+    {32767, 4, "2.0480", "+6.23", "+19.24", "+8.45"},
+    {12345, 0, "0.00007716", "-82.25", "-69.24", "-80.03"},
+    {12345, 9, "77158.60", "+97.75", "+110.76", "+99.97"},
+    {0, 4, "0.0000", "-Inf", "-Inf", "-Inf"},
+    {-1000, 4, "-0.0625", "+Nan", "-11.07", "-21.86"},
 };
 
 // What a test sequencer checks besides the readings, over any protocol.
@@ -297,7 +306,6 @@ TEST(Scpi_Log, PrometheusScrapesTheLogsReadings)
     EXPECT_EQ(prometheus.Value_Once("oscarel_meter_present", "0"), "0");
 }
 
-
 // The VXI-11 core channel's address, from the line the log says at start.
 int Vxi11_Port(Served_Log& served)
 {
@@ -322,8 +330,9 @@ void Expect_Vxi11_Client(Served_Log& served, Visa_Client& client, const Network_
               client.Query("*RST;FETC?;:CALC:SCAL:STAT ON;FUNC DBV;:FETC?"));
     const std::string lxi = inside.Run({"lxi", "scpi", "-a", "127.0.0.1", "*IDN?"});
     EXPECT_EQ(lxi, std::string("Oscarel,8920A,0,") + OSCAREL_VERSION_TEXT + "\n");
-    EXPECT_NE(inside.Run({"rpcinfo", "-p", "127.0.0.1"}).find("395183    1   tcp  " + std::to_string(Vxi11_Port(served))),
-              std::string::npos);
+    EXPECT_NE(
+        inside.Run({"rpcinfo", "-p", "127.0.0.1"}).find("395183    1   tcp  " + std::to_string(Vxi11_Port(served))),
+        std::string::npos);
 }
 
 TEST(Scpi_Log, PyvisaOverVxi11WithTheLogsOwnPortmapper)
@@ -367,10 +376,10 @@ TEST(Scpi_Log, WithoutRpcbindOrPort111TheLogSaysBothWaysOut)
     Meter_Stand_In meter(folder / "meter");
     int status = -1;
     // Root without the right to bind ports below 1024.
-    const std::string said = inside.Run({"setpriv", "--bounding-set=-net_bind_service", "--inh-caps=-net_bind_service", "sh", "-c",
-                                         std::string("exec \"$0\" --uncalibrated --vxi11 ") + meter.Path() + " 2>&1",
-                                         OSCAREL_LOG},
-                                        &status);
+    const std::string said =
+        inside.Run({"setpriv", "--bounding-set=-net_bind_service", "--inh-caps=-net_bind_service", "sh", "-c",
+                    std::string("exec \"$0\" --uncalibrated --vxi11 ") + meter.Path() + " 2>&1", OSCAREL_LOG},
+                   &status);
     EXPECT_EQ(status, 10) << said;
     EXPECT_NE(said.find("start rpcbind"), std::string::npos) << said;
     EXPECT_NE(said.find("the right to bind port 111"), std::string::npos) << said;
@@ -533,8 +542,11 @@ public:
     {
         const std::uint64_t length = claimed_length == ~std::uint64_t{0} ? payload.size() : claimed_length;
         std::string header = {'H', 'S', static_cast<char>(type), static_cast<char>(control)};
-        header += Xdr_Writer().U32(parameter).U32(static_cast<std::uint32_t>(length >> 32)).U32(
-            static_cast<std::uint32_t>(length)).Bytes();
+        header += Xdr_Writer()
+                      .U32(parameter)
+                      .U32(static_cast<std::uint32_t>(length >> 32))
+                      .U32(static_cast<std::uint32_t>(length))
+                      .Bytes();
         Send_Raw(header + payload);
     }
     Message Receive()
@@ -675,8 +687,9 @@ TEST(Scpi_Log, AvahiAnnouncesTheServicesBeyondLoopbackWithTheIdentity)
                        "--serial", "SN-1"},
                       &inside);
     served.Wait_For_Message("mDNS: announced as \"Bench 7\"");
-    const std::string txt = std::string("\"txtvers=1\" \"Manufacturer=Oscarel\" \"Model=8920A\" \"SerialNumber=SN-1\" ") +
-                            "\"FirmwareVersion=" + OSCAREL_VERSION_TEXT + "\"";
+    const std::string txt =
+        std::string("\"txtvers=1\" \"Manufacturer=Oscarel\" \"Model=8920A\" \"SerialNumber=SN-1\" ") +
+        "\"FirmwareVersion=" + OSCAREL_VERSION_TEXT + "\"";
     std::vector<std::string> wanted;
     for (const auto& [type, port] : std::vector<std::pair<std::string, std::string>>{
              {"_scpi-raw._tcp", "5025"}, {"_vxi-11._tcp", "111"}, {"_hislip._tcp", "4880"}})

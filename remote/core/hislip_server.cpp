@@ -95,7 +95,7 @@ struct Hislip_Server::Session {
     // with it, so that the other channel's end never shuts a reused one.
     int sync_fd = -1;
     int async_fd = -1;
-    std::mutex mutex;   // over what follows
+    std::mutex mutex;  // over what follows
     Scpi_Session scpi;
     std::string input;  // the message so far, until its DataEnd
     bool skipping = false;
@@ -122,7 +122,8 @@ Hislip_Server::~Hislip_Server()
 
 bool Hislip_Server::Start(const Listen_Address& address, std::string& error)
 {
-    return server_->Start(address, [this](int fd, const std::string& peer) { Serve(fd, peer); }, error);
+    return server_->Start(
+        address, [this](int fd, const std::string& peer) { Serve(fd, peer); }, error);
 }
 
 bool Hislip_Server::Read_Header(int fd, Hislip_Header& header)
@@ -274,7 +275,8 @@ void Hislip_Server::Serve_Sync(int fd, const std::string& peer, const Hislip_Hea
             // The meter reads all the time: a trigger changes nothing.
             break;
         default:
-            Send_All(fd, Hislip_Message(Error, Unrecognized_Message_Type, 0, "not a message of the synchronous channel"));
+            Send_All(fd,
+                     Hislip_Message(Error, Unrecognized_Message_Type, 0, "not a message of the synchronous channel"));
             server_->Say(peer + " sent a message of type " + Format_Integer(header.type) + " it cannot send there");
             break;
         }
@@ -389,7 +391,8 @@ void Hislip_Server::Serve_Async(int fd, const std::string& peer, std::uint16_t i
             Send_All(fd, Hislip_Message(Async_Remote_Local_Response, 0, 0));
             break;
         default:
-            Send_All(fd, Hislip_Message(Error, Unrecognized_Message_Type, 0, "not a message of the asynchronous channel"));
+            Send_All(fd,
+                     Hislip_Message(Error, Unrecognized_Message_Type, 0, "not a message of the asynchronous channel"));
             server_->Say(peer + " sent a message of type " + Format_Integer(header.type) +
                          " it cannot send on the asynchronous channel");
             break;

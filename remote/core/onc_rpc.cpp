@@ -103,11 +103,18 @@ std::string Rpc_Program_Mismatch(std::uint32_t xid, std::uint32_t version)
 
 std::string Rpc_Version_Mismatch(std::uint32_t xid)
 {
-    return Xdr_Writer().U32(xid).U32(Reply_Type).U32(Denied).U32(Rpc_Mismatch).U32(Rpc_Version).U32(Rpc_Version).Bytes();
+    return Xdr_Writer()
+        .U32(xid)
+        .U32(Reply_Type)
+        .U32(Denied)
+        .U32(Rpc_Mismatch)
+        .U32(Rpc_Version)
+        .U32(Rpc_Version)
+        .Bytes();
 }
 
-std::string Rpc_Call_Message(std::uint32_t xid, std::uint32_t program, std::uint32_t version,
-                             std::uint32_t procedure, std::string_view arguments)
+std::string Rpc_Call_Message(std::uint32_t xid, std::uint32_t program, std::uint32_t version, std::uint32_t procedure,
+                             std::string_view arguments)
 {
     Xdr_Writer call;
     call.U32(xid).U32(Call_Type).U32(Rpc_Version).U32(program).U32(version).U32(procedure);

@@ -58,9 +58,9 @@ struct Rpc_Call {
 
 enum class Rpc_Parse {
     Call,
-    Reply,             // not ours to answer
-    Wrong_Rpc_Version, // answered with Rpc_Version_Mismatch
-    Garbage,           // not ONC RPC at all
+    Reply,              // not ours to answer
+    Wrong_Rpc_Version,  // answered with Rpc_Version_Mismatch
+    Garbage,            // not ONC RPC at all
 };
 
 Rpc_Parse Parse_Rpc_Call(std::string_view message, Rpc_Call& call);
@@ -73,8 +73,8 @@ std::string Rpc_Program_Mismatch(std::uint32_t xid, std::uint32_t version);
 std::string Rpc_Version_Mismatch(std::uint32_t xid);
 
 // A call message: AUTH_NULL credentials and verifier.
-std::string Rpc_Call_Message(std::uint32_t xid, std::uint32_t program, std::uint32_t version,
-                             std::uint32_t procedure, std::string_view arguments);
+std::string Rpc_Call_Message(std::uint32_t xid, std::uint32_t program, std::uint32_t version, std::uint32_t procedure,
+                             std::string_view arguments);
 // The results of an accepted, successful reply to `xid`; false for any other.
 bool Parse_Rpc_Reply(std::string_view message, std::uint32_t xid, Xdr_Reader& results);
 

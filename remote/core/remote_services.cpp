@@ -20,7 +20,8 @@ std::string Vxi11_Address_Fault(const std::string& address)
     if (address.empty() || address.find_first_of(" /") != std::string::npos ||
         (address.find(':') != std::string::npos && address.front() != '[' && address.find("::") == std::string::npos))
         return "--vxi11 takes an address alone (the port is chosen and told by the portmapper), as --vxi11=0.0.0.0, "
-               "not \"" + address + "\"";
+               "not \"" +
+            address + "\"";
     return {};
 }
 
@@ -109,8 +110,8 @@ std::vector<std::string> Remote_Services::Visa_Resources(const std::string& host
     std::vector<std::string> resources;
     if (scpi_) {
         const std::string& where = scpi_->Where();
-        resources.push_back("TCPIP0::" + (host.empty() ? Reachable_Host(where) : host) + "::" + Format_Integer(Port_Of(where)) +
-                            "::SOCKET");
+        resources.push_back("TCPIP0::" + (host.empty() ? Reachable_Host(where) : host) +
+                            "::" + Format_Integer(Port_Of(where)) + "::SOCKET");
     }
     if (vxi11_)
         resources.push_back("TCPIP0::" + (host.empty() ? Reachable_Host(vxi11_->Where()) : host) + "::INSTR");

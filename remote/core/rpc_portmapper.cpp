@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -59,9 +60,10 @@ std::optional<std::string> Ask_Portmapper(std::uint32_t procedure, const std::st
     }
     const std::uint32_t xid = static_cast<std::uint32_t>(getpid()) ^ (procedure << 24);
     std::optional<std::string> results;
-    if (Send_All(fd, Record_Marked(Rpc_Call_Message(xid, Rpc_Portmapper::Program, Rpc_Portmapper::Version, procedure,
-                                                    arguments)))) {
-        Record_Reader records(64 * 1024);
+    if (Send_All(fd,
+                 Record_Marked(
+                     Rpc_Call_Message(xid, Rpc_Portmapper::Program, Rpc_Portmapper::Version, procedure, arguments)))) {
+        Record_Reader records(std::size_t{64} * 1024);
         char chunk[4096];
         std::string reply;
         for (;;) {
@@ -128,8 +130,11 @@ std::string Portmapper_Answer(const Rpc_Call& call, const Rpc_Mapping& mapping)
     }
     case Dump:
         for (const std::uint32_t protocol : {Tcp, Udp})
-            results.U32(1).U32(Rpc_Portmapper::Program).U32(Rpc_Portmapper::Version).U32(protocol).U32(
-                Rpc_Portmapper::Port);
+            results.U32(1)
+                .U32(Rpc_Portmapper::Program)
+                .U32(Rpc_Portmapper::Version)
+                .U32(protocol)
+                .U32(Rpc_Portmapper::Port);
         results.U32(1).U32(mapping.program).U32(mapping.version).U32(Tcp).U32(mapping.port);
         results.U32(0);
         break;
@@ -180,7 +185,7 @@ bool Rpc_Portmapper::Register(std::string& error)
         const std::uint32_t port = Xdr_Reader(*held).U32();
         if (port != 0 && Port_Listens(port)) {
             error = "the portmapper on port 111 already names another VXI-11 instrument on this machine (port " +
-                    Format_Integer(static_cast<long long>(port)) + ")";
+                Format_Integer(static_cast<long long>(port)) + ")";
             return false;
         }
         if (port != 0)
@@ -194,10 +199,9 @@ bool Rpc_Portmapper::Register(std::string& error)
     }
     registered_ = true;
     how_ = "registered with rpcbind";
-    const std::string unset =
-        Rpc_Call_Message(0x0607AF00U ^ static_cast<std::uint32_t>(getpid()), Program, Version, Unset,
-                         Mapping_Arguments(mapping_, 0, 0));
-    std::memcpy(withdrawal, unset.data(), std::min(unset.size(), sizeof withdrawal));
+    const std::string unset = Rpc_Call_Message(0x0607AF00U ^ static_cast<std::uint32_t>(getpid()), Program, Version,
+                                               Unset, Mapping_Arguments(mapping_, 0, 0));
+    std::copy_n(unset.data(), std::min(unset.size(), sizeof withdrawal), withdrawal);
     withdrawal_size = std::min(unset.size(), sizeof withdrawal);
     withdrawal_socket = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     // A process that a signal ends without unwinding takes its registration
@@ -250,7 +254,7 @@ bool Rpc_Portmapper::Serve_Own(const std::string& host, std::string& error)
                             "(systemctl start rpcbind), or give the program the right to bind port 111 "
                             "(setcap cap_net_bind_service=+ep, or run it as root)"
                           : "no rpcbind answers, and port 111 is taken: " +
-                                std::string(std::strerror(datagrams_bound ? EADDRINUSE : bind_error));
+                std::string(std::strerror(datagrams_bound ? EADDRINUSE : bind_error));
         stream_.reset();
         return false;
     }
@@ -266,8 +270,7 @@ void Rpc_Portmapper::Serve_Datagrams()
     for (;;) {
         sockaddr_storage peer{};
         socklen_t length = sizeof peer;
-        const ssize_t n =
-            recvfrom(datagrams_, message, sizeof message, 0, reinterpret_cast<sockaddr*>(&peer), &length);
+        const ssize_t n = recvfrom(datagrams_, message, sizeof message, 0, reinterpret_cast<sockaddr*>(&peer), &length);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -276,7 +279,6 @@ void Rpc_Portmapper::Serve_Datagrams()
         if (Parse_Rpc_Call(std::string_view(message, static_cast<std::size_t>(n)), call) != Rpc_Parse::Call)
             continue;
         const std::string reply = Portmapper_Answer(call, mapping_);
-        sendto(datagrams_, reply.data(), reply.size(), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&peer),
-               length);
+        sendto(datagrams_, reply.data(), reply.size(), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&peer), length);
     }
 }

@@ -18,7 +18,8 @@ Rpc_Stream_Server::Rpc_Stream_Server(std::string service, std::size_t longest_me
 
 bool Rpc_Stream_Server::Start(const Listen_Address& address, std::string& error)
 {
-    return server_.Start(address, [this](int fd, const std::string& peer) { Serve(fd, peer); }, error);
+    return server_.Start(
+        address, [this](int fd, const std::string& peer) { Serve(fd, peer); }, error);
 }
 
 void Rpc_Stream_Server::Serve(int fd, const std::string& peer)

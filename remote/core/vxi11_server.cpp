@@ -79,9 +79,9 @@ struct Vxi11_Server::Link {
     const std::uint32_t id;
     std::mutex mutex;  // over what follows
     Scpi_Session session;
-    std::string input;   // the message so far, until its END
+    std::string input;      // the message so far, until its END
     bool skipping = false;  // the rest of a message too long to keep
-    std::string output;  // answers not read yet
+    std::string output;     // answers not read yet
     bool aborted = false;   // under the server's mutex
 };
 

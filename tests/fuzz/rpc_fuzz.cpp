@@ -44,8 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const std::string reply = Portmapper_Answer(call, mapping);
             Xdr_Reader results;
             const bool success = Parse_Rpc_Reply(reply, call.xid, results);
-            Fuzz_Check(!success || (call.program == Rpc_Portmapper::Program && call.version == Rpc_Portmapper::Version &&
-                                    call.procedure <= 4),
+            Fuzz_Check(!success ||
+                           (call.program == Rpc_Portmapper::Program && call.version == Rpc_Portmapper::Version &&
+                            call.procedure <= 4),
                        "a call of another program or procedure answered as served");
             Rpc_Call echo;
             Fuzz_Check(Parse_Rpc_Call(reply, echo) == Rpc_Parse::Reply && echo.xid == call.xid,

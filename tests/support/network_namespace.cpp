@@ -36,8 +36,8 @@ Network_Namespace::Network_Namespace(const std::string& purpose, bool with_lan)
     if (with_lan) {
         // 198.18.0.0/15 is kept for benchmarks of networks: no real host has it.
         Must(Inside({"ip", "link", "add", "bench0", "type", "veth", "peer", "name", "bench1"}));
-        Must(Inside({"ip", "address", "add", std::string(Lan_Address) + "/24", "broadcast", "198.18.0.255", "dev",
-                     "bench0"}));
+        Must(Inside(
+            {"ip", "address", "add", std::string(Lan_Address) + "/24", "broadcast", "198.18.0.255", "dev", "bench0"}));
         Must(Inside({"ip", "address", "add", "198.18.0.2/24", "broadcast", "198.18.0.255", "dev", "bench1"}));
         Must(Inside({"ip", "link", "set", "bench0", "up"}));
         Must(Inside({"ip", "link", "set", "bench1", "up"}));
@@ -54,8 +54,8 @@ Network_Namespace::~Network_Namespace()
 
 std::vector<std::string> Network_Namespace::Inside(std::vector<std::string> command) const
 {
-    command.insert(command.begin(), {"ip", "netns", "exec", name_, "env",
-                                     "DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + (folder_ / "bus")});
+    command.insert(command.begin(),
+                   {"ip", "netns", "exec", name_, "env", "DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + (folder_ / "bus")});
     return command;
 }
 
@@ -106,9 +106,10 @@ void Network_Namespace::Start_Avahi()
                    "</listen><auth>EXTERNAL</auth><policy context=\"default\"><allow user=\"*\"/>"
                    "<allow own=\"*\"/><allow send_destination=\"*\"/><allow receive_sender=\"*\"/>"
                    "</policy></busconfig>\n");
-    Write_File(folder_ / "avahi.conf", "[server]\nuse-ipv4=yes\nuse-ipv6=no\nallow-interfaces=bench0\nenable-dbus=yes\n"
-                                       "[wide-area]\nenable-wide-area=no\n"
-                                       "[publish]\npublish-hinfo=no\npublish-workstation=no\n");
+    Write_File(folder_ / "avahi.conf",
+               "[server]\nuse-ipv4=yes\nuse-ipv6=no\nallow-interfaces=bench0\nenable-dbus=yes\n"
+               "[wide-area]\nenable-wide-area=no\n"
+               "[publish]\npublish-hinfo=no\npublish-workstation=no\n");
     bus_ = std::make_unique<Child_Process>(
         Inside({"sh", "-c", "exec dbus-daemon --nofork --config-file=\"$0\" 2>&1", folder_ / "bus.conf"}));
     const auto deadline = std::chrono::steady_clock::now() + 20s;
