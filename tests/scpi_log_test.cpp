@@ -127,11 +127,13 @@ const std::vector<Expected_Reading> Uncalibrated_Table = {
 void Expect_Status_And_Errors(Visa_Client& client)
 {
     client.Write("*CLS;*ESE 32;*SRE 32;BOGUS;CALC:SCAL:DBM:REF 51");
+    // An error queued, an enabled command error, and the summary of both.
     EXPECT_EQ(client.Query("*STB?"), "100");
     EXPECT_EQ(client.Query("*ESR?"), "48");
     EXPECT_EQ(client.Query("SYST:ERR?"), "-113,\"Undefined header\"");
     EXPECT_EQ(client.Query("SYST:ERR?"), "-224,\"Illegal parameter value\"");
     EXPECT_EQ(client.Query("SYST:ERR?"), "0,\"No error\"");
+    EXPECT_EQ(client.Query("*STB?"), "0");
     client.Write("*OPC");
     EXPECT_EQ(client.Query("*ESR?;*OPC?"), "1;1");
 }
@@ -201,16 +203,7 @@ TEST(Scpi_Log, PyvisaSeesTheStatusRegistersAndTheErrorQueue)
 {
     Served_Log served(Uncalibrated);
     Visa_Client client(served.port, "crlf");
-    client.Write("*CLS;*ESE 32;*SRE 32;BOGUS;CALC:SCAL:DBM:REF 51");
-    // An error queued, an enabled command error, and the summary of both.
-    EXPECT_EQ(client.Query("*STB?"), "100");
-    EXPECT_EQ(client.Query("*ESR?"), "48");
-    EXPECT_EQ(client.Query("SYST:ERR?"), "-113,\"Undefined header\"");
-    EXPECT_EQ(client.Query("SYST:ERR?"), "-224,\"Illegal parameter value\"");
-    EXPECT_EQ(client.Query("SYST:ERR?"), "0,\"No error\"");
-    EXPECT_EQ(client.Query("*STB?"), "0");
-    client.Write("*OPC");
-    EXPECT_EQ(client.Query("*ESR?;*OPC?"), "1;1");
+    Expect_Status_And_Errors(client);
 }
 
 TEST(Scpi_Log, LxiToolsQueryAndBenchmark)
@@ -388,18 +381,7 @@ TEST(Scpi_Log, WithoutRpcbindOrPort111TheLogSaysBothWaysOut)
 // A connection to the VXI-11 core channel that speaks RPC by hand.
 class Rpc_Peer {
 public:
-    Rpc_Peer(const Network_Namespace& inside, int port)
-    {
-        fd_ = inside.Socket(AF_INET, SOCK_STREAM);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(static_cast<std::uint16_t>(port));
-        const timeval patience{20, 0};
-        setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
-        if (connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-            throw std::runtime_error("cannot connect to the VXI-11 port");
-    }
+    Rpc_Peer(const Network_Namespace& inside, int port) : fd_(inside.Connect_Loopback(port)) {}
     ~Rpc_Peer() { close(fd_); }
     void Send(const std::string& bytes) { send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
     // The results of the reply to a call, or nothing once the log closed the connection.
@@ -523,18 +505,7 @@ public:
         std::uint32_t parameter = 0;
         std::string payload;
     };
-    Hislip_Peer(const Network_Namespace& inside, int port)
-    {
-        fd_ = inside.Socket(AF_INET, SOCK_STREAM);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(static_cast<std::uint16_t>(port));
-        const timeval patience{20, 0};
-        setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
-        if (connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-            throw std::runtime_error("cannot connect to the HiSLIP port");
-    }
+    Hislip_Peer(const Network_Namespace& inside, int port) : fd_(inside.Connect_Loopback(port)) {}
     ~Hislip_Peer() { close(fd_); }
     void Send_Raw(const std::string& bytes) { send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
     void Send(int type, int control, std::uint32_t parameter, const std::string& payload = "",

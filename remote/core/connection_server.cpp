@@ -12,13 +12,6 @@
 #include "app/core/number_text.h"
 #include "remote/core/service_priority.h"
 
-namespace {
-
-// A client that stops reading its answers is let go after this.
-constexpr timeval Send_Patience{10, 0};
-
-}  // namespace
-
 std::string Peer_Text(int fd)
 {
     sockaddr_storage peer{};
@@ -131,7 +124,10 @@ void Connection_Server::Accept_Loop()
             Say("refused " + peer + ": already serving " + Format_Integer(Most_Clients) + " clients");
             continue;
         }
-        setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &Send_Patience, sizeof Send_Patience);
+        // A client that stops reading its answers is let go after this.
+        const timeval patience{static_cast<time_t>(send_patience_.count() / 1000),
+                               static_cast<suseconds_t>(send_patience_.count() % 1000 * 1000)};
+        setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
         auto client = std::make_unique<Client>();
         client->fd = fd;
         client->peer = peer;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <list>
 #include <memory>
@@ -26,6 +27,10 @@ public:
     Connection_Server(const Connection_Server&) = delete;
     Connection_Server& operator=(const Connection_Server&) = delete;
 
+    // How long a send may wait for a client that does not read before the
+    // client is let go; before Start.
+    void Set_Send_Patience(std::chrono::milliseconds patience) { send_patience_ = patience; }
+
     bool Start(const Listen_Address& address, Serve serve, std::string& error);
     const std::string& Where() const { return where_; }
     // An eventfd that becomes readable when the server stops.
@@ -50,6 +55,7 @@ private:
     std::thread acceptor_;
     std::list<std::unique_ptr<Client>> clients_;
     std::atomic<int> client_count_{0};
+    std::chrono::milliseconds send_patience_{std::chrono::seconds(10)};
 };
 
 // Sends all of `bytes`; false when the peer is gone or stops reading.

@@ -27,6 +27,9 @@ public:
     void Start_Rpcbind();
     // A socket of the namespace's, made from this process.
     int Socket(int domain, int type) const;
+    // A TCP connection to its 127.0.0.1:`port`, whose reads give up after
+    // 20 s.
+    int Connect_Loopback(int port) const;
     // A D-Bus of its own and avahi-daemon on the first LAN interface;
     // until the namespace goes.
     void Start_Avahi();
