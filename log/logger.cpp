@@ -19,7 +19,7 @@
 #include "measure/core/meter_record.h"
 #include "output/core/data_line.h"
 #include "output/core/date_time.h"
-#include "tools/escaped_text.h"
+#include "app/core/escaped_text.h"
 
 namespace {
 
