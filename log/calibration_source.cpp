@@ -4,7 +4,7 @@
 #include "app/core/number_text.h"
 #include "app/core/settings_file.h"
 #include "app/core/shortened_text.h"
-#include "tools/escaped_text.h"
+#include "app/core/escaped_text.h"
 
 namespace {
 

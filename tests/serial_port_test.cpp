@@ -26,7 +26,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/stand_ins.h"
 #include "tests/support/temporary_directory.h"
-#include "tools/escaped_text.h"
+#include "app/core/escaped_text.h"
 
 namespace {
 

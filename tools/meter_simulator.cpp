@@ -20,7 +20,7 @@
 #include <unistd.h>
 
 #include "tools/command_table.h"
-#include "tools/escaped_text.h"
+#include "app/core/escaped_text.h"
 #include "tools/port_tool.h"
 #include "tools/tool_usage.h"
 

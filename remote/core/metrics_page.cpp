@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "app/core/number_text.h"
-#include "output/core/output_record.h"
+#include "output/core/data_line.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ std::string Metrics_Page(const Publisher_Summary& summary)
     const Published_Reading& latest = summary.latest;
     if (latest.sequence != 0) {
         const Readout_Inputs& in = latest.inputs;
-        const Readout_Captions values = Values_Of(Captions_Of(Compute_Readouts(in)));
+        const Readout_Texts values = Values_Of(Compute_Readouts(in).captions);
         Add_Metric(page, "oscarel_reading_volts", "gauge", "The latest reading in volts, as the window shows it.",
                    Sample_Value(values.volts));
         Add_Metric(page, "oscarel_reading_dbv", "gauge", "The latest reading in dBV, as the window shows it.",

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "app/core/number_text.h"
-#include "output/core/output_record.h"
+#include "output/core/data_line.h"
 #include "remote/core/scpi_header.h"
 #include "remote/core/scpi_parameter.h"
 
@@ -293,9 +293,9 @@ void Scpi_Session::Answer_Reading(const std::optional<Published_Reading>& readin
         inputs.impedance = scaling_.impedance;
         inputs.zero_dbm = scaling_.zero_dbm;
         cached_ = Cached_Values{reading->sequence, scaling_.impedance, scaling_.zero_dbm,
-                                Values_Of(Captions_Of(Compute_Readouts(inputs)))};
+                                Values_Of(Compute_Readouts(inputs).captions)};
     }
-    const Readout_Captions& values = cached_.values;
+    const Readout_Texts& values = cached_.values;
     if (in_volts || !scaling_.on) {
         answers.push_back(values.volts);
         return;
@@ -345,7 +345,7 @@ void Scpi_Session::Fetch_Record(const Scpi_Unit& unit, std::vector<std::string>&
         return;
     }
     // The program's own scaling, as the transfer port's line has it.
-    answers.push_back(Build_Output_Record(Captions_Of(Compute_Readouts(reading->inputs)), reading->inputs.adc_value,
+    answers.push_back(Build_Output_Record(Compute_Readouts(reading->inputs).captions, reading->inputs.adc_value,
                                           reading->inputs.range_value, clock_.Now()));
 }
 

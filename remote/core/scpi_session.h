@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "output/core/data_line.h"
 #include "output/core/date_time.h"
-#include "output/core/output_record.h"
 #include "remote/core/instrument_identity.h"
 #include "remote/core/published_reading.h"
 #include "remote/core/scpi_error_queue.h"
@@ -95,7 +95,7 @@ private:
         std::uint64_t sequence = 0;
         std::int32_t impedance = 0;
         double zero_dbm = 0.0;
-        Readout_Captions values;
+        Readout_Texts values;
     };
     Cached_Values cached_;
 };

@@ -38,7 +38,7 @@
 #include "tests/support/error_box_text.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/text_lines.h"
-#include "tools/escaped_text.h"
+#include "app/core/escaped_text.h"
 
 using namespace std::string_literals;
 
