@@ -28,7 +28,7 @@ bool Remote_Services::Start(const std::string& scpi_address, const std::string& 
         return true;
     };
     if (!scpi_address.empty()) {
-        scpi_ = std::make_unique<Scpi_Server>(*publisher_, System_Clock(), version, say);
+        scpi_ = std::make_unique<Scpi_Server>(*publisher_, version, say);
         if (!start("--scpi", scpi_address, scpi_, "SCPI"))
             return false;
     }

@@ -36,10 +36,8 @@ struct Scpi_Server::Client {
     std::atomic<bool> finished{false};
 };
 
-Scpi_Server::Scpi_Server(Reading_Source& readings, const Wall_Clock& clock, std::string version,
-                         std::function<void(const std::string&)> say)
+Scpi_Server::Scpi_Server(Reading_Source& readings, std::string version, std::function<void(const std::string&)> say)
     : readings_(readings),
-      clock_(clock),
       version_(std::move(version)),
       say_(std::move(say))
 {
@@ -157,7 +155,7 @@ bool Scpi_Server::Send_Line(Client& client, const std::string& line)
 
 void Scpi_Server::Serve(Client& client)
 {
-    Scpi_Session session(readings_, clock_, version_);
+    Scpi_Session session(readings_, version_);
     std::string pending;
     bool skipping_long_line = false;
     char chunk[4096];
