@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "app/core/conversion_error.h"
+#include "app/core/escaped_text.h"
 #include "app/core/number_text.h"
 #include "app/core/shortened_text.h"
 #include "log/board_record.h"
@@ -19,7 +20,6 @@
 #include "measure/core/meter_record.h"
 #include "output/core/data_line.h"
 #include "output/core/date_time.h"
-#include "app/core/escaped_text.h"
 
 namespace {
 
