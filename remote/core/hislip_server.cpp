@@ -84,10 +84,9 @@ bool Receive_Exactly(int fd, char* into, std::size_t count)
 }  // namespace
 
 struct Hislip_Server::Session {
-    Session(std::uint16_t session_id, Reading_Source& readings, const Wall_Clock& clock,
-            const Instrument_Identity& identity)
+    Session(std::uint16_t session_id, Reading_Source& readings, const Instrument_Identity& identity)
         : id(session_id),
-          scpi(readings, clock, identity)
+          scpi(readings, identity)
     {
     }
     const std::uint16_t id;
@@ -101,10 +100,9 @@ struct Hislip_Server::Session {
     bool skipping = false;
 };
 
-Hislip_Server::Hislip_Server(Reading_Source& readings, const Wall_Clock& clock, Instrument_Identity identity,
+Hislip_Server::Hislip_Server(Reading_Source& readings, Instrument_Identity identity,
                              std::function<void(const std::string&)> say)
     : readings_(readings),
-      clock_(clock),
       identity_(std::move(identity)),
       server_(std::make_unique<Connection_Server>("HiSLIP", std::move(say)))
 {
@@ -178,7 +176,7 @@ void Hislip_Server::Serve_Sync(int fd, const std::string& peer, const Hislip_Hea
         }
         while (next_session_ == 0 || sessions_.count(next_session_) != 0)
             ++next_session_;
-        session = std::make_shared<Session>(next_session_++, readings_, clock_, identity_);
+        session = std::make_shared<Session>(next_session_++, readings_, identity_);
         session->sync_fd = fd;
         sessions_.emplace(session->id, session);
     }
@@ -354,8 +352,7 @@ void Hislip_Server::Serve_Async(int fd, const std::string& peer, std::uint16_t i
             int status = 0;
             {
                 const std::lock_guard lock(session->mutex);
-                if (const auto answer = session->scpi.Execute("*STB?"))
-                    status = Parse_Integer(*answer);
+                status = session->scpi.Status_Byte();
             }
             Send_All(fd, Hislip_Message(Async_Status_Response, static_cast<std::uint8_t>(status), 0));
             break;

@@ -8,7 +8,6 @@
 #include <mutex>
 #include <string>
 
-#include "output/core/date_time.h"
 #include "remote/core/connection_server.h"
 #include "remote/core/hislip_message.h"
 #include "remote/core/instrument_identity.h"
@@ -26,8 +25,7 @@ public:
     // How long a synchronous channel waits for its asynchronous one.
     static constexpr int Async_Patience_Ms = 5000;
 
-    Hislip_Server(Reading_Source& readings, const Wall_Clock& clock, Instrument_Identity identity,
-                  std::function<void(const std::string&)> say);
+    Hislip_Server(Reading_Source& readings, Instrument_Identity identity, std::function<void(const std::string&)> say);
     ~Hislip_Server();
     Hislip_Server(const Hislip_Server&) = delete;
     Hislip_Server& operator=(const Hislip_Server&) = delete;
@@ -46,7 +44,6 @@ private:
     bool Wait_For_Lock(const Session& session, std::uint32_t timeout_ms);
 
     Reading_Source& readings_;
-    const Wall_Clock& clock_;
     Instrument_Identity identity_;
     std::mutex mutex_;
     std::condition_variable changed_;

@@ -64,7 +64,7 @@ bool Remote_Services::Start(const Remote_Options& options, const std::function<v
         return true;
     };
     if (!options.scpi_address.empty()) {
-        scpi_ = std::make_unique<Scpi_Server>(*publisher_, System_Clock(), identity_, say);
+        scpi_ = std::make_unique<Scpi_Server>(*publisher_, identity_, say);
         if (!start("--scpi", options.scpi_address, scpi_, "SCPI"))
             return false;
     }
@@ -77,7 +77,7 @@ bool Remote_Services::Start(const Remote_Options& options, const std::function<v
         std::string host = options.vxi11_address;
         if (host.size() > 2 && host.front() == '[' && host.back() == ']')
             host = host.substr(1, host.size() - 2);
-        vxi11_ = std::make_unique<Vxi11_Server>(*publisher_, System_Clock(), identity_, say);
+        vxi11_ = std::make_unique<Vxi11_Server>(*publisher_, identity_, say);
         portmapper_ = std::make_unique<Rpc_Portmapper>(say);
         if (!vxi11_->Start(host, error) ||
             !portmapper_->Start(host, {Vxi11_Server::Core_Program, Vxi11_Server::Version, vxi11_->Core_Port()},
@@ -88,7 +88,7 @@ bool Remote_Services::Start(const Remote_Options& options, const std::function<v
         say(Remote_Announcement("VXI-11 (" + portmapper_->How() + ")", vxi11_->Where()));
     }
     if (!options.hislip_address.empty()) {
-        hislip_ = std::make_unique<Hislip_Server>(*publisher_, System_Clock(), identity_, say);
+        hislip_ = std::make_unique<Hislip_Server>(*publisher_, identity_, say);
         if (!start("--hislip", options.hislip_address, hislip_, "HiSLIP"))
             return false;
     }

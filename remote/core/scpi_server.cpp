@@ -9,10 +9,9 @@
 #include "remote/core/scpi_error_queue.h"
 #include "remote/core/scpi_session.h"
 
-Scpi_Server::Scpi_Server(Reading_Source& readings, const Wall_Clock& clock, Instrument_Identity identity,
+Scpi_Server::Scpi_Server(Reading_Source& readings, Instrument_Identity identity,
                          std::function<void(const std::string&)> say)
     : readings_(readings),
-      clock_(clock),
       identity_(std::move(identity)),
       server_("SCPI", std::move(say))
 {
@@ -20,7 +19,8 @@ Scpi_Server::Scpi_Server(Reading_Source& readings, const Wall_Clock& clock, Inst
 
 bool Scpi_Server::Start(const Listen_Address& address, std::string& error)
 {
-    return server_.Start(address, [this](int fd, const std::string& peer) { Serve(fd, peer); }, error);
+    return server_.Start(
+        address, [this](int fd, const std::string& peer) { Serve(fd, peer); }, error);
 }
 
 bool Scpi_Server::Send_Line(int fd, const std::string& peer, const std::string& line)
@@ -36,7 +36,7 @@ bool Scpi_Server::Send_Line(int fd, const std::string& peer, const std::string& 
 
 void Scpi_Server::Serve(int fd, const std::string& peer)
 {
-    Scpi_Session session(readings_, clock_, identity_);
+    Scpi_Session session(readings_, identity_);
     std::string pending;
     bool skipping_long_line = false;
     char chunk[4096];

@@ -4,7 +4,6 @@
 #include <functional>
 #include <string>
 
-#include "output/core/date_time.h"
 #include "remote/core/connection_server.h"
 #include "remote/core/instrument_identity.h"
 #include "remote/core/listen_address.h"
@@ -20,8 +19,7 @@ public:
     static constexpr std::size_t Longest_Line = std::size_t{64} * 1024;
     static constexpr int Most_Clients = Connection_Server::Most_Clients;
 
-    Scpi_Server(Reading_Source& readings, const Wall_Clock& clock, Instrument_Identity identity,
-                std::function<void(const std::string&)> say);
+    Scpi_Server(Reading_Source& readings, Instrument_Identity identity, std::function<void(const std::string&)> say);
 
     // How long an answer may wait for a client that does not read before
     // the client is let go; before Start.
@@ -37,7 +35,6 @@ private:
     bool Send_Line(int fd, const std::string& peer, const std::string& line);
 
     Reading_Source& readings_;
-    const Wall_Clock& clock_;
     Instrument_Identity identity_;
     Connection_Server server_;  // last: its threads end before the rest goes
 };

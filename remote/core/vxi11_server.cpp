@@ -71,9 +71,9 @@ bool Is_Instrument_Name(const std::string& name)
 }  // namespace
 
 struct Vxi11_Server::Link {
-    Link(std::uint32_t link_id, Reading_Source& readings, const Wall_Clock& clock, const Instrument_Identity& identity)
+    Link(std::uint32_t link_id, Reading_Source& readings, const Instrument_Identity& identity)
         : id(link_id),
-          session(readings, clock, identity)
+          session(readings, identity)
     {
     }
     const std::uint32_t id;
@@ -183,10 +183,9 @@ private:
     Vxi11_Server& server_;
 };
 
-Vxi11_Server::Vxi11_Server(Reading_Source& readings, const Wall_Clock& clock, Instrument_Identity identity,
+Vxi11_Server::Vxi11_Server(Reading_Source& readings, Instrument_Identity identity,
                            std::function<void(const std::string&)> say)
     : readings_(readings),
-      clock_(clock),
       identity_(std::move(identity)),
       say_(std::move(say))
 {
@@ -255,7 +254,7 @@ std::string Vxi11_Server::Create_Link(Xdr_Reader& arguments, Core_Connection& co
         }
         while (next_link_ == 0 || links_.count(next_link_) != 0)
             ++next_link_;
-        link = std::make_shared<Link>(next_link_++, readings_, clock_, identity_);
+        link = std::make_shared<Link>(next_link_++, readings_, identity_);
         links_.emplace(link->id, link);
     }
     if (lock_device) {
@@ -392,9 +391,7 @@ std::string Vxi11_Server::Read_Status_Byte(Xdr_Reader& arguments)
     if (!link)
         return Xdr_Writer().U32(Invalid_Link).U32(0).Bytes();
     const std::lock_guard lock(link->mutex);
-    int status = 0;
-    if (const auto answer = link->session.Execute("*STB?"))
-        status = static_cast<int>(Parse_Integer(*answer));
+    int status = link->session.Status_Byte();
     if (!link->output.empty())
         status |= Message_Available_Bit;
     return Xdr_Writer().U32(No_Error).U32(static_cast<std::uint32_t>(status)).Bytes();

@@ -8,7 +8,6 @@
 #include <mutex>
 #include <string>
 
-#include "output/core/date_time.h"
 #include "remote/core/instrument_identity.h"
 #include "remote/core/listen_address.h"
 #include "remote/core/published_reading.h"
@@ -27,8 +26,7 @@ public:
     // What a device_write may carry, as create_link tells the client.
     static constexpr std::uint32_t Longest_Write = 64 * 1024;
 
-    Vxi11_Server(Reading_Source& readings, const Wall_Clock& clock, Instrument_Identity identity,
-                 std::function<void(const std::string&)> say);
+    Vxi11_Server(Reading_Source& readings, Instrument_Identity identity, std::function<void(const std::string&)> say);
     ~Vxi11_Server();
     Vxi11_Server(const Vxi11_Server&) = delete;
     Vxi11_Server& operator=(const Vxi11_Server&) = delete;
@@ -59,7 +57,6 @@ private:
     std::string Abort(std::uint32_t id);
 
     Reading_Source& readings_;
-    const Wall_Clock& clock_;
     Instrument_Identity identity_;
     std::function<void(const std::string&)> say_;
     std::mutex mutex_;

@@ -17,7 +17,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string No_Error = "0,\"No error\"";
+const std::string No_Error = "+0,\"No error\"";
 const std::string Stale = "-230,\"Data corrupt or stale\"";
 
 TEST(Scpi_Window, ServesTheReadingsTheWindowShowsWithEachClientsOwnScaling)

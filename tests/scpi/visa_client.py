@@ -1,10 +1,11 @@
 #!/usr/bin/python3
 """A test sequencer's side of the meter: PyVISA with its pure-Python backend.
 
-  visa_client.py RESOURCE lf|crlf
+  visa_client.py RESOURCE lf|crlf [long|default]
 
-Opens RESOURCE (TCPIP0::127.0.0.1::5025::SOCKET, TCPIP0::127.0.0.1::INSTR),
-prints "ready", then takes one line
+Opens RESOURCE (TCPIP0::127.0.0.1::5025::SOCKET, TCPIP0::127.0.0.1::INSTR)
+with a timeout of 8 s (long, the default) or PyVISA's own (default), prints
+"ready", then takes one line
 at a time on standard input: "write TEXT" writes TEXT and prints "written";
 "read" reads an answer; "clear" sends a device clear and prints "cleared";
 any other line is a query, whose answer is printed ("timeout" when none
@@ -15,8 +16,9 @@ import sys
 import pyvisa
 
 resource, termination = sys.argv[1], {"lf": "\n", "crlf": "\r\n"}[sys.argv[2]]
+timeout = {"long": {"timeout": 8000}, "default": {}}[sys.argv[3] if len(sys.argv) > 3 else "long"]
 manager = pyvisa.ResourceManager("@py")
-meter = manager.open_resource(resource, read_termination="\n", write_termination=termination, timeout=8000)
+meter = manager.open_resource(resource, read_termination="\n", write_termination=termination, **timeout)
 print("ready", flush=True)
 for line in sys.stdin:
     line = line.rstrip("\n")
@@ -31,11 +33,11 @@ for line in sys.stdin:
     try:
         if line == "read":
             # Nothing was asked: the read waits a second for nothing.
-            meter.timeout = 1000
+            kept, meter.timeout = meter.timeout, 1000
             try:
                 print(meter.read(), flush=True)
             finally:
-                meter.timeout = 8000
+                meter.timeout = kept
             continue
         print(meter.query(line), flush=True)
     except pyvisa.errors.VisaIOError:

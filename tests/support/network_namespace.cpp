@@ -3,8 +3,8 @@
 #include "tests/support/file_contents.h"
 
 #include <fcntl.h>
-#include <sched.h>
 #include <netinet/in.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
