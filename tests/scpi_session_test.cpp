@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,23 +14,67 @@ namespace {
 using namespace std::string_literals;
 using namespace std::string_view_literals;
 
-// Readings as a test lays them out: a latest one, and the one a wait for the
-// next reading would see.
+// Readings as a test lays them out: a latest one, the one a wait for the
+// next reading would see, and those that come one by one as a client waits
+// (when they run out, the meter has gone quiet).
 class Fake_Readings final : public Reading_Source {
 public:
     std::optional<Published_Reading> latest;
     std::optional<Published_Reading> next;
+    std::deque<Published_Reading> coming;
     Program_Scaling scaling;
 
     std::optional<Published_Reading> Latest() override { return latest; }
     std::optional<Published_Reading> Next() override
     {
+        if (!coming.empty()) {
+            Publish_Coming();
+            return latest;
+        }
         if (next) {
-            latest = next;
+            Publish(*next);
         }
         return next;
     }
     Program_Scaling Scaling() override { return scaling; }
+    std::vector<Published_Reading> Since(std::uint64_t sequence, std::size_t most) override
+    {
+        std::vector<Published_Reading> since;
+        for (const Published_Reading& reading : published_) {
+            if (reading.sequence > sequence && since.size() < most)
+                since.push_back(reading);
+        }
+        return since;
+    }
+    bool Wait_After(std::uint64_t sequence) override
+    {
+        if (latest && latest->sequence > sequence)
+            return true;
+        if (!coming.empty()) {
+            Publish_Coming();
+            return true;
+        }
+        if (next && (!latest || next->sequence > latest->sequence)) {
+            Publish(*next);
+            return true;
+        }
+        return false;
+    }
+    // Readings the meter sent before the client asked.
+    void Publish(const Published_Reading& reading)
+    {
+        if (!latest || latest->sequence != reading.sequence)
+            published_.push_back(reading);
+        latest = reading;
+    }
+
+private:
+    void Publish_Coming()
+    {
+        Publish(coming.front());
+        coming.pop_front();
+    }
+    std::vector<Published_Reading> published_;
 };
 
 class Fixed_Clock final : public Wall_Clock {

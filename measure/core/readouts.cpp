@@ -64,22 +64,32 @@ void Prefix_Plus_Unless_Negative(std::string& text)
 
 }  // namespace
 
+double Volts_Of(const Readout_Inputs& in)
+{
+    return in.calibrated ? Calibrated_Volts(in) : Uncalibrated_Volts(in);
+}
+
 Readouts Compute_Readouts(const Readout_Inputs& in)
 {
-    Readouts out;
-    out.volts = in.calibrated ? Calibrated_Volts(in) : Uncalibrated_Volts(in);
+    return Readouts_Of_Volts(Volts_Of(in), in.range_value, in.impedance, in.zero_dbm);
+}
 
-    out.volts_text = Format_Fixed(out.volts, Clamp_To_Int(8LL - in.range_value)) + " V";
+Readouts Readouts_Of_Volts(double volts, std::int32_t range_value, std::int32_t impedance, double zero_dbm)
+{
+    Readouts out;
+    out.volts = volts;
+
+    out.volts_text = Format_Fixed(out.volts, Clamp_To_Int(8LL - range_value)) + " V";
 
     const long double dbv = 20.0L * Log10_Extended(static_cast<long double>(out.volts));
     out.dbv_text = Format_Fixed(dbv, 2);
 
-    out.dbm_text = Format_Fixed(Extended_dBm(out.volts, in.impedance), 2);
+    out.dbm_text = Format_Fixed(Extended_dBm(out.volts, impedance), 2);
 
     // dBr is reckoned from the dBm as shown, so the two readouts never
     // disagree in their last digit. A fixed text always parses back,
     // "Nan" and "+Inf"/"-Inf" included.
-    const long double dbr = Parse_Float(out.dbm_text) - static_cast<long double>(in.zero_dbm);
+    const long double dbr = Parse_Float(out.dbm_text) - static_cast<long double>(zero_dbm);
     out.dbr_text = Format_Fixed(dbr, 2);
 
     out.dbm_text += " dBm";

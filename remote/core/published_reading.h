@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "measure/core/readouts.h"
 
@@ -40,4 +42,14 @@ public:
     // in time (the meter is silent or not connected).
     virtual std::optional<Published_Reading> Next() = 0;
     virtual Program_Scaling Scaling() = 0;
+
+    // The readings published after the one numbered `sequence`, oldest first,
+    // at most `most` of them. Only the newest Kept_Readings are kept: a gap
+    // after `sequence` means older ones were lost.
+    virtual std::vector<Published_Reading> Since(std::uint64_t sequence, std::size_t most) = 0;
+    // Waits until a reading after the one numbered `sequence` has been
+    // published: false when none comes in time or the meter is not there.
+    virtual bool Wait_After(std::uint64_t sequence) = 0;
+
+    static constexpr std::size_t Kept_Readings = 65536;
 };

@@ -23,7 +23,9 @@ void Wake_All(std::atomic<std::uint32_t>& word)
 
 }  // namespace
 
-Reading_Publisher::Reading_Publisher(std::chrono::milliseconds next_wait) : next_wait_(next_wait)
+Reading_Publisher::Reading_Publisher(std::chrono::milliseconds next_wait)
+    : kept_(std::make_unique<Seqlock<Published_Reading>[]>(Kept_Readings)),
+      next_wait_(next_wait)
 {
     shared_.Store(written_);
 }
@@ -49,6 +51,7 @@ void Reading_Publisher::Publish(const Readout_Inputs& inputs)
     const std::chrono::duration<double> since_epoch = std::chrono::system_clock::now().time_since_epoch();
     written_.summary.latest_unix_seconds = since_epoch.count();
     written_.scaling = Program_Scaling{inputs.impedance, inputs.zero_dbm};
+    kept_[written_.summary.latest.sequence % Kept_Readings].Store(written_.summary.latest);
     Store_And_Wake();
 }
 
@@ -79,15 +82,22 @@ std::optional<Published_Reading> Reading_Publisher::Latest()
 
 std::optional<Published_Reading> Reading_Publisher::Next()
 {
-    const auto deadline = std::chrono::steady_clock::now() + next_wait_;
-    const std::uint64_t seen = shared_.Load().summary.latest.sequence;
-    waiting_.fetch_add(1, std::memory_order_acq_rel);
     std::optional<Published_Reading> next;
+    if (Wait_After(shared_.Load().summary.latest.sequence))
+        next = shared_.Load().summary.latest;
+    return next;
+}
+
+bool Reading_Publisher::Wait_After(std::uint64_t sequence)
+{
+    const auto deadline = std::chrono::steady_clock::now() + next_wait_;
+    waiting_.fetch_add(1, std::memory_order_acq_rel);
+    bool came = false;
     for (;;) {
         const std::uint32_t changes = changes_.load(std::memory_order_acquire);
         const Publisher_Summary now = shared_.Load().summary;
-        if (now.latest.sequence != seen) {
-            next = now.latest;
+        if (now.latest.sequence > sequence) {
+            came = true;
             break;
         }
         const auto left = deadline - std::chrono::steady_clock::now();
@@ -96,7 +106,23 @@ std::optional<Published_Reading> Reading_Publisher::Next()
         Wait_While_Unchanged(changes_, changes, left);
     }
     waiting_.fetch_sub(1, std::memory_order_acq_rel);
-    return next;
+    return came;
+}
+
+std::vector<Published_Reading> Reading_Publisher::Since(std::uint64_t sequence, std::size_t most)
+{
+    std::vector<Published_Reading> readings;
+    const std::uint64_t latest = shared_.Load().summary.latest.sequence;
+    std::uint64_t first = sequence + 1;
+    if (latest >= Kept_Readings && first <= latest - Kept_Readings)
+        first = latest - Kept_Readings + 1;
+    for (std::uint64_t wanted = first; wanted <= latest && readings.size() < most; ++wanted) {
+        const Published_Reading kept = kept_[wanted % Kept_Readings].Load();
+        // Overwritten while being read: the ones after it are newer still.
+        if (kept.sequence == wanted)
+            readings.push_back(kept);
+    }
+    return readings;
 }
 
 Program_Scaling Reading_Publisher::Scaling()

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 
 #include "remote/core/published_reading.h"
 #include "remote/core/seqlock.h"
@@ -31,6 +32,8 @@ public:
     std::optional<Published_Reading> Latest() override;
     std::optional<Published_Reading> Next() override;
     Program_Scaling Scaling() override;
+    std::vector<Published_Reading> Since(std::uint64_t sequence, std::size_t most) override;
+    bool Wait_After(std::uint64_t sequence) override;
 
 private:
     struct State {
@@ -41,6 +44,10 @@ private:
 
     State written_;  // the writer's own copy
     Seqlock<State> shared_;
+    // The newest readings, each in its own slot by its sequence, so that a
+    // client averaging or collecting triggered readings finds the ones it
+    // did not wait for.
+    std::unique_ptr<Seqlock<Published_Reading>[]> kept_;
     // Counts every change, for the clients waiting on it (a futex word).
     std::atomic<std::uint32_t> changes_{0};
     std::atomic<int> waiting_{0};

@@ -8,9 +8,12 @@
 
 #include "output/core/date_time.h"
 #include "output/core/output_record.h"
+#include "measure/core/limit_check.h"
+#include "measure/core/running_statistics.h"
 #include "remote/core/published_reading.h"
 #include "remote/core/scpi_error_queue.h"
 #include "remote/core/scpi_message.h"
+#include "remote/core/triggered_acquisition.h"
 
 // How one client wants its readings: volts, or one of the three dB
 // quantities against its own impedance and dBr zero.
@@ -20,6 +23,22 @@ struct Scpi_Scaling {
     bool on = false;
     std::int32_t impedance = 50;
     double zero_dbm = 0.0;
+};
+
+// What one client has the meter do with its readings before it answers them:
+// average, correct for what is in front of it, judge against limits, sum up.
+struct Scpi_Measure_Settings {
+    bool averaging = true;  // with a count of 1 each reading is one record
+    std::int64_t average_count = 1;
+    bool offset_on = false;
+    double offset_db = 0.0;
+    bool limits_on = false;
+    Level_Limits limits;
+    bool statistics_on = false;
+    bool bus_trigger = false;
+    std::int64_t samples = 1;
+    std::int64_t triggers = 1;
+    bool zero_at_next_reading = false;
 };
 
 // The SCPI conversation with one client: lines in, answer lines out, and the
@@ -38,6 +57,14 @@ public:
 
     const Scpi_Scaling& Scaling() const { return scaling_; }
 
+    // A trigger from the transport (a device trigger of VXI-11 or HiSLIP), the
+    // same as *TRG.
+    void Trigger();
+
+    // The questionable status bits this session sets.
+    static constexpr int Lower_Limit_Failed_Bit = 1 << 11;
+    static constexpr int Upper_Limit_Failed_Bit = 1 << 12;
+
 private:
     using Handler = void (Scpi_Session::*)(const Scpi_Unit&, std::vector<std::string>&);
     struct Command;
@@ -55,6 +82,27 @@ private:
     static bool Set_Register(const std::string& parameter, int& register_value);
     void Answer_Reading(const std::optional<Published_Reading>& reading, bool in_volts,
                         std::vector<std::string>& answers);
+    template <typename Apply>
+    void Number_Setting(const Scpi_Unit& unit, std::vector<std::string>& answers, const std::string& current,
+                        double lowest, double highest, Apply apply);
+    template <typename Apply>
+    void Boolean_Setting(const Scpi_Unit& unit, std::vector<std::string>& answers, bool current, Apply apply);
+    std::int64_t Records_Per_Reading() const;
+    Triggered_Acquisition::Plan Plan() const;
+    // The text of a reading in the client's quantity, after its offset; it is
+    // judged and summed up as a measurement.
+    std::string Measured(const Level_Sample& sample, bool in_volts);
+    std::string Text_In_Quantity(const Readout_Captions& values, bool in_volts) const;
+    void Judge(const std::string& text);
+    // Hands the acquisition the records it wants; with `wait`, until it has
+    // them all or waits for a trigger. false when the records stopped coming
+    // (reported).
+    bool Advance(Triggered_Acquisition& acquisition, bool wait, bool in_volts);
+    // *OPC?, *WAI and FETCh? wait for the connection's acquisition; false
+    // when it cannot end (reported).
+    bool Finish_Acquisition();
+    void Take_Readings(const Scpi_Unit& unit, std::vector<std::string>& answers, bool in_volts);
+    void Answer_Kept(std::size_t most, bool remove, bool block, std::vector<std::string>& answers);
 
     void Identify(const Scpi_Unit& unit, std::vector<std::string>& answers);
     void Reset(const Scpi_Unit& unit, std::vector<std::string>& answers);
@@ -77,6 +125,32 @@ private:
     void Scale_Impedance(const Scpi_Unit& unit, std::vector<std::string>& answers);
     void Scale_Reference(const Scpi_Unit& unit, std::vector<std::string>& answers);
     void Scale_Reference_Auto(const Scpi_Unit& unit, std::vector<std::string>& answers);
+    void Average_Count(const Scpi_Unit& unit, std::vector<std::string>& answers);
+    void Average_State(const Scpi_Unit& unit, std::vector<std::string>& answers);
+    void Offset(const Scpi_Unit& unit, std::vector<std::string>& answers);
+    void Offset_State(const Scpi_Unit& unit, std::vector<std::string>& answers);
+    void Limit_Lower(const Scpi_Unit& unit, std::vector<std::string>& answers);
+    void Limit_Upper(const Scpi_Unit& unit, std::vector<std::string>& answers);
+    void Limit_State(const Scpi_Unit& unit, std::vector<std::string>& answers);
+    void Limit_Clear(const Scpi_Unit& unit, std::vector<std::string>& answers);
+    void Limit_Fail(const Scpi_Unit& unit, std::vector<std::string>& answers);
+    void Statistics_State(const Scpi_Unit& unit, std::vector<std::string>& answers);
+    void Statistics_Clear(const Scpi_Unit& unit, std::vector<std::string>& answers);
+    void Statistics_Figure(const Scpi_Unit& unit, std::vector<std::string>& answers);
+    void Initiate(const Scpi_Unit& unit, std::vector<std::string>& answers);
+    void Abort(const Scpi_Unit& unit, std::vector<std::string>& answers);
+    void Bus_Trigger(const Scpi_Unit& unit, std::vector<std::string>& answers);
+    void Trigger_Source(const Scpi_Unit& unit, std::vector<std::string>& answers);
+    void Trigger_Count(const Scpi_Unit& unit, std::vector<std::string>& answers);
+    void Sample_Count(const Scpi_Unit& unit, std::vector<std::string>& answers);
+    void Data_Points(const Scpi_Unit& unit, std::vector<std::string>& answers);
+    void Data_Remove(const Scpi_Unit& unit, std::vector<std::string>& answers);
+    void Read_Block(const Scpi_Unit& unit, std::vector<std::string>& answers);
+    void Configure(const Scpi_Unit& unit, std::vector<std::string>& answers);
+    void Error_Count(const Scpi_Unit& unit, std::vector<std::string>& answers);
+    void Questionable_Event(const Scpi_Unit& unit, std::vector<std::string>& answers);
+    void Questionable_Condition(const Scpi_Unit& unit, std::vector<std::string>& answers);
+    void Questionable_Enable(const Scpi_Unit& unit, std::vector<std::string>& answers);
 
     Reading_Source& readings_;
     const Wall_Clock& clock_;
@@ -86,6 +160,14 @@ private:
     int event_enable_ = 0;
     int request_enable_ = 0;
     Scpi_Scaling scaling_;
+    Scpi_Measure_Settings measure_;
+    Running_Statistics statistics_;
+    bool limit_failed_ = false;
+    // INITiate's readings; Idle until the first.
+    Triggered_Acquisition acquisition_;
+    int questionable_condition_ = 0;
+    int questionable_event_ = 0;
+    int questionable_enable_ = 0;
     std::vector<std::string> path_;  // the node a relative header starts from
 
     // A client polling faster than the meter reads the same reading again
