@@ -22,6 +22,11 @@ struct Publisher_Summary {
     double latest_unix_seconds = 0.0;
     std::uint64_t not_understood = 0;
     bool meter_present = false;
+    // With limits: the latest line's judgement (-1 low, 0 pass, 1 high) and
+    // the failures so far.
+    bool limits_on = false;
+    int limit_state = 0;
+    std::uint64_t limit_failures = 0;
 };
 
 // The impedance and dBr zero a program uses for its own readouts.

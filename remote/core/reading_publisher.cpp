@@ -55,6 +55,15 @@ void Reading_Publisher::Publish(const Readout_Inputs& inputs)
     Store_And_Wake();
 }
 
+void Reading_Publisher::Publish_Limit(Limit_Result result)
+{
+    written_.summary.limits_on = true;
+    written_.summary.limit_state = result == Limit_Result::Low ? -1 : result == Limit_Result::High ? 1 : 0;
+    if (result != Limit_Result::Pass)
+        ++written_.summary.limit_failures;
+    shared_.Store(written_);
+}
+
 void Reading_Publisher::Count_Not_Understood()
 {
     ++written_.summary.not_understood;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "measure/core/limit_check.h"
 #include "remote/core/published_reading.h"
 #include "remote/core/seqlock.h"
 
@@ -21,6 +22,8 @@ public:
     // they cannot.
     void Set_Live(bool live);
     void Publish(const Readout_Inputs& inputs);
+    // A line judged against the limits.
+    void Publish_Limit(Limit_Result result);
     // A record the program could not read.
     void Count_Not_Understood();
     // The program's impedance or zero changed without a new reading.

@@ -4,8 +4,6 @@
 #include <limits>
 #include <utility>
 
-#include "app/core/conversion_error.h"
-#include "app/core/number_parse.h"
 #include "app/core/number_text.h"
 #include "measure/core/level_offset.h"
 #include "output/core/output_record.h"
@@ -35,21 +33,6 @@ std::string Join(const std::vector<std::string>& answers)
         line += answer;
     }
     return line;
-}
-
-// The number a reading's text shows: "+6.23", "-Inf", "++Inf" and "+Nan"
-// alike.
-double Value_Of_Text(std::string_view text)
-{
-    if (!text.empty() && text.front() == '+')
-        text.remove_prefix(1);
-    if (text == "Inf" || text == "+Inf")
-        return std::numeric_limits<double>::infinity();
-    try {
-        return static_cast<double>(Parse_Float(text));
-    } catch (const Conversion_Error&) {
-        return std::numeric_limits<double>::quiet_NaN();
-    }
 }
 
 // A figure of the statistics or a limit, in the form the scaling's zero is
@@ -540,7 +523,7 @@ void Scpi_Session::Judge(const std::string& text)
 {
     if (!measure_.statistics_on && !measure_.limits_on)
         return;
-    const double value = Value_Of_Text(text);
+    const double value = Value_Of_Readout_Text(text);
     if (measure_.statistics_on)
         statistics_.Add(value);
     if (!measure_.limits_on)
