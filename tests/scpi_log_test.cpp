@@ -254,7 +254,9 @@ Readout_Captions Window_Values(std::int32_t count, std::int32_t range)
 // after the trigger; FETCh? then answers the acquisition.
 void Trigger_And_Send(Served_Log& served, Visa_Client& client, const std::vector<std::string>& records)
 {
-    ASSERT_EQ(served.meter.Command("silent"), "ok silent");
+    // Every record sent before is read: only the ones sent below come after
+    // the trigger.
+    served.meter.Quiet();
     // The answer shows the trigger taken before any record is sent.
     ASSERT_EQ(client.Query("TRIG:SOUR BUS;:INIT;*TRG;:DATA:POIN?"), "0");
     for (const std::string& record : records)

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "remote/core/scpi_session.h"
 #include "tests/fuzz/fuzz_check.h"
@@ -17,6 +18,14 @@ public:
     std::optional<Published_Reading> Latest() override { return reading_; }
     std::optional<Published_Reading> Next() override { return reading_; }
     Program_Scaling Scaling() override { return {}; }
+    // One reading, and no other ever comes.
+    std::vector<Published_Reading> Since(std::uint64_t sequence, std::size_t most) override
+    {
+        if (sequence >= reading_.sequence || most == 0)
+            return {};
+        return {reading_};
+    }
+    bool Wait_After(std::uint64_t sequence) override { return sequence < reading_.sequence; }
 
 private:
     Published_Reading reading_{1, Readout_Inputs{.adc_value = 19753, .range_value = 3}};
