@@ -928,8 +928,6 @@ TEST_F(Oscarel_Log, Quiet_Says_Nothing_But_Errors)
     EXPECT_NE(refused.Stderr().find("cannot open /dev/oscarel-no-such-port"), std::string::npos);
 }
 
-
-
 // ---------------------------------------------------------------------------
 // Averaging, an attenuator in front, limits
 
@@ -963,9 +961,7 @@ TEST_F(Oscarel_Log, Average_Writes_A_Line_Per_Block_Its_Mean_Spelled_As_The_Wind
         // The count and range are the last record's; the readouts the mean's.
         const std::string want = Without_Date_Time(window[block]);
         const std::string last = blocks[block].back();
-        EXPECT_EQ(Without_Date_Time(*line),
-                  want.substr(0, want.rfind(',', want.rfind(',') - 1)) + "," + last)
-            << block;
+        EXPECT_EQ(Without_Date_Time(*line), want.substr(0, want.rfind(',', want.rfind(',') - 1)) + "," + last) << block;
     }
     EXPECT_EQ(log.Wait(), 0);
 }
@@ -1020,9 +1016,12 @@ TEST_F(Oscarel_Log, Limits_Judge_Each_Line_Count_The_Failures_And_Strictly_End_T
     EXPECT_TRUE(strict.Said("a line outside the limits: +6.23")) << strict.Stderr();
 
     int status = -1;
-    for (const std::vector<std::string>& wrong :
-         {std::vector<std::string>{"--limits", "-9:-10"}, {"--limits", "5"}, {"--quantity", "W"}, {"--strict-limits"},
-          {"--average", "0"}, {"--offset", "201"}}) {
+    for (const std::vector<std::string>& wrong : {std::vector<std::string>{"--limits", "-9:-10"},
+                                                  {"--limits", "5"},
+                                                  {"--quantity", "W"},
+                                                  {"--strict-limits"},
+                                                  {"--average", "0"},
+                                                  {"--offset", "201"}}) {
         std::vector<std::string> command = {OSCAREL_LOG, "--uncalibrated"};
         command.insert(command.end(), wrong.begin(), wrong.end());
         command.push_back(link_);

@@ -274,8 +274,8 @@ TEST(Scpi_Log, PyvisaLimitTestOverASweepOfLevels)
         int count;
         const char* answer;
     } sweep[] = {
-        {9000, "-11.99;72;2048"},  {10000, "-11.07;72;2048"}, {11317, "-10.00;0;0"},
-        {12000, "-9.49;72;4096"},  {14000, "-8.15;72;4096"},  {11000, "-10.24;0;0"},
+        {9000, "-11.99;72;2048"}, {10000, "-11.07;72;2048"}, {11317, "-10.00;0;0"},
+        {12000, "-9.49;72;4096"}, {14000, "-8.15;72;4096"},  {11000, "-10.24;0;0"},
     };
     for (const auto& level : sweep) {
         served.Send_Record(client, level.count, 3);
@@ -303,8 +303,9 @@ TEST(Scpi_Log, PyvisaTenReadingTriggeredMeasurement)
     EXPECT_EQ(client.Query("FETC?"), expected);
     EXPECT_EQ(client.Query("DATA:POIN?"), "10");
     const std::string block = client.Query("R?");
-    EXPECT_EQ(block, "#" + std::to_string(std::to_string(expected.size()).size()) +
-                         std::to_string(expected.size()) + expected);
+    EXPECT_EQ(block,
+              "#" + std::to_string(std::to_string(expected.size()).size()) + std::to_string(expected.size()) +
+                  expected);
     EXPECT_EQ(client.Query("DATA:POIN?;:SYST:ERR:COUN?"), "0;0");
 }
 
@@ -371,8 +372,8 @@ TEST(Scpi_Log, MetricsSayTheLimitStateAndFailures)
     Temporary_Directory folder("oscarel-metrics-limits");
     Meter_Stand_In meter(folder / "meter", {"--fixed", "--count", "19753", "--range", "3", "--rate", "50"});
     const int port = Free_Loopback_Port();
-    Child_Process log({OSCAREL_LOG, "--quiet", "--uncalibrated", "--limits", "-5:0", "--metrics",
-                       std::to_string(port), meter.Path()});
+    Child_Process log({OSCAREL_LOG, "--quiet", "--uncalibrated", "--limits", "-5:0", "--metrics", std::to_string(port),
+                       meter.Path()});
     ASSERT_TRUE(log.Read_Line(20s));
     const std::string page = Run_Command({"curl", "-s", "http://127.0.0.1:" + std::to_string(port) + "/metrics"});
     EXPECT_NE(page.find("\noscarel_limit_state -1\n"), std::string::npos) << page;

@@ -403,7 +403,8 @@ TEST_F(Scpi_Session_Test, SettingsAnswerTheirValuesAndRefuseWhatIsOutOfRange)
         {"SAMP:COUN?;COUN 50000;COUN?;:TRIG:COUN?", "1;50000;1", {}},
         {"SAMP:COUN 0;:TRIG:COUN 50001", std::nullopt, {"-222,\"Data out of range\"", "-222,\"Data out of range\""}},
         {"CONF?;:CONF:VOLT:AC;:CONF;:CONF:VOLT:AC DEF,DEF", "\"VOLT:AC\"", {}},
-        {"CONF:VOLT:DC;:CONF:CURR:AC;:MEAS:VOLT:DC?", std::nullopt,
+        {"CONF:VOLT:DC;:CONF:CURR:AC;:MEAS:VOLT:DC?",
+         std::nullopt,
          {"-221,\"Settings conflict\"", "-221,\"Settings conflict\"", "-221,\"Settings conflict\""}},
         {"CALC:SCAL:DB:REF -5.5;:CALC:SCAL:REF?;DB:REF?", "-5.5;-5.5", {}},
         {"CALC:SCAL:REF:AUTO ON;AUTO?;AUTO OFF;AUTO?", "1;0", {}},
@@ -465,10 +466,8 @@ TEST_F(Scpi_Session_Test, ANumberThatIsNotFiniteInsideAnAverageIsTheMeansToo)
         const char* volts;
         const char* dbv;
     } cases[] = {
-        {{0, 0, nan, 0}, "Nan", "+Nan"},
-        {{0, infinity, 0, 0}, "+Inf", "++Inf"},
-        {{0, -infinity, 0, 0}, "-Inf", "+Nan"},
-        {{infinity, -infinity, 0, 0}, "Nan", "+Nan"},
+        {{0, 0, nan, 0}, "Nan", "+Nan"},        {{0, infinity, 0, 0}, "+Inf", "++Inf"},
+        {{0, -infinity, 0, 0}, "-Inf", "+Nan"}, {{infinity, -infinity, 0, 0}, "Nan", "+Nan"},
         {{0, 0, 0, 0}, "0.12346", "-18.17"},
     };
     for (const auto& c : cases) {
@@ -511,7 +510,7 @@ TEST_F(Scpi_Session_Test, LimitsSetTheQuestionableBitsAndTheStatusByteSummary)
         const char* questionable;
         const char* status_byte;
     } sweep[] = {
-        {10000, "-11.07", "2048", "72"}, {11317, "-10.00", "0", "0"}, {13000, "-8.79", "4096", "72"},
+        {10000, "-11.07", "2048", "72"}, {11317, "-10.00", "0", "0"},     {13000, "-8.79", "4096", "72"},
         {11317, "-10.00", "0", "0"},     {-1000, "-31.07", "2048", "72"},
     };
     for (const auto& step : sweep) {
@@ -547,9 +546,8 @@ TEST_F(Scpi_Session_Test, StatisticsOfTheReadingsMeasuredSinceCleared)
     // FETCh? answers a reading again and adds none.
     Session().Execute("FETC?");
     const double mean = (-11.07 + -10.00 + -8.79) / 3;
-    const double sdev = std::sqrt(((-11.07 - mean) * (-11.07 - mean) + (-10.00 - mean) * (-10.00 - mean) +
-                                   (-8.79 - mean) * (-8.79 - mean)) /
-                                  2);
+    const double sdev = std::sqrt(
+        ((-11.07 - mean) * (-11.07 - mean) + (-10.00 - mean) * (-10.00 - mean) + (-8.79 - mean) * (-8.79 - mean)) / 2);
     EXPECT_NEAR(std::stod(Session().Execute("CALC:AVER:AVER?").value_or("0")), mean, 1e-12);
     EXPECT_NEAR(std::stod(Session().Execute("CALC:AVER:SDEV?").value_or("0")), sdev, 1e-12);
     Expect_Exchanges({
@@ -572,8 +570,9 @@ TEST_F(Scpi_Session_Test, TriggeredReadingsAreRecordsTakenAfterTheTrigger)
         {"READ?", std::nullopt},
         {"INIT", std::nullopt},
     });
-    EXPECT_EQ(Errors(), (std::vector<std::string>{"-214,\"Trigger deadlock\"", "-214,\"Trigger deadlock\"",
-                                                  "-213,\"Init ignored\""}));
+    EXPECT_EQ(
+        Errors(),
+        (std::vector<std::string>{"-214,\"Trigger deadlock\"", "-214,\"Trigger deadlock\"", "-213,\"Init ignored\""}));
     readings.coming = Records({19753, 32767, 12345});
     Expect_Exchanges({
         {"*TRG;*OPC?", "1"},

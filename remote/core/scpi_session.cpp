@@ -671,8 +671,7 @@ void Scpi_Session::Scale_Reference_Auto(const Scpi_Unit& unit, std::vector<std::
         [&](const std::string& parameter) {
             if (Is_Scpi_Choice(parameter, "ONCE")) {
                 if (const auto reading = readings_.Latest()) {
-                    scaling_.zero_dbm =
-                        Compute_Zero_dBm(Compute_Readouts(reading->inputs).volts, scaling_.impedance);
+                    scaling_.zero_dbm = Compute_Zero_dBm(Compute_Readouts(reading->inputs).volts, scaling_.impedance);
                 } else {
                     Report(Code(Scpi_Error::Data_Corrupt_Or_Stale));
                 }
@@ -961,8 +960,8 @@ void Scpi_Session::Questionable_Enable(const Scpi_Unit& unit, std::vector<std::s
 }
 
 template <typename Apply>
-void Scpi_Session::Number_Setting(const Scpi_Unit& unit, std::vector<std::string>& answers,
-                                  const std::string& current, double lowest, double highest, Apply apply)
+void Scpi_Session::Number_Setting(const Scpi_Unit& unit, std::vector<std::string>& answers, const std::string& current,
+                                  double lowest, double highest, Apply apply)
 {
     if (unit.query) {
         if (Takes_No_Parameter(unit))
@@ -985,8 +984,7 @@ void Scpi_Session::Number_Setting(const Scpi_Unit& unit, std::vector<std::string
 }
 
 template <typename Apply>
-void Scpi_Session::Boolean_Setting(const Scpi_Unit& unit, std::vector<std::string>& answers, bool current,
-                                   Apply apply)
+void Scpi_Session::Boolean_Setting(const Scpi_Unit& unit, std::vector<std::string>& answers, bool current, Apply apply)
 {
     Setting(
         unit, answers, [&] { return std::string(current ? "1" : "0"); },

@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "output/core/date_time.h"
-#include "output/core/output_record.h"
 #include "measure/core/limit_check.h"
 #include "measure/core/running_statistics.h"
+#include "output/core/date_time.h"
+#include "output/core/output_record.h"
 #include "remote/core/published_reading.h"
 #include "remote/core/scpi_error_queue.h"
 #include "remote/core/scpi_message.h"
