@@ -93,16 +93,21 @@ std::int64_t Milliseconds_Of(const std::string& option, const std::string& text)
     return ms < 1 ? 1 : ms;
 }
 
+[[noreturn]] void Refuse_Count(const std::string& option, const std::string& text)
+{
+    throw Usage_Error(option + " needs a whole number above 0, not \"" + text + "\"");
+}
+
 std::int64_t Count_Of(const std::string& option, const std::string& text)
 {
     std::int64_t n = 0;
     for (char c : text) {
         if (c < '0' || c > '9' || n > 1'000'000'000'000LL)
-            throw Usage_Error(option + " needs a whole number above 0, not \"" + text + "\"");
+            Refuse_Count(option, text);
         n = n * 10 + (c - '0');
     }
     if (n < 1)
-        throw Usage_Error(option + " needs a whole number above 0, not \"" + text + "\"");
+        Refuse_Count(option, text);
     return n;
 }
 

@@ -17,15 +17,9 @@ Limit_Result Check_Limits(double value, const Level_Limits& limits)
 
 const char* Limit_Result_Name(Limit_Result result)
 {
-    switch (result) {
-    case Limit_Result::Low:
-        return "low";
-    case Limit_Result::High:
-        return "high";
-    case Limit_Result::Pass:
-        break;
-    }
-    return "pass";
+    // In the order of the enumeration.
+    static const char* const names[] = {"pass", "low", "high"};
+    return names[static_cast<int>(result)];
 }
 
 double Value_Of_Readout_Text(std::string_view text)

@@ -42,13 +42,14 @@ std::string Figure_Text(double value)
     return Format_General_Number(value);
 }
 
-std::string Join_Readings(std::deque<std::string>::const_iterator first, std::deque<std::string>::const_iterator last)
+// The first `count` readings, comma-separated.
+std::string Join_Readings(const std::deque<std::string>& readings, std::size_t count)
 {
     std::string text;
-    for (auto reading = first; reading != last; ++reading) {
-        if (reading != first)
+    for (std::size_t i = 0; i < count && i < readings.size(); ++i) {
+        if (i != 0)
             text += ',';
-        text += *reading;
+        text += readings[i];
     }
     return text;
 }
@@ -437,7 +438,7 @@ void Scpi_Session::Take_Readings(const Scpi_Unit&, std::vector<std::string>& ans
         Report(Code(Scpi_Error::Data_Corrupt_Or_Stale));
         return;
     }
-    answers.push_back(Join_Readings(acquisition.Kept().begin(), acquisition.Kept().end()));
+    answers.push_back(Join_Readings(acquisition.Kept(), acquisition.Kept().size()));
 }
 
 void Scpi_Session::Fetch(const Scpi_Unit& unit, std::vector<std::string>& answers)
@@ -451,7 +452,7 @@ void Scpi_Session::Fetch(const Scpi_Unit& unit, std::vector<std::string>& answer
             Report(Code(Scpi_Error::Data_Corrupt_Or_Stale));
             return;
         }
-        answers.push_back(Join_Readings(acquisition_.Kept().begin(), acquisition_.Kept().end()));
+        answers.push_back(Join_Readings(acquisition_.Kept(), acquisition_.Kept().size()));
         return;
     }
     const std::int64_t averaged = Records_Per_Reading();
@@ -870,45 +871,30 @@ void Scpi_Session::Data_Remove(const Scpi_Unit& unit, std::vector<std::string>& 
     const std::string* parameter = One_Parameter(unit);
     if (parameter == nullptr)
         return;
-    const auto count = Parse_Scpi_Number(*parameter);
-    if (!count) {
-        Report(Code(Scpi_Error::Illegal_Parameter_Value));
-        return;
-    }
     Advance(acquisition_, false, false);
-    const long long wanted = std::llround(*count);
-    if (wanted < 1 || static_cast<std::size_t>(wanted) > acquisition_.Kept().size()) {
-        Report(Code(Scpi_Error::Data_Out_Of_Range));
-        return;
-    }
-    Answer_Kept(static_cast<std::size_t>(wanted), true, false, answers);
+    double count = 0;
+    if (Number_In_Range(*parameter, 1, static_cast<double>(acquisition_.Kept().size()), count))
+        Answer_Kept(static_cast<std::size_t>(std::llround(count)), true, false, answers);
 }
 
 void Scpi_Session::Read_Block(const Scpi_Unit& unit, std::vector<std::string>& answers)
 {
-    std::size_t most = Triggered_Acquisition::Most_Kept;
+    double most = Triggered_Acquisition::Most_Kept;
     if (unit.parameters.size() > 1) {
         Report(Code(Scpi_Error::Parameter_Not_Allowed));
         return;
     }
-    if (unit.parameters.size() == 1) {
-        const auto count = Parse_Scpi_Number(unit.parameters.front());
-        if (!count || std::llround(*count) < 1 ||
-            std::llround(*count) > static_cast<long long>(Triggered_Acquisition::Most_Kept)) {
-            Report(Code(Scpi_Error::Data_Out_Of_Range));
-            return;
-        }
-        most = static_cast<std::size_t>(std::llround(*count));
-    }
+    if (!unit.parameters.empty() && !Number_In_Range(unit.parameters.front(), 1, most, most))
+        return;
     Advance(acquisition_, false, false);
-    Answer_Kept(most, true, true, answers);
+    Answer_Kept(static_cast<std::size_t>(std::llround(most)), true, true, answers);
 }
 
 void Scpi_Session::Answer_Kept(std::size_t most, bool remove, bool block, std::vector<std::string>& answers)
 {
     auto& kept = acquisition_.Kept();
     const std::size_t count = std::min(most, kept.size());
-    const std::string data = Join_Readings(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(count));
+    const std::string data = Join_Readings(kept, count);
     if (remove)
         kept.erase(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(count));
     if (!block) {
@@ -969,18 +955,24 @@ void Scpi_Session::Number_Setting(const Scpi_Unit& unit, std::vector<std::string
         return;
     }
     const std::string* parameter = One_Parameter(unit);
-    if (parameter == nullptr)
-        return;
-    const auto value = Parse_Scpi_Number(*parameter);
-    if (!value) {
+    double value = 0;
+    if (parameter != nullptr && Number_In_Range(*parameter, lowest, highest, value))
+        apply(value);
+}
+
+bool Scpi_Session::Number_In_Range(const std::string& parameter, double lowest, double highest, double& value)
+{
+    const auto number = Parse_Scpi_Number(parameter);
+    if (!number) {
         Report(Code(Scpi_Error::Illegal_Parameter_Value));
-        return;
+        return false;
     }
-    if (*value < lowest || *value > highest) {
+    if (*number < lowest || *number > highest) {
         Report(Code(Scpi_Error::Data_Out_Of_Range));
-        return;
+        return false;
     }
-    apply(*value);
+    value = *number;
+    return true;
 }
 
 template <typename Apply>

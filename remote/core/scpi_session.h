@@ -85,6 +85,9 @@ private:
     template <typename Apply>
     void Number_Setting(const Scpi_Unit& unit, std::vector<std::string>& answers, const std::string& current,
                         double lowest, double highest, Apply apply);
+    // A number from `lowest` to `highest`; else false, with -224 or -222
+    // reported.
+    bool Number_In_Range(const std::string& parameter, double lowest, double highest, double& value);
     template <typename Apply>
     void Boolean_Setting(const Scpi_Unit& unit, std::vector<std::string>& answers, bool current, Apply apply);
     std::int64_t Records_Per_Reading() const;
