@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/core/number_text.h"
@@ -365,6 +367,23 @@ TEST(Scpi_Log, PyvisaStatisticsAgreeWithTheReadingsTaken)
     EXPECT_NEAR(std::stod(client.Query("CALC:AVER:PTP?")), *highest - *lowest, 1e-9);
     EXPECT_EQ(client.Query("CALC:AVER:COUN?"), "12");
     EXPECT_EQ(client.Query("SYST:ERR?"), "0,\"No error\"");
+}
+
+TEST(Scpi_Log, PyvisaSeesTheMeterGoneInTheQuestionableStatus)
+{
+    Served_Log served(Uncalibrated);
+    Visa_Client client(served.port, "lf");
+    EXPECT_EQ(client.Query("STAT:QUES:ENAB 1536;*SRE 8;:STAT:QUES:COND?"), "0");
+    served.meter.Stop();
+    // Gone at once; silent once 3 s have passed.
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    std::string condition;
+    while (condition != "1536" && std::chrono::steady_clock::now() < deadline) {
+        condition = client.Query("STAT:QUES:COND?");
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_EQ(condition, "1536") << "the meter gone and no reading for 3 s, within 20 s";
+    EXPECT_EQ(client.Query("*STB?;:STAT:QUES?"), "72;1536");
 }
 
 TEST(Scpi_Log, MetricsSayTheLimitStateAndFailures)

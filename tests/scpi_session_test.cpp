@@ -42,6 +42,10 @@ public:
         return next ? latest : next;
     }
     Program_Scaling Scaling() override { return scaling; }
+    bool present = true;
+    double age = 0.0;
+    bool Meter_Present() override { return present; }
+    double Seconds_Since_Latest() override { return age; }
     std::vector<Published_Reading> Since(std::uint64_t sequence, std::size_t most) override
     {
         // Published readings are numbered from 1 without a gap.
@@ -528,6 +532,22 @@ TEST_F(Scpi_Session_Test, LimitsSetTheQuestionableBitsAndTheStatusByteSummary)
     // dBV of a negative voltage is no level: below the window.
     readings.next = Reading(-1000, 3);
     Expect_Exchanges({{"CALC:LIM:LOW -100;:CALC:SCAL:FUNC DBV;:READ?", "+Nan"}, {"STAT:QUES?", "2048"}});
+}
+
+TEST_F(Scpi_Session_Test, TheMeterGoneAndSilentAreQuestionableToo)
+{
+    readings.latest = Reading(19753, 3);
+    Expect_Exchanges({{"STAT:QUES:ENAB 1536;*SRE 8;:STAT:QUES:COND?;:STAT:QUES?;*STB?", "0;0;0"}});
+    readings.age = 3.5;
+    Expect_Exchanges({{"STAT:QUES:COND?;*STB?", "1024;72"}});
+    readings.present = false;
+    Expect_Exchanges({{"STAT:QUES:COND?;:STAT:QUES?;*STB?", "1536;1536;0"},
+                      // Still so: nothing new for the event register.
+                      {"STAT:QUES?", "0"}});
+    readings.present = true;
+    readings.age = 0.2;
+    Expect_Exchanges({{"STAT:QUES:COND?;:STAT:QUES?", "0;0"}});
+    EXPECT_EQ(Errors(), std::vector<std::string>{});
 }
 
 TEST_F(Scpi_Session_Test, StatisticsOfTheReadingsMeasuredSinceCleared)

@@ -55,6 +55,10 @@ public:
     // Waits until a reading after the one numbered `sequence` has been
     // published: false when none comes in time or the meter is not there.
     virtual bool Wait_After(std::uint64_t sequence) = 0;
+    // Whether the meter's port is open and the meter is there.
+    virtual bool Meter_Present() = 0;
+    // Since the newest reading was published; infinite before the first.
+    virtual double Seconds_Since_Latest() = 0;
 
     static constexpr std::size_t Kept_Readings = 65536;
 };

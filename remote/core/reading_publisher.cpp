@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <ctime>
+#include <limits>
 
 namespace {
 
@@ -132,6 +133,20 @@ std::vector<Published_Reading> Reading_Publisher::Since(std::uint64_t sequence, 
             readings.push_back(kept);
     }
     return readings;
+}
+
+bool Reading_Publisher::Meter_Present()
+{
+    return shared_.Load().summary.meter_present;
+}
+
+double Reading_Publisher::Seconds_Since_Latest()
+{
+    const Publisher_Summary summary = shared_.Load().summary;
+    if (summary.latest.sequence == 0)
+        return std::numeric_limits<double>::infinity();
+    const std::chrono::duration<double> since_epoch = std::chrono::system_clock::now().time_since_epoch();
+    return since_epoch.count() - summary.latest_unix_seconds;
 }
 
 Program_Scaling Reading_Publisher::Scaling()

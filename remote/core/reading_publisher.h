@@ -37,6 +37,8 @@ public:
     Program_Scaling Scaling() override;
     std::vector<Published_Reading> Since(std::uint64_t sequence, std::size_t most) override;
     bool Wait_After(std::uint64_t sequence) override;
+    bool Meter_Present() override;
+    double Seconds_Since_Latest() override;
 
 private:
     struct State {

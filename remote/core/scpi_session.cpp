@@ -173,6 +173,7 @@ std::optional<std::string> Scpi_Session::Execute(std::string_view line)
     }
     std::vector<std::string> answers;
     path_.clear();
+    Note_Meter_State();
     for (const std::string_view text : Split_Program_Message(line)) {
         Scpi_Unit unit;
         if (const int error = Parse_Scpi_Unit(text, unit); error != 0) {
@@ -265,7 +266,7 @@ void Scpi_Session::Reset(const Scpi_Unit& unit, std::vector<std::string>&)
         statistics_.Clear();
         limit_failed_ = false;
         acquisition_ = Triggered_Acquisition{};
-        questionable_condition_ = 0;
+        questionable_.Clear(Scpi_Questionable::Limit_Bits);
     }
 }
 
@@ -274,7 +275,7 @@ void Scpi_Session::Clear_Status(const Scpi_Unit& unit, std::vector<std::string>&
     if (Takes_No_Parameter(unit)) {
         errors_.Clear();
         event_status_ = 0;
-        questionable_event_ = 0;
+        questionable_.Clear_Event();
     }
 }
 
@@ -310,6 +311,7 @@ void Scpi_Session::Status_Byte(const Scpi_Unit& unit, std::vector<std::string>& 
     if (!Takes_No_Parameter(unit)) {
         return;
     }
+    Note_Meter_State();
     int status = 0;
     if (!errors_.Empty()) {
         status |= Error_Available_Bit;
@@ -317,7 +319,7 @@ void Scpi_Session::Status_Byte(const Scpi_Unit& unit, std::vector<std::string>& 
     if ((event_status_ & event_enable_) != 0) {
         status |= Event_Summary_Bit;
     }
-    if ((questionable_event_ & questionable_enable_) != 0) {
+    if (questionable_.Summary()) {
         status |= Questionable_Summary_Bit;
     }
     if ((status & request_enable_) != 0) {
@@ -534,20 +536,19 @@ void Scpi_Session::Judge(const std::string& text)
         Report(Code(Scpi_Error::Settings_Conflict));
         return;
     }
-    questionable_condition_ &= ~(Lower_Limit_Failed_Bit | Upper_Limit_Failed_Bit);
+    int failed = 0;
     switch (Check_Limits(value, measure_.limits)) {
     case Limit_Result::Low:
-        questionable_condition_ |= Lower_Limit_Failed_Bit;
-        limit_failed_ = true;
+        failed = Scpi_Questionable::Lower_Limit_Failed_Bit;
         break;
     case Limit_Result::High:
-        questionable_condition_ |= Upper_Limit_Failed_Bit;
-        limit_failed_ = true;
+        failed = Scpi_Questionable::Upper_Limit_Failed_Bit;
         break;
     case Limit_Result::Pass:
         break;
     }
-    questionable_event_ |= questionable_condition_;
+    limit_failed_ = limit_failed_ || failed != 0;
+    questionable_.Judge(Scpi_Questionable::Limit_Bits, failed);
 }
 
 bool Scpi_Session::Advance(Triggered_Acquisition& acquisition, bool wait, bool in_volts)
@@ -731,7 +732,7 @@ void Scpi_Session::Limit_State(const Scpi_Unit& unit, std::vector<std::string>& 
     Boolean_Setting(unit, answers, measure_.limits_on, [&](bool on) {
         if (on && !measure_.limits_on) {
             limit_failed_ = false;
-            questionable_condition_ &= ~(Lower_Limit_Failed_Bit | Upper_Limit_Failed_Bit);
+            questionable_.Update(Scpi_Questionable::Limit_Bits, 0);
         }
         measure_.limits_on = on;
     });
@@ -742,8 +743,7 @@ void Scpi_Session::Limit_Clear(const Scpi_Unit& unit, std::vector<std::string>&)
     if (!Takes_No_Parameter(unit))
         return;
     limit_failed_ = false;
-    questionable_condition_ &= ~(Lower_Limit_Failed_Bit | Upper_Limit_Failed_Bit);
-    questionable_event_ &= ~(Lower_Limit_Failed_Bit | Upper_Limit_Failed_Bit);
+    questionable_.Clear(Scpi_Questionable::Limit_Bits);
 }
 
 void Scpi_Session::Limit_Fail(const Scpi_Unit& unit, std::vector<std::string>& answers)
@@ -812,6 +812,16 @@ void Scpi_Session::Abort(const Scpi_Unit& unit, std::vector<std::string>&)
         Advance(acquisition_, false, false);
         acquisition_.Abort();
     }
+}
+
+void Scpi_Session::Note_Meter_State()
+{
+    int bits = 0;
+    if (!readings_.Meter_Present())
+        bits |= Scpi_Questionable::Meter_Gone_Bit;
+    if (!(readings_.Seconds_Since_Latest() < 3.0))
+        bits |= Scpi_Questionable::No_Reading_Bit;
+    questionable_.Update(Scpi_Questionable::Meter_Gone_Bit | Scpi_Questionable::No_Reading_Bit, bits);
 }
 
 void Scpi_Session::Trigger()
@@ -928,21 +938,23 @@ void Scpi_Session::Error_Count(const Scpi_Unit& unit, std::vector<std::string>& 
 void Scpi_Session::Questionable_Event(const Scpi_Unit& unit, std::vector<std::string>& answers)
 {
     if (Takes_No_Parameter(unit)) {
-        answers.push_back(Format_Integer(questionable_event_));
-        questionable_event_ = 0;
+        Note_Meter_State();
+        answers.push_back(Format_Integer(questionable_.Take_Event()));
     }
 }
 
 void Scpi_Session::Questionable_Condition(const Scpi_Unit& unit, std::vector<std::string>& answers)
 {
-    if (Takes_No_Parameter(unit))
-        answers.push_back(Format_Integer(questionable_condition_));
+    if (Takes_No_Parameter(unit)) {
+        Note_Meter_State();
+        answers.push_back(Format_Integer(questionable_.Condition()));
+    }
 }
 
 void Scpi_Session::Questionable_Enable(const Scpi_Unit& unit, std::vector<std::string>& answers)
 {
-    Number_Setting(unit, answers, Format_Integer(questionable_enable_), 0, 32767,
-                   [&](double bits) { questionable_enable_ = static_cast<int>(std::lround(bits)); });
+    Number_Setting(unit, answers, Format_Integer(questionable_.Enable()), 0, 32767,
+                   [&](double bits) { questionable_.Set_Enable(static_cast<int>(std::lround(bits))); });
 }
 
 template <typename Apply>

@@ -13,6 +13,7 @@
 #include "remote/core/published_reading.h"
 #include "remote/core/scpi_error_queue.h"
 #include "remote/core/scpi_message.h"
+#include "remote/core/scpi_questionable.h"
 #include "remote/core/triggered_acquisition.h"
 
 // How one client wants its readings: volts, or one of the three dB
@@ -61,9 +62,6 @@ public:
     // same as *TRG.
     void Trigger();
 
-    // The questionable status bits this session sets.
-    static constexpr int Lower_Limit_Failed_Bit = 1 << 11;
-    static constexpr int Upper_Limit_Failed_Bit = 1 << 12;
 
 private:
     using Handler = void (Scpi_Session::*)(const Scpi_Unit&, std::vector<std::string>&);
@@ -97,6 +95,8 @@ private:
     std::string Measured(const Level_Sample& sample, bool in_volts);
     std::string Text_In_Quantity(const Readout_Captions& values, bool in_volts) const;
     void Judge(const std::string& text);
+    // Whether the meter is there and reading, into the questionable status.
+    void Note_Meter_State();
     // Hands the acquisition the records it wants; with `wait`, until it has
     // them all or waits for a trigger. false when the records stopped coming
     // (reported).
@@ -168,9 +168,7 @@ private:
     bool limit_failed_ = false;
     // INITiate's readings; Idle until the first.
     Triggered_Acquisition acquisition_;
-    int questionable_condition_ = 0;
-    int questionable_event_ = 0;
-    int questionable_enable_ = 0;
+    Scpi_Questionable questionable_;
     std::vector<std::string> path_;  // the node a relative header starts from
 
     // A client polling faster than the meter reads the same reading again

@@ -26,6 +26,8 @@ public:
         return {reading_};
     }
     bool Wait_After(std::uint64_t sequence) override { return sequence < reading_.sequence; }
+    bool Meter_Present() override { return true; }
+    double Seconds_Since_Latest() override { return 0.0; }
 
 private:
     Published_Reading reading_{1, Readout_Inputs{.adc_value = 19753, .range_value = 3}};
