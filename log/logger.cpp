@@ -12,15 +12,15 @@
 #include <unistd.h>
 
 #include "app/core/conversion_error.h"
+#include "app/core/escaped_text.h"
 #include "app/core/number_text.h"
 #include "app/core/shortened_text.h"
 #include "log/board_record.h"
 #include "log/line_format.h"
 #include "measure/core/level_offset.h"
 #include "measure/core/meter_record.h"
+#include "output/core/data_line.h"
 #include "output/core/date_time.h"
-#include "output/core/output_record.h"
-#include "tools/escaped_text.h"
 
 namespace {
 
@@ -109,7 +109,7 @@ Logger::Logger(const Log_Options& options, const Readout_Inputs& calibration, Me
       writer_(output)
 {
     if (options_.header && !Holds_Data(output))
-        writer_.Take(Csv_Header);
+        writer_.Take(std::string(Data_Line_Header) + '\n');
 }
 
 int Logger::Wait_Milliseconds(Clock::time_point now) const
@@ -229,7 +229,7 @@ void Logger::Open_Output_Again()
     }
     writer_.Switch_To(fd);
     if (options_.header && !Holds_Data(fd))
-        writer_.Take(Csv_Header);
+        writer_.Take(std::string(Data_Line_Header) + '\n');
     status_line_.Message(options_.output_path + " opened again (SIGHUP)");
 }
 
@@ -430,7 +430,7 @@ bool Logger::Judge(const Readouts& line, Line_Extras& extras)
 {
     if (!options_.limits_given)
         return true;
-    const Readout_Captions values = Values_Of(Captions_Of(line));
+    const Readout_Texts values = Values_Of(line.captions);
     const std::string* text = &values.dbm;
     switch (options_.quantity) {
     case Limit_Quantity::Volts:
