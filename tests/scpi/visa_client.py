@@ -7,9 +7,10 @@ Opens RESOURCE (TCPIP0::127.0.0.1::5025::SOCKET, TCPIP0::127.0.0.1::INSTR)
 with a timeout of 8 s (long, the default) or PyVISA's own (default), prints
 "ready", then takes one line
 at a time on standard input: "write TEXT" writes TEXT and prints "written";
-"read" reads an answer; "clear" sends a device clear and prints "cleared";
-any other line is a query, whose answer is printed ("timeout" when none
-comes). Each output line is flushed at once, so a test can wait for it.
+"read" reads one answer line and prints it; "clear" sends a device clear
+and prints "cleared"; any other line is a query, whose answer is printed
+("timeout" when none comes). Each output line is flushed at once, so a test
+can wait for it.
 """
 import sys
 
@@ -31,15 +32,7 @@ for line in sys.stdin:
         print("cleared", flush=True)
         continue
     try:
-        if line == "read":
-            # Nothing was asked: the read waits a second for nothing.
-            kept, meter.timeout = meter.timeout, 1000
-            try:
-                print(meter.read(), flush=True)
-            finally:
-                meter.timeout = kept
-            continue
-        print(meter.query(line), flush=True)
+        print(meter.read() if line == "read" else meter.query(line), flush=True)
     except pyvisa.errors.VisaIOError:
         print("timeout", flush=True)
 meter.close()
