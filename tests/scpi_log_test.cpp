@@ -790,6 +790,7 @@ TEST(Scpi_Log, WithoutAvahiTheServicesRunUnannounced)
     served.Wait_For_Message("mDNS: no Avahi daemon answers");
     Visa_Client client("TCPIP0::127.0.0.1::hislip0::INSTR", "lf", Hislip_Client_Prefix(inside));
     EXPECT_EQ(client.Query("READ?"), "0.12346");
+}
 
 // ---------------------------------------------------------------------------
 // A test engineer's scripts: limits, a triggered measurement, averaging, an
