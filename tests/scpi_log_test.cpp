@@ -254,8 +254,8 @@ TEST(Scpi_Log, AServiceThatCannotListenEndsTheRunWithItsStatus)
     EXPECT_EQ(status, 2);
 }
 
-// A connection that sends half a request and then nothing.
-int Stalled_Http_Client(int port)
+// A connection that sends `bytes` and then nothing.
+int Stalled_Connection(int port, const std::string& bytes)
 {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
@@ -263,10 +263,39 @@ int Stalled_Http_Client(int port)
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(static_cast<std::uint16_t>(port));
     if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-        throw std::runtime_error("cannot connect to the metrics page");
-    const char half[] = "GET /metrics HTTP/1.1\r\nHost: x\r\n";
-    send(fd, half, sizeof half - 1, MSG_NOSIGNAL);
+        throw std::runtime_error("cannot connect to port " + std::to_string(port));
+    send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
     return fd;
+}
+
+// A connection that sends half a request and then nothing.
+int Stalled_Http_Client(int port)
+{
+    return Stalled_Connection(port, "GET /metrics HTTP/1.1\r\nHost: x\r\n");
+}
+
+TEST(Scpi_Log, ForgottenConnectionsNeverLockANewClientOut)
+{
+    Served_Log served(Uncalibrated);
+    // Every place taken by a client that went away without closing, half of
+    // them in the middle of a line.
+    std::vector<int> forgotten;
+    for (int i = 0; i < 64; ++i)
+        forgotten.push_back(Stalled_Connection(served.port, i % 2 == 0 ? "*IDN?\n" : "*ID"));
+    // lxi, as a person at another bench would try: once they have been idle
+    // a while, it gets in.
+    std::string identity;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (identity.empty() && std::chrono::steady_clock::now() < deadline) {
+        int status = -1;
+        identity =
+            Run_Command({"lxi", "scpi", "-r", "-a", "127.0.0.1", "-p", std::to_string(served.port), "*IDN?"}, &status);
+        if (status != 0)
+            identity.clear();
+    }
+    EXPECT_EQ(identity, std::string("Oscarel,8920A,0,") + OSCAREL_VERSION_TEXT + "\n");
+    for (const int fd : forgotten)
+        close(fd);
 }
 
 TEST(Scpi_Log, StalledHttpClientsAreDroppedAndTheReadingsGoOn)

@@ -16,11 +16,23 @@
 // 5025. Each client gets a thread and a session of its own; the threads run
 // only on processor time the program does not want, so serving never delays
 // reading the meter. What goes wrong with a client is said in one line through
-// `say` (called from the server's threads).
+// `say` (called from the server's threads), refusals at most once a minute.
+//
+// Places are never held for ever: TCP keep-alive finds a peer that has gone
+// without a word, and when every place is taken a new client takes the place
+// of the one that has sent nothing for longest, if that is longer than the
+// idle limit. A client that pauses for hours keeps its place while others
+// are free.
 class Scpi_Server {
 public:
     static constexpr std::size_t Longest_Line = std::size_t{64} * 1024;
     static constexpr int Most_Clients = 64;
+    static constexpr std::chrono::seconds Default_Idle_Limit{10};
+    // A peer that answers no keep-alive probe is let go after about this.
+    static constexpr int Keepalive_Idle_Seconds = 60;
+    static constexpr int Keepalive_Interval_Seconds = 10;
+    static constexpr int Keepalive_Probes = 6;
+    static constexpr std::chrono::seconds Refusals_Said_Every{60};
 
     Scpi_Server(Reading_Source& readings, std::string version, std::function<void(const std::string&)> say);
     ~Scpi_Server();
@@ -30,6 +42,9 @@ public:
     // How long an answer may wait for a client that does not read before
     // the client is let go; before Start.
     void Set_Send_Patience(std::chrono::milliseconds patience) { send_patience_ = patience; }
+    // How long a client must have sent nothing before a new one may take its
+    // place on a full server.
+    void Set_Idle_Limit(std::chrono::milliseconds limit) { idle_limit_ms_ = limit.count(); }
 
     // Binds and starts serving; false with `error` set when it cannot listen.
     bool Start(const Listen_Address& address, std::string& error);
@@ -42,6 +57,9 @@ private:
     void Serve(Client& client);
     bool Send_Line(Client& client, const std::string& line);
     void Reap_Finished();
+    // On a full server: closes the client idle longest, if past the limit.
+    bool Make_Room();
+    void Say_Refusal(const std::string& peer);
 
     Reading_Source& readings_;
     std::string version_;
@@ -54,4 +72,7 @@ private:
     std::list<std::unique_ptr<Client>> clients_;  // touched by the acceptor only, and at the end
     std::atomic<int> client_count_{0};
     std::chrono::milliseconds send_patience_{std::chrono::seconds(10)};
+    std::atomic<std::int64_t> idle_limit_ms_{std::chrono::milliseconds(Default_Idle_Limit).count()};
+    std::chrono::steady_clock::time_point refusal_said_{};
+    int refusals_unsaid_ = 0;
 };
