@@ -32,7 +32,7 @@ bool Start_Remote_Services(const QStringList& arguments, Reading_Publisher*& pub
     // Serves until the process ends; the process ends without unwinding.
     auto* services = new Remote_Services();
     std::string error;
-    if (!services->Start(scpi, metrics, Program_Scaling{}, OSCAREL_VERSION, Say, error)) {
+    if (!services->Start(scpi, metrics, Program_Scaling{}, "oscarel", OSCAREL_VERSION, Say, error)) {
         Say(error);
         return false;
     }

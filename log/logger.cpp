@@ -316,6 +316,8 @@ void Logger::Hand_Over_Lines()
     }
     output_.clear();
     output_lines_ = 0;
+    if (publisher_)
+        publisher_->Count_Lines(static_cast<std::uint64_t>(lines_), static_cast<std::uint64_t>(dropped_));
 }
 
 void Logger::Went_Away()

@@ -145,12 +145,15 @@ int main(int argc, char** argv)
     Remote_Services services;
     if (std::string error;
         !services.Start(options.scpi_address, options.metrics_address, {options.impedance, options.zero_dbm},
-                        OSCAREL_VERSION, Say_From_Service, error)) {
+                        "oscarel-log", OSCAREL_VERSION, Say_From_Service, error)) {
         status.Error(error);
         return Exit_Cannot_Listen;
     }
-    if (services.Publisher() && link.Active())
-        services.Publisher()->Set_Live(true);
+    if (services.Publisher()) {
+        services.Publisher()->Set_Device(link.Path());
+        if (link.Active())
+            services.Publisher()->Set_Live(true);
+    }
     Logger logger(options, inputs, link, status, output, signals, services.Publisher());
     const int exit_status = logger.Run();
     if (logger.Stop_Signal() != 0) {

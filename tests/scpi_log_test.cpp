@@ -1,13 +1,16 @@
 // oscarel-log as a network instrument: PyVISA and lxi-tools, clients nobody
 // here wrote, read the window's texts for a table of records.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/child_process.h"
@@ -254,10 +257,16 @@ TEST(Scpi_Log, AServiceThatCannotListenEndsTheRunWithItsStatus)
     EXPECT_EQ(status, 2);
 }
 
-// A connection that sends `bytes` and then nothing.
-int Stalled_Connection(int port, const std::string& bytes)
+// A connection that sends `bytes` and then nothing, from `from` (another
+// address of the loopback stands for another machine).
+int Stalled_Connection(int port, const std::string& bytes, const char* from = "127.0.0.1")
 {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in source{};
+    source.sin_family = AF_INET;
+    inet_pton(AF_INET, from, &source.sin_addr);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0)
+        throw std::runtime_error(std::string("cannot connect from ") + from);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -325,6 +334,39 @@ TEST(Scpi_Log, StalledHttpClientsAreDroppedAndTheReadingsGoOn)
         close(fd);
 }
 
+TEST(Scpi_Log, ScrapesGetThroughWhileSlowClientsTrickleTheirHeaders)
+{
+    Temporary_Directory folder("oscarel-metrics-slow");
+    Meter_Stand_In meter(folder / "meter", {"--rate", "50"});
+    const int port = Free_Loopback_Port();
+    Child_Process log({OSCAREL_LOG, "--quiet", "--uncalibrated", "--metrics", std::to_string(port), meter.Path()});
+    ASSERT_TRUE(log.Read_Line(20s));
+    // Eighty connections from another machine, each sending one header
+    // line now and then and never the end of its headers.
+    std::vector<int> slow;
+    for (int i = 0; i < 80; ++i)
+        slow.push_back(Stalled_Connection(port, "GET /metrics HTTP/1.1\r\n", "127.0.0.2"));
+    std::atomic<bool> done{false};
+    std::thread trickle([&] {
+        while (!done) {
+            for (const int fd : slow)
+                send(fd, "X-Slow: 1\r\n", 11, MSG_NOSIGNAL);
+            for (int i = 0; i < 20 && !done; ++i)
+                std::this_thread::sleep_for(100ms);
+        }
+    });
+    const std::string page = "http://127.0.0.1:" + std::to_string(port) + "/metrics";
+    for (int scrape = 0; scrape < 5; ++scrape) {
+        const auto served = Http_Get(page);
+        EXPECT_TRUE(served && served->find("oscarel_records_total") != std::string::npos)
+            << "scrape " << scrape << " failed while slow clients held on";
+    }
+    done = true;
+    trickle.join();
+    for (const int fd : slow)
+        close(fd);
+}
+
 TEST(Scpi_Log, PrometheusScrapesTheLogsReadings)
 {
     Temporary_Directory folder("oscarel-metrics-log");
@@ -340,6 +382,17 @@ TEST(Scpi_Log, PrometheusScrapesTheLogsReadings)
     EXPECT_EQ(prometheus.Value_Once("oscarel_meter_present", "1"), "1");
     EXPECT_EQ(prometheus.Value_Once("oscarel_acquisition_running", "1"), "1");
     EXPECT_EQ(prometheus.Value_Once("oscarel_reading_age_seconds < bool 3", "1"), "1");
+    // What a dashboard shows beside the readings.
+    EXPECT_EQ(prometheus.Value_Once("oscarel_info{name=\"oscarel-log\",serial=\"0\",version=\"" +
+                                        std::string(OSCAREL_VERSION_TEXT) + "\",device=\"" + meter.Path() + "\"}",
+                                    "1"),
+              "1");
+    for (const char* present :
+         {"process_start_time_seconds > bool 1.7e9", "process_resident_memory_bytes > bool 0",
+          "process_cpu_seconds_total >= bool 0", "process_open_fds > bool 2", "oscarel_lines_written_total > bool 0"})
+        EXPECT_EQ(prometheus.Value_Once(present, "1"), "1") << present;
+    EXPECT_EQ(prometheus.Value_Once("oscarel_records_dropped_total", "0"), "0");
+    EXPECT_EQ(prometheus.Value_Once("oscarel_meter_gone_total", "0"), "0");
 
     // The meter falls silent: it is not there, and its reading ages.
     meter.Command("silent");
@@ -349,9 +402,13 @@ TEST(Scpi_Log, PrometheusScrapesTheLogsReadings)
     meter.Command("resume");
     EXPECT_EQ(prometheus.Value_Once("oscarel_meter_present", "1"), "1");
 
-    // The meter goes away: the page says so.
+    // The meter goes away and comes back: the page says so and counts it.
     meter.Stop();
     EXPECT_EQ(prometheus.Value_Once("oscarel_meter_present", "0"), "0");
+    EXPECT_EQ(prometheus.Value_Once("oscarel_meter_gone_total", "1"), "1");
+    Meter_Stand_In again(folder / "meter", {"--rate", "50"});
+    EXPECT_EQ(prometheus.Value_Once("oscarel_meter_back_total", "1"), "1");
+    EXPECT_EQ(prometheus.Value_Once("oscarel_acquisition_running", "1"), "1");
 }
 
 }  // namespace

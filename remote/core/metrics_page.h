@@ -12,4 +12,6 @@
 // the reading is fresh (Is_Fresh) at `now`; counters of the records read and
 // not understood. Before the first reading only the counters and the states
 // are given.
-std::string Metrics_Page(const Publisher_Summary& summary, std::chrono::steady_clock::time_point now);
+// `program` and `version` name the program in oscarel_info.
+std::string Metrics_Page(const Publisher_Summary& summary, std::chrono::steady_clock::time_point now,
+                         const std::string& program, const std::string& version);

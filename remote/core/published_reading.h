@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -28,6 +29,15 @@ struct Publisher_Summary {
     std::uint64_t not_understood = 0;
     // The meter's port is open and its device there.
     bool port_open = false;
+    // How often the meter went away, and came back.
+    std::uint64_t meter_gone = 0;
+    std::uint64_t meter_back = 0;
+    // For a program that writes a line per reading (oscarel-log).
+    bool counts_lines = false;
+    std::uint64_t lines_written = 0;
+    std::uint64_t records_dropped = 0;
+    // The meter's device, NUL-terminated (cut if longer).
+    std::array<char, 256> device{};
 };
 
 // How long a reading stays fresh: the meter's usual rate is a few records a

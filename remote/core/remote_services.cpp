@@ -11,7 +11,7 @@ Remote_Services::~Remote_Services()
 }
 
 bool Remote_Services::Start(const std::string& scpi_address, const std::string& metrics_address,
-                            const Program_Scaling& scaling, const std::string& version,
+                            const Program_Scaling& scaling, const std::string& program, const std::string& version,
                             const std::function<void(const std::string&)>& say, std::string& error)
 {
     if (scpi_address.empty() && metrics_address.empty())
@@ -33,7 +33,7 @@ bool Remote_Services::Start(const std::string& scpi_address, const std::string& 
             return false;
     }
     if (!metrics_address.empty()) {
-        metrics_ = std::make_unique<Metrics_Server>(*publisher_, say);
+        metrics_ = std::make_unique<Metrics_Server>(*publisher_, program, version, say);
         if (!start("--metrics", metrics_address, metrics_, "metrics"))
             return false;
     }

@@ -17,8 +17,10 @@ public:
     // Starts the services whose "[ADDRESS:]PORT" is not empty, each saying
     // once through `say` where it listens. False, with `error` naming the
     // option, when an address is not one or cannot be listened on.
+    // `program` and `version` name the program to clients.
     bool Start(const std::string& scpi_address, const std::string& metrics_address, const Program_Scaling& scaling,
-               const std::string& version, const std::function<void(const std::string&)>& say, std::string& error);
+               const std::string& program, const std::string& version,
+               const std::function<void(const std::string&)>& say, std::string& error);
     // Where the program publishes; null when no service runs.
     Reading_Publisher* Publisher() { return publisher_.get(); }
 
