@@ -16,8 +16,8 @@ namespace {
 
 void Add(std::string& page, const char* name, const char* type, const char* help, const std::string& value)
 {
-    page += std::string("# HELP ") + name + ' ' + help + "\n# TYPE " + name + ' ' + type + '\n' + name + ' ' + value +
-        '\n';
+    page +=
+        std::string("# HELP ") + name + ' ' + help + "\n# TYPE " + name + ' ' + type + '\n' + name + ' ' + value + '\n';
 }
 
 double Seconds_Of(clockid_t clock)
@@ -67,7 +67,8 @@ std::string Process_Metrics()
     // (vsize) in bytes, 24 (rss) in pages; fields[0] is field 3.
     if (fields.size() >= 22) {
         const double ticks = static_cast<double>(sysconf(_SC_CLK_TCK));
-        const double cpu = (static_cast<double>(std::stoull(fields[11])) + static_cast<double>(std::stoull(fields[12]))) / ticks;
+        const double cpu =
+            (static_cast<double>(std::stoull(fields[11])) + static_cast<double>(std::stoull(fields[12]))) / ticks;
         const double started_since_boot = static_cast<double>(std::stoull(fields[19])) / ticks;
         const double started = Seconds_Of(CLOCK_REALTIME) - (Seconds_Of(CLOCK_BOOTTIME) - started_since_boot);
         const double page_size = static_cast<double>(sysconf(_SC_PAGESIZE));
