@@ -126,6 +126,31 @@ TEST(Scpi_Log, ScalingStartsFromTheLogsImpedanceAndZero)
     EXPECT_EQ(client.Query("*IDN?"), std::string("Oscarel,8920A,0,") + OSCAREL_VERSION_TEXT);
 }
 
+TEST(Scpi_Log, TheSerialNumberIsTheBenchsOwn)
+{
+    Served_Log served(Uncalibrated, {"--serial", "SN-4711", "--name", "Bench 3, left"});
+    Visa_Client client(served.port, "lf");
+    EXPECT_EQ(client.Query("*IDN?"), std::string("Oscarel,8920A,SN-4711,") + OSCAREL_VERSION_TEXT);
+}
+
+TEST(Scpi_Log, ANameOrSerialThatWouldBreakItsLineIsAUsageError)
+{
+    Temporary_Directory folder("oscarel-scpi-identity");
+    Meter_Stand_In meter(folder / "meter");
+    const std::vector<std::vector<std::string>> refused = {
+        {"--serial", "A,B"}, {"--serial", "A;B"},      {"--serial", ""},
+        {"--name", ""},      {"--name", "two\nlines"}, {"--name", std::string(64, 'x')},
+    };
+    for (const auto& options : refused) {
+        int status = -1;
+        std::vector<std::string> command = {OSCAREL_LOG, "--uncalibrated", "--scpi", "0"};
+        command.insert(command.end(), options.begin(), options.end());
+        command.push_back(meter.Path());
+        Run_Command(command, &status);
+        EXPECT_EQ(status, 2) << options[0] << " \"" << options[1] << "\"";
+    }
+}
+
 TEST(Scpi_Log, PyvisaSeesTheStatusRegistersAndTheErrorQueue)
 {
     Served_Log served(Uncalibrated);
@@ -372,8 +397,8 @@ TEST(Scpi_Log, PrometheusScrapesTheLogsReadings)
     Temporary_Directory folder("oscarel-metrics-log");
     Meter_Stand_In meter(folder / "meter", {"--fixed", "--count", "19753", "--range", "3", "--rate", "50"});
     const std::string target = "127.0.0.1:" + std::to_string(Free_Loopback_Port());
-    Child_Process log(
-        {OSCAREL_LOG, "--quiet", "--uncalibrated", "--impedance", "600", "--metrics", target, meter.Path()});
+    Child_Process log({OSCAREL_LOG, "--quiet", "--uncalibrated", "--impedance", "600", "--name", "bench 7", "--serial",
+                       "A42", "--metrics", target, meter.Path()});
     ASSERT_TRUE(log.Read_Line(20s));
     Prometheus_Server prometheus(folder.Path(), target);
     EXPECT_EQ(prometheus.Value_Once("oscarel_reading_dbm", "-15.95"), "-15.95");
@@ -383,7 +408,7 @@ TEST(Scpi_Log, PrometheusScrapesTheLogsReadings)
     EXPECT_EQ(prometheus.Value_Once("oscarel_acquisition_running", "1"), "1");
     EXPECT_EQ(prometheus.Value_Once("oscarel_reading_age_seconds < bool 3", "1"), "1");
     // What a dashboard shows beside the readings.
-    EXPECT_EQ(prometheus.Value_Once("oscarel_info{name=\"oscarel-log\",serial=\"0\",version=\"" +
+    EXPECT_EQ(prometheus.Value_Once("oscarel_info{name=\"bench 7\",serial=\"A42\",version=\"" +
                                         std::string(OSCAREL_VERSION_TEXT) + "\",device=\"" + meter.Path() + "\"}",
                                     "1"),
               "1");

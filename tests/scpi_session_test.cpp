@@ -59,7 +59,7 @@ protected:
     Scpi_Session& Session()
     {
         if (!session) {
-            session.emplace(readings, "1.2.3");
+            session.emplace(readings, Program_Identity("1.2.3", "Bench", ""));
         }
         return *session;
     }

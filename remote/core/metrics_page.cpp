@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "app/core/number_text.h"
-#include "output/core/output_record.h"
+#include "output/core/data_line.h"
 
 namespace {
 
@@ -54,17 +54,17 @@ std::string Label_Value(const std::string& text)
 }  // namespace
 
 std::string Metrics_Page(const Publisher_Summary& summary, std::chrono::steady_clock::time_point now,
-                         const std::string& program, const std::string& version)
+                         const Instrument_Identity& identity)
 {
     std::string page;
-    // The serial number *IDN? gives: the board has none to tell.
-    Add_Metric(page, "oscarel_info", "gauge", "The program serving the readings and the meter's device; always 1.", "1",
-               "{version=" + Label_Value(version) + ",name=" + Label_Value(program) +
-                   ",serial=\"0\",device=" + Label_Value(summary.device.data()) + "}");
+    // The fields *IDN? and the announcement give, and the meter's device.
+    Add_Metric(page, "oscarel_info", "gauge", "The bench serving the readings and the meter's device; always 1.", "1",
+               "{version=" + Label_Value(identity.firmware) + ",name=" + Label_Value(identity.name) +
+                   ",serial=" + Label_Value(identity.serial) + ",device=" + Label_Value(summary.device.data()) + "}");
     const Published_Reading& latest = summary.latest;
     if (latest.sequence != 0) {
         const Readout_Inputs& in = latest.inputs;
-        const Readout_Captions values = Values_Of(Captions_Of(Compute_Readouts(in)));
+        const Readout_Texts values = Values_Of(Compute_Readouts(in).captions);
         Add_Metric(page, "oscarel_reading_volts", "gauge", "The latest reading in volts, as the window shows it.",
                    Sample_Value(values.volts));
         Add_Metric(page, "oscarel_reading_dbv", "gauge", "The latest reading in dBV, as the window shows it.",

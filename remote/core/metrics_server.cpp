@@ -63,18 +63,17 @@ MHD_Result Answer(void* server, MHD_Connection* connection, const char* url, con
 
 }  // namespace
 
-Metrics_Server::Metrics_Server(Reading_Publisher& publisher, std::string program, std::string version,
+Metrics_Server::Metrics_Server(Reading_Publisher& publisher, Instrument_Identity identity,
                                std::function<void(const std::string&)> say)
     : publisher_(publisher),
-      program_(std::move(program)),
-      version_(std::move(version)),
+      identity_(std::move(identity)),
       say_(std::move(say))
 {
 }
 
 std::string Metrics_Server::Page() const
 {
-    return Metrics_Page(publisher_.Summary(), std::chrono::steady_clock::now(), program_, version_) + Process_Metrics();
+    return Metrics_Page(publisher_.Summary(), std::chrono::steady_clock::now(), identity_) + Process_Metrics();
 }
 
 Metrics_Server::~Metrics_Server()

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "remote/core/instrument_identity.h"
 #include "remote/core/listen_address.h"
 #include "remote/core/reading_publisher.h"
 
@@ -28,8 +29,8 @@ struct Http_Limits {
 // Http_Limits holds the rest.
 class Metrics_Server {
 public:
-    // `program`, `version`: what oscarel_info names.
-    Metrics_Server(Reading_Publisher& publisher, std::string program, std::string version,
+    // `identity`: what oscarel_info names.
+    Metrics_Server(Reading_Publisher& publisher, Instrument_Identity identity,
                    std::function<void(const std::string&)> say);
     ~Metrics_Server();
     Metrics_Server(const Metrics_Server&) = delete;
@@ -46,8 +47,7 @@ public:
 
 private:
     Reading_Publisher& publisher_;
-    std::string program_;
-    std::string version_;
+    Instrument_Identity identity_;
     std::function<void(const std::string&)> say_;
     MHD_Daemon* daemon_ = nullptr;
     std::string where_;

@@ -71,9 +71,10 @@ struct Scpi_Server::Client {
     }
 };
 
-Scpi_Server::Scpi_Server(Reading_Source& readings, std::string version, std::function<void(const std::string&)> say)
+Scpi_Server::Scpi_Server(Reading_Source& readings, Instrument_Identity identity,
+                         std::function<void(const std::string&)> say)
     : readings_(readings),
-      version_(std::move(version)),
+      identity_(std::move(identity)),
       say_(std::move(say))
 {
 }
@@ -243,7 +244,7 @@ bool Scpi_Server::Send_Line(Client& client, const std::string& line)
 
 void Scpi_Server::Serve(Client& client)
 {
-    Scpi_Session session(readings_, version_);
+    Scpi_Session session(readings_, identity_);
     std::string pending;
     bool skipping_long_line = false;
     char chunk[4096];

@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "remote/core/instrument_identity.h"
 #include "remote/core/listen_address.h"
 #include "remote/core/published_reading.h"
 
@@ -34,7 +35,7 @@ public:
     static constexpr int Keepalive_Probes = 6;
     static constexpr std::chrono::seconds Refusals_Said_Every{60};
 
-    Scpi_Server(Reading_Source& readings, std::string version, std::function<void(const std::string&)> say);
+    Scpi_Server(Reading_Source& readings, Instrument_Identity identity, std::function<void(const std::string&)> say);
     ~Scpi_Server();
     Scpi_Server(const Scpi_Server&) = delete;
     Scpi_Server& operator=(const Scpi_Server&) = delete;
@@ -62,7 +63,7 @@ private:
     void Say_Refusal(const std::string& peer);
 
     Reading_Source& readings_;
-    std::string version_;
+    Instrument_Identity identity_;
     std::function<void(const std::string&)> say_;
     std::mutex say_mutex_;
     int listener_ = -1;

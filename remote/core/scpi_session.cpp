@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "app/core/number_text.h"
-#include "output/core/output_record.h"
+#include "output/core/data_line.h"
 #include "remote/core/scpi_header.h"
 #include "remote/core/scpi_parameter.h"
 
@@ -95,9 +95,9 @@ const std::vector<Scpi_Session::Command>& Scpi_Session::Commands()
     return commands;
 }
 
-Scpi_Session::Scpi_Session(Reading_Source& readings, std::string version)
+Scpi_Session::Scpi_Session(Reading_Source& readings, Instrument_Identity identity)
     : readings_(readings),
-      version_(std::move(version))
+      identity_(std::move(identity))
 {
     const Program_Scaling program = readings_.Scaling();
     scaling_.impedance = program.impedance;
@@ -203,7 +203,7 @@ const std::string* Scpi_Session::One_Parameter(const Scpi_Unit& unit)
 void Scpi_Session::Identify(const Scpi_Unit& unit, std::vector<std::string>& answers)
 {
     if (Takes_No_Parameter(unit)) {
-        answers.push_back("Oscarel,8920A,0," + version_);
+        answers.push_back(Identification_Answer(identity_));
     }
 }
 
@@ -400,9 +400,9 @@ void Scpi_Session::Answer_Reading(const std::optional<Published_Reading>& readin
         inputs.impedance = scaling_.impedance;
         inputs.zero_dbm = scaling_.zero_dbm;
         cached_ = Cached_Values{reading->sequence, scaling_.impedance, scaling_.zero_dbm,
-                                Values_Of(Captions_Of(Compute_Readouts(inputs)))};
+                                Values_Of(Compute_Readouts(inputs).captions)};
     }
-    const Readout_Captions& values = cached_.values;
+    const Readout_Texts& values = cached_.values;
     if (in_volts || !scaling_.on) {
         answers.push_back(values.volts);
         return;
@@ -465,7 +465,7 @@ void Scpi_Session::Fetch_Record(const Scpi_Unit& unit, std::vector<std::string>&
     }
     // The program's own scaling, as the transfer port's line has it, and the
     // time the record was read.
-    answers.push_back(Build_Output_Record(Captions_Of(Compute_Readouts(reading->inputs)), reading->inputs.adc_value,
+    answers.push_back(Build_Output_Record(Compute_Readouts(reading->inputs).captions, reading->inputs.adc_value,
                                           reading->inputs.range_value, reading->taken));
 }
 

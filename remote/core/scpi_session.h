@@ -7,7 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "output/core/output_record.h"
+#include "output/core/data_line.h"
+#include "remote/core/instrument_identity.h"
 #include "remote/core/published_reading.h"
 #include "remote/core/scpi_error_queue.h"
 #include "remote/core/scpi_message.h"
@@ -35,7 +36,7 @@ public:
     static constexpr std::chrono::milliseconds Default_Read_Wait{1500};
     static constexpr std::chrono::milliseconds Longest_Read_Wait{60000};
 
-    Scpi_Session(Reading_Source& readings, std::string version);
+    Scpi_Session(Reading_Source& readings, Instrument_Identity identity);
 
     // One line without its line end. The answer line (no line end) when the
     // line held a query that answered, else nothing.
@@ -116,7 +117,7 @@ private:
     void Scale_Reference_Auto(const Scpi_Unit& unit, std::vector<std::string>& answers);
 
     Reading_Source& readings_;
-    std::string version_;
+    Instrument_Identity identity_;
     Scpi_Error_Queue errors_;
     Scpi_Status status_;
     Scpi_Scaling scaling_;
@@ -129,7 +130,7 @@ private:
         std::uint64_t sequence = 0;
         std::int32_t impedance = 0;
         double zero_dbm = 0.0;
-        Readout_Captions values;
+        Readout_Texts values;
     };
     Cached_Values cached_;
 };

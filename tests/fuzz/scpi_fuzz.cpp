@@ -27,7 +27,7 @@ private:
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     Some_Readings readings;
-    Scpi_Session session(readings, "0");
+    Scpi_Session session(readings, Program_Identity("0", "Bench", ""));
     std::string_view input(reinterpret_cast<const char*>(data), size);
     for (;;) {
         const std::size_t end = input.find('\n');
