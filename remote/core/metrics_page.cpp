@@ -103,6 +103,13 @@ std::string Metrics_Page(const Publisher_Summary& summary, std::chrono::steady_c
                    "Readings whose lines were dropped because the output did not take them.",
                    Count_Text(summary.records_dropped));
     }
+    if (summary.limits_on) {
+        Add_Metric(page, "oscarel_limit_state", "gauge",
+                   "The latest line against the limits: -1 below, 0 within, 1 above.",
+                   std::to_string(summary.limit_state));
+        Add_Metric(page, "oscarel_limit_failures_total", "counter", "Lines outside the limits.",
+                   Count_Text(summary.limit_failures));
+    }
     Add_Metric(page, "oscarel_meter_present", "gauge",
                "1 while the meter's port is open and a record came from it in the last 3 s, else 0.",
                Is_Meter_Heard(summary, now) ? "1" : "0");
