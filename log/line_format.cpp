@@ -60,7 +60,7 @@ std::array<std::string_view, 6> Record_Fields(std::string_view record)
 
 }  // namespace
 
-const char* const Csv_Header = "volts,dBV,dBm,dBr,count,range,date time\n";
+const std::string Csv_Header = std::string(Output_Record_Header) + "\n";
 
 std::string Iso_8601_Time(const Local_Time& t)
 {

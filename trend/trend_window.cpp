@@ -372,25 +372,39 @@ QString Trend_Window::Ask_Export_Path(const QString& title, const QString& filte
     return path;
 }
 
-void Trend_Window::Export_Plot(const QString& title, const QString& filter,
-                               void (*write)(const Plot_Widget&, const QString&))
+void Trend_Window::Export_Plot(const QString& title, const QString& filter, const QString& suffix)
 {
-    const QString suffix = filter.contains(QLatin1String("*.svg")) ? QStringLiteral("svg") : QStringLiteral("png");
     const QString path = Ask_Export_Path(title, filter, suffix);
-    if (path.isEmpty() || Refused_As_Export_Target(path))
+    if (path.isEmpty())
+        return;
+    // The name the user typed says what the file is: a plot named .svg is an
+    // SVG whichever dialog it was typed in, and no name gets the other's data.
+    const QString typed = QFileInfo(path).suffix().toLower();
+    void (*write)(const Plot_Widget&, const QString&) = nullptr;
+    if (typed == QLatin1String("png"))
+        write = Export_Png;
+    else if (typed == QLatin1String("svg"))
+        write = Export_Svg;
+    if (write == nullptr) {
+        Show_Error_Message("Error! Cannot write " + QFile::encodeName(path).toStdString() +
+                           ": a plot is written as PNG (.png) or SVG (.svg)");
+        return;
+    }
+    if (Refused_As_Export_Target(path))
         return;
     write(*plot_, path);
-    statusBar()->showMessage(QStringLiteral("Plot written to ") + path, 5000);
+    statusBar()->showMessage(QStringLiteral("Plot written to ") + path + QStringLiteral(" as ") + typed.toUpper(),
+                             5000);
 }
 
 void Trend_Window::Export_Png_ActionClick()
 {
-    Export_Plot(QStringLiteral("Export Plot as PNG"), QStringLiteral("PNG images (*.png)"), Export_Png);
+    Export_Plot(QStringLiteral("Export Plot as PNG"), QStringLiteral("PNG images (*.png)"), QStringLiteral("png"));
 }
 
 void Trend_Window::Export_Svg_ActionClick()
 {
-    Export_Plot(QStringLiteral("Export Plot as SVG"), QStringLiteral("SVG images (*.svg)"), Export_Svg);
+    Export_Plot(QStringLiteral("Export Plot as SVG"), QStringLiteral("SVG images (*.svg)"), QStringLiteral("svg"));
 }
 
 void Trend_Window::Export_Csv_ActionClick()
@@ -492,7 +506,13 @@ void Trend_Window::Update_Title_And_Status()
                        .arg(trace->File().First_Skipped_Line());
     }
     for (const auto& trace : traces_)
-        if (trace->File().Missing())
+        if (trace->File().Ended())
+            skipped << trace->Name() + QStringLiteral(": input ended");
+    for (const auto& trace : traces_)
+        if (trace->File().Missing() && trace->File().Never_Opened())
+            skipped << trace->Name() + QStringLiteral(": no such file yet; it is read once it appears");
+    for (const auto& trace : traces_)
+        if (trace->File().Missing() && !trace->File().Never_Opened())
             skipped << trace->Name() +
                     QStringLiteral(": the file is gone (deleted or renamed); its readings stay shown");
     for (const auto& trace : traces_) {

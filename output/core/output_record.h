@@ -22,6 +22,10 @@ Readout_Captions Captions_Of(const Readouts& readouts);
 // "0.12346", "-18.17", "+19.24".
 Readout_Captions Values_Of(const Readout_Captions& captions);
 
+// The line naming the record's fields that a logger may write at the top of
+// a data file (no line end); readers of data files know it.
+inline constexpr char Output_Record_Header[] = "volts,dBV,dBm,dBr,count,range,date time";
+
 // "0.12346,-18.17,-5.16,-5.16,19753,3,14-12-25 09:05:07" (no line end).
 std::string Build_Output_Record(const Readout_Captions& captions, std::int32_t adc_value, std::int32_t range_value,
                                 const Local_Time& now);

@@ -171,15 +171,28 @@ TEST_F(Followed_File_Test, APipeIsReadAsItsLinesComeWithoutWaitingForMore)
     ::close(writer);
 }
 
-TEST_F(Followed_File_Test, AMissingFileIsAnErrorNamingIt)
+TEST_F(Followed_File_Test, AFileNotThereYetIsReadOnceItAppears)
 {
-    Followed_File file((directory_ / "none.txt").string());
+    Followed_File file((directory_ / "later.txt").string());
+    EXPECT_TRUE(file.Poll().lines.empty());
+    EXPECT_TRUE(file.Missing());
+    EXPECT_TRUE(file.Never_Opened());
+    Write_File(directory_ / "later.txt", Line(1, 1) + "\n" + Line(2, 2) + "\n");
+    EXPECT_EQ(Counts(file.Poll()), (Counts_List{1, 2}));
+    EXPECT_FALSE(file.Missing());
+    EXPECT_FALSE(file.Never_Opened());
+}
+
+TEST_F(Followed_File_Test, APathThatCannotNameAFileIsAnErrorNamingIt)
+{
+    Write_File(directory_ / "plain.txt", "");
+    const std::string path = (directory_ / "plain.txt" / "none.txt").string();
+    Followed_File file(path);
     try {
         file.Poll();
-        FAIL() << "no error for a missing file";
+        FAIL() << "no error for a path through a plain file";
     } catch (const std::runtime_error& error) {
-        EXPECT_NE(std::string(error.what()).find((directory_ / "none.txt").string()), std::string::npos)
-            << error.what();
+        EXPECT_NE(std::string(error.what()).find(path), std::string::npos) << error.what();
     }
 }
 

@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "trend/core/file_error.h"
+#include "trend/core/jsonl_line.h"
 #include "trend/core/line_splitter.h"
 #include "trend/core/read_ahead.h"
 #include "trend/core/series.h"
@@ -40,6 +41,7 @@ struct Followed_File::State {
     std::size_t first_line_back = 0;
     bool stream = false;   // a pipe or the standard input: read as it comes, never again from the start
     bool missing = false;  // the path named no file at the last poll
+    bool ended = false;    // a stream whose writer has ended, with nothing since
 
     ~State() { Close(); }
 
@@ -80,7 +82,9 @@ struct Followed_File::State {
         struct stat at_path {};
         missing = ::stat(path.c_str(), &at_path) != 0;
         if (missing) {
-            if (fd < 0)
+            // Not there yet (a logger about to start) is awaited, as a file
+            // deleted and made again is; a path that cannot name a file is not.
+            if (fd < 0 && errno != ENOENT)
                 Throw_File_Error("Cannot open", path, errno);
             return false;  // gone for now (being replaced?): keep what is open
         }
@@ -124,8 +128,11 @@ struct Followed_File::State {
                 continue;
             if (got < 0)
                 Throw_File_Error("Cannot read", path, errno);
-            if (got == 0)
-                return;  // its writer has ended: nothing more comes
+            if (got == 0) {
+                ended = true;  // its writer has ended: nothing more comes (a named pipe may get another)
+                return;
+            }
+            ended = false;
             splitter.Feed(std::string_view(buffer, static_cast<std::size_t>(got)), on_line);
             offset += got;
             taken += static_cast<std::size_t>(got);
@@ -159,6 +166,8 @@ struct Followed_File::State {
     bool Poll(const std::string& path, On_Restart&& on_restart, On_Line&& on_line)
     {
         bool restarted = Open_Current(path);
+        if (fd < 0)
+            return false;  // awaited
         if (stream) {
             Read_Stream(path, on_line);
             return false;
@@ -226,11 +235,11 @@ Followed_File::Update Followed_File::Poll()
     update.restarted = state_->Poll(
         path_, [&] { update.lines.clear(); },
         [&](std::string_view text) {
-            if (auto line = Parse_Data_Line(text)) {
-                update.lines.push_back(*line);
-                return true;
-            }
-            return false;
+            Data_Line line;
+            const Logged_Line kind = Read_Logged_Line(text, std::nullopt, line);
+            if (kind == Logged_Line::Reading)
+                update.lines.push_back(line);
+            return kind != Logged_Line::Unknown;
         });
     return update;
 }
@@ -241,15 +250,16 @@ Followed_File::Appended Followed_File::Poll_Into(Series& series, Quantity quanti
     appended.restarted = state_->Poll(
         path_, [&] { series.Clear(); },
         [&](std::string_view text) {
-            if (auto line = Parse_Data_Line(text, quantity)) {
+            Data_Line line;
+            const Logged_Line kind = Read_Logged_Line(text, quantity, line);
+            if (kind == Logged_Line::Reading) {
                 const std::size_t runs = series.Runs();
-                series.Append(*line, quantity);
+                series.Append(line, quantity);
                 if (series.Runs() > runs && runs > 0 && state_->first_line_back == 0)
                     state_->first_line_back = state_->splitter.Lines();
                 ++appended.lines;
-                return true;
             }
-            return false;
+            return kind != Logged_Line::Unknown;
         });
     return appended;
 }
@@ -262,6 +272,16 @@ std::size_t Followed_File::Skipped() const
 std::size_t Followed_File::First_Skipped_Line() const
 {
     return state_->splitter.First_Skipped_Line();
+}
+
+bool Followed_File::Ended() const
+{
+    return state_->ended;
+}
+
+bool Followed_File::Never_Opened() const
+{
+    return state_->fd < 0;
 }
 
 bool Followed_File::Missing() const

@@ -31,7 +31,9 @@ public:
         std::vector<Data_Line> lines;  // the complete new lines understood, in file order
     };
     // Throws std::runtime_error naming the path when the file cannot be opened
-    // at the first poll. Later, while the path is missing, nothing new comes.
+    // at the first poll; a path that names no file yet is awaited instead, and
+    // read once a file appears there. Later, while the path is missing,
+    // nothing new comes.
     Update Poll();
 
     struct Appended {
@@ -50,6 +52,11 @@ public:
     // The path named no file at the last poll (deleted, or being replaced):
     // what was read stays.
     bool Missing() const;
+    // A pipe or the standard input whose writer has ended: nothing more
+    // comes (until another writer opens a named pipe).
+    bool Ended() const;
+    // No file has been there yet: the path is awaited.
+    bool Never_Opened() const;
     const std::string& Path() const;
 
 private:
