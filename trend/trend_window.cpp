@@ -102,6 +102,8 @@ void Trend_Window::Build_Layout()
     readout_label_ = new QLabel(this);
     statusBar()->addWidget(readout_label_, 1);
     skipped_label_ = new QLabel(this);
+    // What it says about the files may be copied into a note or a report.
+    skipped_label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     statusBar()->addPermanentWidget(skipped_label_);
 
     connect(plot_, &Plot_Widget::Hover_Text_Changed, hover_label_, &QLabel::setText);

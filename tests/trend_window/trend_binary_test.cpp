@@ -27,6 +27,7 @@
 #include "tests/binary/x_session.h"
 #include "tests/support/child_process.h"
 #include "tests/support/file_contents.h"
+#include "tests/support/stand_ins.h"
 #include "trend/core/civil_time.h"
 #include "trend/core/data_line.h"
 
@@ -127,6 +128,8 @@ public:
     int Pid() const { return process_.Pid(); }
     // Into the program's standard input.
     void Send_Line(const std::string& line) { process_.Write_Line(line); }
+    // Its writer ends.
+    void Close_Input() { process_.Close_Input(); }
 
 private:
     static std::vector<std::string> Arguments(const std::vector<std::string>& files)
@@ -778,6 +781,213 @@ TEST(Trend_Settings, Kept_Where_The_Desktop_Keeps_Them_And_Oscarel_s_Own_Left_Al
     EXPECT_NE(settings.find((fs::path(folder) / "step.txt").string()), std::string::npos) << settings;
     EXPECT_NE(settings.find("geometry="), std::string::npos) << settings;
     EXPECT_FALSE(fs::exists(fs::path(folder) / "saved_settings.cfg"));
+}
+
+// ---------------------------------------------------------------------------
+// What the status bar says about the files, and the files the loggers write
+
+// The messages at the right of the status bar, as a person copies them:
+// the line selected with a triple click near its end, and pasted from the
+// primary selection. "" when there is none to select.
+std::string Status_Messages(Window_Id window)
+{
+    constexpr char Nothing[] = "(nothing selected)";
+    int status = 0;
+    Run_Command({"sh", "-c", std::string("printf '") + Nothing + "' | xclip -selection primary -i >/dev/null 2>&1"},
+                &status);
+    const Screen_Rect where = Window_Geometry(window);
+    Run_Command({"xdotool", "mousemove", "--sync", std::to_string(where.left + where.width - Scaled(40)),
+                 std::to_string(where.top + where.height - Scaled(11)), "click", "--repeat", "3", "--delay", "60",
+                 "1"});
+    const std::string text =
+        Run_Command({"sh", "-c", "exec timeout 10 xclip -selection primary -o 2>/dev/null"}, &status);
+    Pointer_Away();
+    return text == Nothing ? "" : text;
+}
+
+// The statistics row of the first file, copied the same way.
+std::string Statistics_Row(Window_Id window)
+{
+    int status = 0;
+    Run_Command({"sh", "-c", "printf '' | xclip -selection primary -i >/dev/null 2>&1"}, &status);
+    const Screen_Rect where = Window_Geometry(window);
+    Run_Command({"xdotool", "mousemove", "--sync", std::to_string(where.left + Scaled(40)),
+                 std::to_string(where.top + where.height - Scaled(45)), "click", "--repeat", "3", "--delay", "60",
+                 "1"});
+    const std::string text =
+        Run_Command({"sh", "-c", "exec timeout 10 xclip -selection primary -o 2>/dev/null"}, &status);
+    Pointer_Away();
+    return text;
+}
+
+// Waits until the status bar's messages hold `text`; returns them.
+std::string Wait_For_Status(Window_Id window, const std::string& text)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    for (;;) {
+        const std::string shown = Status_Messages(window);
+        if (shown.find(text) != std::string::npos)
+            return shown;
+        if (std::chrono::steady_clock::now() >= deadline)
+            throw std::runtime_error("the status bar never said \"" + text + "\"; it says \"" + shown + "\"");
+        // Past the double-click time (Qt's is 400 ms): the next clicks are
+        // a triple click of their own, not more of the last.
+        std::this_thread::sleep_for(600ms);
+    }
+}
+
+// A real oscarel-log reading the meter stand-in of the folder.
+class Logger_Run {
+public:
+    Logger_Run(const std::string& folder, const std::vector<std::string>& options)
+        : meter_(folder + "/meter", {"--rate", "20"}),
+          process_(Arguments(folder, options), folder)
+    {
+    }
+    // Until it ends, which --count makes it do.
+    void Expect_To_End()
+    {
+        const auto status = process_.Wait(20s);
+        ASSERT_EQ(status, std::optional<int>(0)) << "oscarel-log did not write its lines and end";
+    }
+    std::optional<std::string> Line() { return process_.Read_Line(20s); }
+
+private:
+    static std::vector<std::string> Arguments(const std::string& folder, const std::vector<std::string>& options)
+    {
+        std::vector<std::string> argv{OSCAREL_LOG_BINARY, "--uncalibrated", "--quiet"};
+        argv.insert(argv.end(), options.begin(), options.end());
+        argv.push_back(folder + "/meter");
+        return argv;
+    }
+    Meter_Stand_In meter_;
+    Child_Process process_;
+};
+
+TEST(Trend_Logged, Json_Lines_And_A_Header_As_Oscarel_Log_Writes_Them_Are_Read_With_Nothing_Skipped)
+{
+    const std::string folder = Fresh_Folder("logged_files");
+    {
+        Logger_Run json(folder, {"--format", "jsonl", "--count", "5", "-o", "day.jsonl"});
+        json.Expect_To_End();
+    }
+    {
+        Logger_Run header(folder, {"--header", "--count", "4", "-o", "day.csv"});
+        header.Expect_To_End();
+    }
+    ASSERT_EQ(File_Bytes(fs::path(folder) / "day.csv").rfind("volts,dBV,dBm,dBr,count,range,date time\n", 0), 0u);
+    Trend_Run run({"day.jsonl", "day.csv"}, folder);
+    const Window_Id window = run.Wait_For_Title("day.jsonl, day.csv (9 points)");
+    const std::string said = Status_Messages(window);
+    EXPECT_EQ(said.find("skipped"), std::string::npos) << said;
+}
+
+TEST(Trend_Logged, Json_Lines_Piped_From_Oscarel_Log_Show_As_They_Come)
+{
+    const std::string folder = Fresh_Folder("logged_pipe");
+    Logger_Run log(folder, {"--format", "jsonl"});
+    Trend_Run run({"-"}, folder);
+    for (int n = 1; n <= 3; ++n) {
+        const auto line = log.Line();
+        ASSERT_TRUE(line) << "oscarel-log wrote no line";
+        run.Send_Line(*line);
+        run.Wait_For_Title("standard input (" + std::to_string(n) + (n == 1 ? " point)" : " points)"));
+    }
+}
+
+TEST(Trend_Logged, Bad_Lines_Arriving_In_A_Followed_File_Are_Counted_As_They_Come)
+{
+    Step_Shown shown("bad_lines_followed");
+    auto& [folder, run, window] = shown;
+    Append(fs::path(folder) / "step.txt", "not a reading\nnor this\n");
+    Wait_For_Status(window, "step.txt: 2 lines skipped, first at line 22");
+    Append(fs::path(folder) / "step.txt", "nor this one\n");
+    Wait_For_Status(window, "step.txt: 3 lines skipped, first at line 22");
+}
+
+TEST(Trend_Logged, The_End_Of_The_Standard_Input_Is_Said)
+{
+    const std::string folder = Fresh_Folder("input_ended");
+    Trend_Run run({"-"}, folder);
+    std::istringstream lines(Step_Text());
+    for (std::string line; std::getline(lines, line);)
+        run.Send_Line(line);
+    const Window_Id window = run.Wait_For_Title("standard input (21 points)");
+    run.Close_Input();
+    Wait_For_Status(window, "standard input: input ended");
+}
+
+TEST(Trend_Logged, Dates_With_Leading_Zeros_And_Midnight_With_Its_Time_Are_Read)
+{
+    const std::string folder = Fresh_Folder("other_dates");
+    Write_File(fs::path(folder) / "sheet.csv",
+               "0.12346,-18.17,-5.16,-5.16,19753,3,04-01-26 23:59:59\n"
+               "0.12346,-18.17,-5.16,-5.16,19753,3,05-01-26 00:00:00\n"
+               "0.12346,-18.17,-5.16,-5.16,19753,3,05-01-26 09:05:08\n"
+               "0.12346,-18.17,-5.16,-5.16,19753,3,5-01-26 09:05:09\n"
+               "0.12346,-18.17,-5.16,-5.16,19753,3,05-1-26 09:05:10\n");
+    Trend_Run run({"sheet.csv"}, folder);
+    const Window_Id window = run.Wait_For_Title("sheet.csv (5 points)");
+    const std::string said = Status_Messages(window);
+    EXPECT_EQ(said.find("skipped"), std::string::npos) << said;
+}
+
+TEST(Trend_Logged, A_File_Named_Before_It_Exists_Is_Read_Once_It_Appears)
+{
+    const std::string folder = Fresh_Folder("file_later");
+    Trend_Run run({"later.txt"}, folder);
+    const Window_Id window = run.Wait_For_Title("later.txt (0 points)");
+    Wait_For_Status(window, "later.txt: no such file yet");
+    Write_File(fs::path(folder) / "later.txt", Step_Text());
+    run.Wait_For_Title("later.txt (21 points)");
+}
+
+TEST(Trend_Statistics, Readings_All_Alike_Have_No_Spread)
+{
+    const std::string folder = Fresh_Folder("alike");
+    std::string text;
+    for (int second = 0; second <= 20; ++second)
+        text += Data_Text(Ten_O_Clock + second * 1000, 0.12346);
+    Write_File(fs::path(folder) / "alike.txt", text);
+    Trend_Run run({"alike.txt"}, folder);
+    const Window_Id window = run.Wait_For_Title("alike.txt (21 points)");
+    const std::string row = Statistics_Row(window);
+    EXPECT_NE(row.find("21 points"), std::string::npos) << row;
+    EXPECT_NE(row.find("mean 123.460 mV  sd 0.00000 V"), std::string::npos) << row;
+}
+
+// The first bytes of a file, to tell a PNG from an SVG.
+std::string File_Start(const fs::path& path)
+{
+    return File_Bytes(path).substr(0, 64);
+}
+
+TEST(Trend_Export, The_Typed_Extension_Says_What_Is_Written)
+{
+    Step_Shown shown("typed_extension");
+    auto& [folder, run, window] = shown;
+    const fs::path svg = fs::path(folder) / "zoom.svg";
+    Export_Through_Dialog(run, window, "ctrl+e", "Export Plot as PNG", svg);
+    EXPECT_TRUE(QSvgRenderer(QString::fromStdString(svg.string())).isValid())
+        << "zoom.svg typed in the PNG dialog holds: " << File_Start(svg);
+    const fs::path png = fs::path(folder) / "pic.png";
+    Export_Through_Dialog(run, window, "ctrl+shift+e", "Export Plot as SVG", png);
+    EXPECT_EQ(File_Start(png).rfind("\x89PNG\r\n", 0), 0u)
+        << "pic.png typed in the SVG dialog holds: " << File_Start(png);
+
+    // A name of neither kind is refused, and nothing is written under it.
+    Focus(window);
+    Press_Keys("ctrl+e");
+    const auto dialog = Wait_For_Title(run.Pid(), "Export Plot as PNG" + Title_End, 20s);
+    ASSERT_TRUE(dialog);
+    Focus(*dialog);
+    Type_Text("plot.jpg");
+    Press_Keys("Return");
+    const auto refusal = Wait_For_Title(run.Pid(), "oscarel-trend" + Title_End, 20s);
+    ASSERT_TRUE(refusal) << "no refusal of plot.jpg; windows:" << Shown_Titles();
+    Focus(*refusal);
+    Press_Keys("Return");
+    EXPECT_FALSE(fs::exists(fs::path(folder) / "plot.jpg"));
 }
 
 }  // namespace
