@@ -16,10 +16,11 @@ bool Trace::Poll()
     const bool missing_before = file_.Missing();
     const std::size_t skipped_before = file_.Skipped();
     const bool ended_before = file_.Ended();
+    const std::size_t rotations_before = file_.Rotations();
     const Followed_File::Appended appended = file_.Poll_Into(points_, quantity_);
     // Lines skipped are news too: a file that only gets bad ones says so.
     return appended.restarted || appended.lines > 0 || file_.Missing() != missing_before ||
-        file_.Skipped() != skipped_before || file_.Ended() != ended_before;
+        file_.Skipped() != skipped_before || file_.Ended() != ended_before || file_.Rotations() != rotations_before;
 }
 
 QString Trace::Name() const

@@ -508,6 +508,11 @@ void Trend_Window::Update_Title_And_Status()
                        .arg(trace->File().First_Skipped_Line());
     }
     for (const auto& trace : traces_)
+        if (trace->File().Rotations() > 0)
+            skipped << trace->Name() +
+                    QStringLiteral(
+                           ": moved away and continued in a new file (rotated); the readings before stay shown");
+    for (const auto& trace : traces_)
         if (trace->File().Ended())
             skipped << trace->Name() + QStringLiteral(": input ended");
     for (const auto& trace : traces_)

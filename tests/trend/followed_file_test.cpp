@@ -149,6 +149,26 @@ TEST_F(Followed_File_Test, WaitsWhileThePathIsGoneAndReadsTheNewFile)
     EXPECT_FALSE(file.Missing());
 }
 
+// logrotate's way: the file renamed, the logger told to open its path again.
+// Lines the logger wrote into the old file before it did are read too.
+TEST_F(Followed_File_Test, AFileMovedAwayGoesOnInTheNewFileWithNothingDropped)
+{
+    Write_File(path_, Line(1, 1) + "\n");
+    Followed_File file(path_.string());
+    EXPECT_EQ(Counts(file.Poll()), (Counts_List{1}));
+    Append_To(path_, Line(2, 2) + "\n");
+    fs::rename(path_, path_.string() + ".1");
+    EXPECT_EQ(Counts(file.Poll()), (Counts_List{2}));
+    Append_To(path_.string() + ".1", Line(3, 3) + "\n");
+    Write_File(path_, Line(4, 4) + "\n");
+    const Followed_File::Update update = file.Poll();
+    EXPECT_FALSE(update.restarted);
+    EXPECT_EQ(Counts(update), (Counts_List{3, 4}));
+    EXPECT_EQ(file.Rotations(), 1u);
+    Append_To(path_, Line(5, 5) + "\n");
+    EXPECT_EQ(Counts(file.Poll()), (Counts_List{5}));
+}
+
 TEST_F(Followed_File_Test, APipeIsReadAsItsLinesComeWithoutWaitingForMore)
 {
     const fs::path pipe = directory_ / "pipe";

@@ -851,6 +851,8 @@ public:
         ASSERT_EQ(status, std::optional<int>(0)) << "oscarel-log did not write its lines and end";
     }
     std::optional<std::string> Line() { return process_.Read_Line(20s); }
+    int Pid() const { return process_.Pid(); }
+    Meter_Stand_In& Meter() { return meter_; }
 
 private:
     static std::vector<std::string> Arguments(const std::string& folder, const std::vector<std::string>& options)
@@ -893,6 +895,68 @@ TEST(Trend_Logged, Json_Lines_Piped_From_Oscarel_Log_Show_As_They_Come)
         run.Send_Line(*line);
         run.Wait_For_Title("standard input (" + std::to_string(n) + (n == 1 ? " point)" : " points)"));
     }
+}
+
+// The data lines in a file the logger writes, its header left out.
+int Data_Lines_In(const fs::path& path)
+{
+    const std::string text = File_Bytes(path);
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n')) - (text.rfind("volts,", 0) == 0 ? 1 : 0);
+}
+
+// Waits until the title counts the points `counted` gives, however many
+// lines the logger adds meanwhile; returns that count.
+int Wait_For_Points(const Trend_Run& run, const std::string& name, const std::function<int()>& counted)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    for (;;) {
+        const int points = counted();
+        if (!Titled_Windows(run.Pid(), name + " (" + std::to_string(points) + " points)" + Title_End).empty())
+            return points;
+        if (std::chrono::steady_clock::now() >= deadline)
+            throw std::runtime_error("the title never counted the " + std::to_string(points) + " points of " + name +
+                                     "; windows:" + Shown_Titles());
+        std::this_thread::sleep_for(50ms);
+    }
+}
+
+// Waits for a file to have that many lines at least.
+void Wait_For_Lines(const fs::path& path, int lines)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!fs::exists(path) || Data_Lines_In(path) < lines) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            throw std::runtime_error("no " + std::to_string(lines) + " lines came in " + path.string());
+        std::this_thread::sleep_for(20ms);
+    }
+}
+
+// As logrotate rotates a logger's file: renamed, then the logger told with
+// SIGHUP to open its path again. What the old file holds stays shown, and
+// the new file's readings follow it.
+TEST(Trend_Logged, A_Rotated_Log_Keeps_What_Was_Read_And_Goes_On_In_The_New_File)
+{
+    const std::string folder = Fresh_Folder("rotated");
+    const fs::path night = fs::path(folder) / "night.csv";
+    const fs::path rotated = fs::path(folder) / "night.csv.1";
+    Logger_Run log(folder, {"--header", "-o", "night.csv"});
+    Wait_For_Lines(night, 3);
+    Trend_Run run({"night.csv"}, folder);
+    log.Meter().Quiet();
+    const int before = Wait_For_Points(run, "night.csv", [&] { return Data_Lines_In(night); });
+
+    fs::rename(night, rotated);
+    ::kill(log.Pid(), SIGHUP);
+    Wait_For_Lines(night, 0);
+    log.Meter().Command("resume");
+    Wait_For_Lines(night, 3);
+    log.Meter().Quiet();
+    const int all = Wait_For_Points(run, "night.csv", [&] { return Data_Lines_In(rotated) + Data_Lines_In(night); });
+    EXPECT_GE(Data_Lines_In(rotated), before);
+    const Window_Id window = run.Wait_For_Title("night.csv (" + std::to_string(all) + " points)");
+    const std::string said = Status_Messages(window);
+    EXPECT_NE(said.find("night.csv: moved away and continued in a new file (rotated)"), std::string::npos) << said;
+    EXPECT_EQ(said.find("skipped"), std::string::npos) << said;
 }
 
 TEST(Trend_Logged, Bad_Lines_Arriving_In_A_Followed_File_Are_Counted_As_They_Come)

@@ -41,9 +41,32 @@ struct Followed_File::State {
     std::size_t first_line_back = 0;
     bool stream = false;   // a pipe or the standard input: read as it comes, never again from the start
     bool missing = false;  // the path named no file at the last poll
-    bool ended = false;    // a stream whose writer has ended, with nothing since
+    int rotated_to = -1;   // the new file at the path, once the old one has been read to its end
+    std::size_t rotations = 0;
+    bool ended = false;  // a stream whose writer has ended, with nothing since
 
-    ~State() { Close(); }
+    ~State()
+    {
+        Close();
+        if (rotated_to >= 0)
+            ::close(rotated_to);
+    }
+
+    // From the old file, read to its end, to the new one at the path.
+    void Take_Rotated()
+    {
+        struct stat opened_stat {};
+        ::fstat(rotated_to, &opened_stat);
+        Close();
+        fd = rotated_to;
+        rotated_to = -1;
+        device = opened_stat.st_dev;
+        inode = opened_stat.st_ino;
+        offset = 0;
+        splitter = Line_Splitter();
+        witness.clear();
+        ++rotations;
+    }
 
     void Close()
     {
@@ -100,6 +123,14 @@ struct Followed_File::State {
         }
         struct stat opened_stat {};
         ::fstat(opened, &opened_stat);
+        // Moved away, not gone: a log rotation (logrotate renames the file
+        // and the logger makes a new one). The readings go on in the new
+        // file once the old one's last lines are read.
+        struct stat open_stat {};
+        if (fd >= 0 && S_ISREG(opened_stat.st_mode) && ::fstat(fd, &open_stat) == 0 && open_stat.st_nlink > 0) {
+            rotated_to = opened;
+            return false;
+        }
         const bool replaced = fd >= 0;
         Close();
         fd = opened;
@@ -165,13 +196,24 @@ struct Followed_File::State {
     template <typename On_Restart, typename On_Line>
     bool Poll(const std::string& path, On_Restart&& on_restart, On_Line&& on_line)
     {
-        bool restarted = Open_Current(path);
+        const bool restarted = Open_Current(path);
         if (fd < 0)
             return false;  // awaited
         if (stream) {
             Read_Stream(path, on_line);
             return false;
         }
+        const bool read_anew = Read_File(path, restarted, on_restart, on_line);
+        if (rotated_to >= 0) {
+            Take_Rotated();
+            Read_File(path, false, on_restart, on_line);
+        }
+        return read_anew;
+    }
+
+    template <typename On_Restart, typename On_Line>
+    bool Read_File(const std::string& path, bool restarted, On_Restart& on_restart, On_Line& on_line)
+    {
         struct stat now {};
         if (::fstat(fd, &now) != 0)
             Throw_File_Error("Cannot read", path, errno);
@@ -272,6 +314,11 @@ std::size_t Followed_File::Skipped() const
 std::size_t Followed_File::First_Skipped_Line() const
 {
     return state_->splitter.First_Skipped_Line();
+}
+
+std::size_t Followed_File::Rotations() const
+{
+    return state_->rotations;
 }
 
 bool Followed_File::Ended() const

@@ -15,7 +15,10 @@ class Series;
 // Lines end in LF, CR LF or CR. A last line without its end is kept back
 // until it is complete. A file that shrinks, whose bytes already read change,
 // or that is replaced at its path (another inode, e.g. renamed over) is read
-// again from the start, and the update says so.
+// again from the start, and the update says so. A file moved away and
+// followed by a new one at its path (a log rotation: the old file keeps a
+// name) is the same series going on: the old file's last lines are read,
+// then the new file's, and nothing read before is dropped.
 // The name that stands for the standard input.
 inline constexpr const char* Standard_Input = "-";
 
@@ -55,6 +58,8 @@ public:
     // A pipe or the standard input whose writer has ended: nothing more
     // comes (until another writer opens a named pipe).
     bool Ended() const;
+    // How often the file was moved away and continued in a new one.
+    std::size_t Rotations() const;
     // No file has been there yet: the path is awaited.
     bool Never_Opened() const;
     const std::string& Path() const;
