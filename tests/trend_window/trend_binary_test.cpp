@@ -878,10 +878,14 @@ TEST(Trend_Logged, Json_Lines_And_A_Header_As_Oscarel_Log_Writes_Them_Are_Read_W
         header.Expect_To_End();
     }
     ASSERT_EQ(File_Bytes(fs::path(folder) / "day.csv").rfind("volts,dBV,dBm,dBr,count,range,date time\n", 0), 0u);
-    Trend_Run run({"day.jsonl", "day.csv"}, folder);
-    const Window_Id window = run.Wait_For_Title("day.jsonl, day.csv (9 points)");
-    const std::string said = Status_Messages(window);
-    EXPECT_EQ(said.find("skipped"), std::string::npos) << said;
+    for (const auto& [name, points] : {std::pair{"day.csv", 4}, std::pair{"day.jsonl", 5}}) {
+        SCOPED_TRACE(name);
+        Trend_Run run({name}, folder);
+        const Window_Id window = run.Wait_For_Title(std::string(name) + " (" + std::to_string(points) + " points)");
+        const std::string said = Status_Messages(window);
+        EXPECT_EQ(said.find("skipped"), std::string::npos) << said;
+        Close_And_Wait(run, window);
+    }
 }
 
 TEST(Trend_Logged, Json_Lines_Piped_From_Oscarel_Log_Show_As_They_Come)
