@@ -292,16 +292,21 @@ Followed_File::Appended Followed_File::Poll_Into(Series& series, Quantity quanti
     appended.restarted = state_->Poll(
         path_, [&] { series.Clear(); },
         [&](std::string_view text) {
-            Data_Line line;
-            const Logged_Line kind = Read_Logged_Line(text, quantity, line);
-            if (kind == Logged_Line::Reading) {
-                const std::size_t runs = series.Runs();
-                series.Append(line, quantity);
-                if (series.Runs() > runs && runs > 0 && state_->first_line_back == 0)
-                    state_->first_line_back = state_->splitter.Lines();
-                ++appended.lines;
+            // The data line first, as quickly as it is read alone: a big file holds nothing else.
+            std::optional<Data_Line> line = Parse_Data_Line(text, quantity);
+            if (!line) {
+                Data_Line other;
+                const Logged_Line kind = Read_Other_Logged_Line(text, quantity, other);
+                if (kind != Logged_Line::Reading)
+                    return kind == Logged_Line::Header;
+                line = other;
             }
-            return kind != Logged_Line::Unknown;
+            const std::size_t runs = series.Runs();
+            series.Append(*line, quantity);
+            if (series.Runs() > runs && runs > 0 && state_->first_line_back == 0)
+                state_->first_line_back = state_->splitter.Lines();
+            ++appended.lines;
+            return true;
         });
     return appended;
 }

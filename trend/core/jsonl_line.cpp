@@ -297,12 +297,20 @@ std::optional<Data_Line> Parse_Jsonl_Line(std::string_view text, std::optional<Q
 
 Logged_Line Read_Logged_Line(std::string_view text, std::optional<Quantity> only, Data_Line& reading)
 {
-    auto line = only ? Parse_Data_Line(text, *only) : Parse_Data_Line(text);
-    if (!line && !text.empty() && (text.front() == '{' || text.front() == ' '))
-        line = Parse_Jsonl_Line(text, only);
-    if (line) {
+    if (auto line = only ? Parse_Data_Line(text, *only) : Parse_Data_Line(text)) {
         reading = *line;
         return Logged_Line::Reading;
+    }
+    return Read_Other_Logged_Line(text, only, reading);
+}
+
+Logged_Line Read_Other_Logged_Line(std::string_view text, std::optional<Quantity> only, Data_Line& reading)
+{
+    if (!text.empty() && (text.front() == '{' || text.front() == ' ' || text.front() == '\t')) {
+        if (auto line = Parse_Jsonl_Line(text, only)) {
+            reading = *line;
+            return Logged_Line::Reading;
+        }
     }
     return text == Output_Record_Header ? Logged_Line::Header : Logged_Line::Unknown;
 }

@@ -22,3 +22,5 @@ enum class Logged_Line {
     Unknown,  // none of them: a line to skip and count
 };
 Logged_Line Read_Logged_Line(std::string_view line, std::optional<Quantity> only, Data_Line& reading);
+// The same for a line that is known to be no data line.
+Logged_Line Read_Other_Logged_Line(std::string_view line, std::optional<Quantity> only, Data_Line& reading);
