@@ -27,6 +27,8 @@ QString Trace::Name() const
 {
     if (file_.Path() == Standard_Input)
         return QStringLiteral("standard input");
+    if (!name_.isEmpty())
+        return name_;
     // A name that is not UTF-8 is shown with a mark for each byte it cannot show.
     return QFileInfo(QString::fromStdString(file_.Path())).fileName();
 }

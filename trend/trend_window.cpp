@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QTimer>
@@ -21,6 +22,7 @@
 
 #include "app/error_guard.h"
 #include "trend/core/export_target.h"
+#include "trend/core/shown_names.h"
 #include "trend/plot_export.h"
 #include "trend/plot_widget.h"
 #include "trend/readout_text.h"
@@ -50,8 +52,13 @@ Trend_Window::Trend_Window(Trend_Settings settings) : settings_(std::move(settin
 {
     Build_Layout();
     Build_Menus();
-    if (!restoreGeometry(settings_.geometry))
-        resize(960, 600);
+    if (!restoreGeometry(settings_.geometry)) {
+        // Within the screen, however large the desktop scales it.
+        QSize size(960, 600);
+        if (const QScreen* shown_on = screen())
+            size = size.boundedTo(shown_on->availableGeometry().size() * 9 / 10);
+        resize(size);
+    }
     poll_timer_ = new QTimer(this);
     Connect_Guarded(poll_timer_, &QTimer::timeout, this, [this] { Poll_Files(); });
     poll_timer_->start(Poll_Interval_Ms);
@@ -295,6 +302,13 @@ void Trend_Window::Add_Read_Files(Read_Files read)
         Show_Error_Message("Error! " + error);
     for (auto& trace : read.traces)
         traces_.push_back(std::move(trace));
+    // Two files of one name from two folders are told apart by their folders.
+    std::vector<std::string> paths;
+    for (const auto& trace : traces_)
+        paths.push_back(trace->File().Path());
+    const std::vector<std::string> names = Distinguishing_Names(paths);
+    for (std::size_t i = 0; i < traces_.size(); ++i)
+        traces_[i]->Set_Name(QString::fromStdString(names[i]));
     if (!read.opened.empty()) {
         // A name the desktop's strings cannot hold is not kept: it could not
         // be opened again from the list.
@@ -362,7 +376,13 @@ QString Trend_Window::Proposed_Export_Name(const QString& suffix) const
     if (traces_.empty() || traces_.front()->File().Path() == Standard_Input)
         return QStringLiteral("plot.") + suffix;
     const QFileInfo first(QString::fromStdString(traces_.front()->File().Path()));
-    return first.dir().filePath(first.completeBaseName() + QStringLiteral(".") + suffix);
+    // A name that is free: not the data file shown (day.csv exported as csv),
+    // nor a file there already.
+    QString name = first.dir().filePath(first.completeBaseName() + QStringLiteral(".") + suffix);
+    for (int n = 2; QFileInfo::exists(name) && n < 1000; ++n)
+        name = first.dir().filePath(first.completeBaseName() + QStringLiteral("-") + QString::number(n) +
+                                    QStringLiteral(".") + suffix);
+    return name;
 }
 
 QString Trend_Window::Ask_Export_Path(const QString& title, const QString& filter, const QString& suffix)

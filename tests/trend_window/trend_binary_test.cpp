@@ -1024,6 +1024,55 @@ TEST(Trend_Statistics, Readings_All_Alike_Have_No_Spread)
     EXPECT_NE(row.find("mean 123.460 mV  sd 0.00000 V"), std::string::npos) << row;
 }
 
+TEST(Trend_Display, Two_Files_Of_One_Name_Are_Shown_By_Their_Folders)
+{
+    const std::string folder = Fresh_Folder("same_names");
+    fs::create_directories(fs::path(folder) / "monday");
+    fs::create_directories(fs::path(folder) / "tuesday");
+    Write_File(fs::path(folder) / "monday" / "day.csv", Step_Text());
+    Write_File(fs::path(folder) / "tuesday" / "day.csv", Data_Text(Ten_O_Clock, 2.0));
+    Write_File(fs::path(folder) / "step.txt", Step_Text());
+    // Named relative to the folder and from the root alike.
+    Trend_Run run({"monday/day.csv", (fs::path(folder) / "tuesday" / "day.csv").string(), "step.txt"}, folder);
+    run.Wait_For_Title("monday/day.csv, tuesday/day.csv, step.txt (43 points)");
+}
+
+TEST(Trend_Display, The_Window_Opens_Within_A_Screen_Scaled_Twice)
+{
+    const std::string folder = Fresh_Folder("scaled_twice");
+    Write_File(fs::path(folder) / "step.txt", Step_Text());
+    setenv("QT_SCALE_FACTOR", "2", 1);
+    Trend_Run run({"step.txt"}, folder);
+    unsetenv("QT_SCALE_FACTOR");
+    const Window_Id window = run.Wait_For_Title("step.txt (21 points)");
+    const Screen_Rect screen = Screen_Size();
+    const Screen_Rect frame = Settled_Geometry(window);
+    EXPECT_LE(frame.width, screen.width) << "the window is wider than the screen";
+    EXPECT_LE(frame.height, screen.height) << "the window is taller than the screen";
+}
+
+TEST(Trend_Export, The_Data_Export_Proposes_A_Name_It_Takes)
+{
+    const std::string folder = Fresh_Folder("free_name");
+    Write_File(fs::path(folder) / "day.csv", Step_Text());
+    Trend_Run run({"day.csv"}, folder);
+    const Window_Id window = run.Wait_For_Title("day.csv (21 points)");
+    Focus(window);
+    Press_Keys("ctrl+shift+s");
+    const auto dialog = Wait_For_Title(run.Pid(), "Export Visible Span as CSV" + Title_End, 20s);
+    ASSERT_TRUE(dialog);
+    Focus(*dialog);
+    Press_Keys("Return");
+    const fs::path proposed = fs::path(folder) / "day-2.csv";
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!fs::exists(proposed)) {
+        ASSERT_TRUE(Titled_Windows(run.Pid(), "oscarel-trend" + Title_End).empty()) << "the proposed name was refused";
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no " << proposed << " written";
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_EQ(File_Bytes(fs::path(folder) / "day.csv"), Step_Text());
+}
+
 // The first bytes of a file, to tell a PNG from an SVG.
 std::string File_Start(const fs::path& path)
 {
