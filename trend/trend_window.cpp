@@ -107,6 +107,7 @@ void Trend_Window::Build_Layout()
     hover_label_ = new QLabel(this);
     statusBar()->addWidget(hover_label_, 1);
     readout_label_ = new QLabel(this);
+    readout_label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     statusBar()->addWidget(readout_label_, 1);
     skipped_label_ = new QLabel(this);
     // What it says about the files may be copied into a note or a report.
@@ -497,8 +498,12 @@ void Trend_Window::Update_Readout()
             }
             return best_value;
         };
-        parts << QString::fromStdString(Cursor_Text(*a, *b, value_at(*a), value_at(*b),
-                                                    points.Stats(std::min(*a, *b), std::max(*a, *b)), quantity));
+        std::int64_t forward = 0;
+        for (const auto& step : (*shown)->File().Clocks_Forward())
+            if (step.from_ms >= std::min(*a, *b) && step.to_ms <= std::max(*a, *b))
+                forward += step.forward_ms;
+        parts << QString::fromStdString(Cursor_Text(
+            *a, *b, value_at(*a), value_at(*b), points.Stats(std::min(*a, *b), std::max(*a, *b)), quantity, forward));
     }
     readout_label_->setText(parts.join(QStringLiteral("   ")));
 }
@@ -542,6 +547,13 @@ void Trend_Window::Update_Title_And_Status()
         if (trace->File().Missing() && !trace->File().Never_Opened())
             skipped << trace->Name() +
                     QStringLiteral(": the file is gone (deleted or renamed); its readings stay shown");
+    for (const auto& trace : traces_) {
+        const auto& steps = trace->File().Clocks_Forward();
+        if (!steps.empty())
+            skipped << trace->Name() + QStringLiteral(": ") +
+                    QString::fromStdString(Clock_Forward_Text(steps.size(), steps.front().line, steps.front().from_ms,
+                                                              steps.front().to_ms, steps.front().forward_ms));
+    }
     for (const auto& trace : traces_) {
         const Series& points = trace->Points();
         if (points.Runs() < 2)

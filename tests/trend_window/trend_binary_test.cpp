@@ -963,6 +963,25 @@ TEST(Trend_Logged, A_Rotated_Log_Keeps_What_Was_Read_And_Goes_On_In_The_New_File
     EXPECT_EQ(said.find("skipped"), std::string::npos) << said;
 }
 
+// Readings a second apart across the start of summer time in Berlin: the
+// clock goes from 01:59:59 to 03:00:00 on 29 March 2026.
+TEST(Trend_Logged, The_Start_Of_Summer_Time_Is_Said_And_Is_No_Pause)
+{
+    const std::string folder = Fresh_Folder("summer_time");
+    std::string text;
+    const std::int64_t start = Civil_Ms(Local_Time{2026, 3, 29, 1, 59, 52, 0});
+    for (int second = 0; second < 16; ++second)
+        text += Data_Text(start + second * 1000 + (second >= 8 ? 3'600'000 : 0), 1.0 + second * 0.01);
+    Write_File(fs::path(folder) / "spring.txt", text);
+    setenv("TZ", "Europe/Berlin", 1);
+    Trend_Run run({"spring.txt"}, folder);
+    unsetenv("TZ");
+    const Window_Id window = run.Wait_For_Title("spring.txt (16 points)");
+    Wait_For_Status(window,
+                    "spring.txt: summer time begins at line 9: the clock moves forward 01:00:00.000 from "
+                    "29-3-26 01:59:59 to 29-3-26 03:00:00, 1.000 s apart");
+}
+
 TEST(Trend_Logged, Bad_Lines_Arriving_In_A_Followed_File_Are_Counted_As_They_Come)
 {
     Step_Shown shown("bad_lines_followed");

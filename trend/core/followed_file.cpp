@@ -10,6 +10,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "trend/core/clock_change.h"
 #include "trend/core/file_error.h"
 #include "trend/core/jsonl_line.h"
 #include "trend/core/line_splitter.h"
@@ -39,9 +40,11 @@ struct Followed_File::State {
     Line_Splitter splitter;
     std::string witness;  // the file's bytes just before `offset`
     std::size_t first_line_back = 0;
-    bool stream = false;   // a pipe or the standard input: read as it comes, never again from the start
-    bool missing = false;  // the path named no file at the last poll
-    int rotated_to = -1;   // the new file at the path, once the old one has been read to its end
+    std::vector<Followed_File::Clock_Forward> clocks_forward;
+    std::int64_t last_time = 0;  // of the last reading put in a series
+    bool stream = false;         // a pipe or the standard input: read as it comes, never again from the start
+    bool missing = false;        // the path named no file at the last poll
+    int rotated_to = -1;         // the new file at the path, once the old one has been read to its end
     std::size_t rotations = 0;
     bool ended = false;  // a stream whose writer has ended, with nothing since
 
@@ -81,6 +84,7 @@ struct Followed_File::State {
         splitter = Line_Splitter();
         witness.clear();
         first_line_back = 0;
+        clocks_forward.clear();
     }
 
     // Opens the path when nothing is open or when the path now names another
@@ -302,6 +306,13 @@ Followed_File::Appended Followed_File::Poll_Into(Series& series, Quantity quanti
                 line = other;
             }
             const std::size_t runs = series.Runs();
+            // A step of a quarter of an hour or more is rare: only it is looked into.
+            if (series.Size() > 0 && line->time_ms - state_->last_time >= 15 * 60 * 1000) {
+                const std::int64_t before = state_->last_time;
+                if (const std::int64_t forward = Clock_Forward_Between(before, line->time_ms); forward > 0)
+                    state_->clocks_forward.push_back({state_->splitter.Lines(), before, line->time_ms, forward});
+            }
+            state_->last_time = line->time_ms;
             series.Append(*line, quantity);
             if (series.Runs() > runs && runs > 0 && state_->first_line_back == 0)
                 state_->first_line_back = state_->splitter.Lines();
@@ -319,6 +330,11 @@ std::size_t Followed_File::Skipped() const
 std::size_t Followed_File::First_Skipped_Line() const
 {
     return state_->splitter.First_Skipped_Line();
+}
+
+const std::vector<Followed_File::Clock_Forward>& Followed_File::Clocks_Forward() const
+{
+    return state_->clocks_forward;
 }
 
 std::size_t Followed_File::Rotations() const

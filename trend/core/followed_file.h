@@ -58,6 +58,14 @@ public:
     // A pipe or the standard input whose writer has ended: nothing more
     // comes (until another writer opens a named pipe).
     bool Ended() const;
+    // Where the local clock moved forward between two readings (the start
+    // of summer time), since the last restart: the line after the step, the
+    // two times written, and how far the clock moved.
+    struct Clock_Forward {
+        std::size_t line;
+        std::int64_t from_ms, to_ms, forward_ms;
+    };
+    const std::vector<Clock_Forward>& Clocks_Forward() const;
     // How often the file was moved away and continued in a new one.
     std::size_t Rotations() const;
     // No file has been there yet: the path is awaited.
