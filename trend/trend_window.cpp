@@ -36,7 +36,7 @@ constexpr int Poll_Interval_Ms = 250;
 
 constexpr Quantity Quantities[] = {Quantity::Volts, Quantity::dBV, Quantity::dBm, Quantity::dBr};
 
-const QString Data_Files_Filter = QStringLiteral("Data files (*.txt *.csv);;All files (*)");
+const QString Data_Files_Filter = QStringLiteral("Data files (*.txt *.csv *.jsonl);;All files (*)");
 
 }  // namespace
 
