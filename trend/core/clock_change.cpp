@@ -7,9 +7,6 @@
 
 namespace {
 
-// No zone moves its clock by less than this.
-constexpr std::int64_t Least_Clock_Change_Ms = 15 * Ms_Per_Minute;
-
 // The zone's offset from UTC at a civil time the clock showed, in ms.
 std::optional<std::int64_t> Zone_Offset_Ms(std::int64_t civil_ms)
 {

@@ -7,6 +7,9 @@
 // two readings a few seconds apart are written an hour or so apart. Knowing
 // the zone's rules, that step is told from a pause in the logging.
 
+// No zone moves its clock by less than this: a smaller step is never one.
+inline constexpr std::int64_t Least_Clock_Change_Ms = std::int64_t{15} * 60 * 1000;
+
 // How far the local clock moved forward between the civil times `from_ms`
 // and `to_ms` (from_ms < to_ms, both times that the clock showed): the
 // growth of the zone's offset from UTC, when the step between them spans it;

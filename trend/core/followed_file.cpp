@@ -306,8 +306,8 @@ Followed_File::Appended Followed_File::Poll_Into(Series& series, Quantity quanti
                 line = other;
             }
             const std::size_t runs = series.Runs();
-            // A step of a quarter of an hour or more is rare: only it is looked into.
-            if (series.Size() > 0 && line->time_ms - state_->last_time >= 15 * 60 * 1000) {
+            // A step as long as a change of the clock is rare: only it is looked into.
+            if (series.Size() > 0 && line->time_ms - state_->last_time >= Least_Clock_Change_Ms) {
                 const std::int64_t before = state_->last_time;
                 if (const std::int64_t forward = Clock_Forward_Between(before, line->time_ms); forward > 0)
                     state_->clocks_forward.push_back({state_->splitter.Lines(), before, line->time_ms, forward});
