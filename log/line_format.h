@@ -19,9 +19,6 @@
 std::string Format_Log_Line(Line_Format format, const Readouts& readouts, const Readout_Inputs& inputs,
                             const Local_Time& now);
 
-// The csv line naming the fields (--header), line end included.
-extern const std::string Csv_Header;
-
 // "2025-12-14T09:05:07.123+01:00"
 std::string Iso_8601_Time(const Local_Time& t);
 

@@ -3,7 +3,7 @@
 #include <ctime>
 #include <optional>
 
-#include "trend/core/civil_time.h"
+#include "output/core/date_time.h"
 
 namespace {
 

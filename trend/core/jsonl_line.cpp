@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "output/core/output_record.h"
-#include "trend/core/civil_time.h"
+#include "output/core/data_line.h"
+#include "output/core/date_time.h"
 
 namespace {
 
@@ -312,5 +312,5 @@ Logged_Line Read_Other_Logged_Line(std::string_view text, std::optional<Quantity
             return Logged_Line::Reading;
         }
     }
-    return text == Output_Record_Header ? Logged_Line::Header : Logged_Line::Unknown;
+    return text == Data_Line_Header ? Logged_Line::Header : Logged_Line::Unknown;
 }

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "trend/core/data_line.h"
+#include "output/core/data_line.h"
 
 // A line of the JSON lines oscarel-log writes (--format jsonl), one object:
 //   {"time":"2025-12-14T09:05:07.123+01:00","volts":0.12346,"dBV":-18.17,
