@@ -692,23 +692,33 @@ TEST(Trend_Display, Lines_Piped_Into_The_Standard_Input_Show_As_They_Come)
     run.Wait_For_Title("standard input (21 points)");
 }
 
+// Presses the export's keys, takes the name its dialog proposes as it is,
+// and waits for that file; no refusal may come meanwhile.
+void Export_Under_Proposed_Name(const Trend_Run& run, Window_Id window, const std::string& keys,
+                                const std::string& dialog_title, const fs::path& proposed)
+{
+    Focus(window);
+    Press_Keys(keys);
+    const auto dialog = Wait_For_Title(run.Pid(), dialog_title + Title_End, 20s);
+    ASSERT_TRUE(dialog) << "no dialog \"" << dialog_title << "\" after " << keys;
+    Focus(*dialog);
+    Press_Keys("Return");
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!fs::exists(proposed)) {
+        ASSERT_TRUE(Titled_Windows(run.Pid(), "oscarel-trend" + Title_End).empty()) << "the proposed name was refused";
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no " << proposed << " written";
+        std::this_thread::sleep_for(50ms);
+    }
+}
+
 TEST(Trend_Export, A_Name_Is_Proposed_And_An_Extension_Added)
 {
     Step_Shown shown("export_names");
     auto& [folder, run, window] = shown;
     // The proposal taken as it is: the data file's name, as a picture.
-    Focus(window);
-    Press_Keys("ctrl+e");
-    const auto dialog = Wait_For_Title(run.Pid(), "Export Plot as PNG" + Title_End, 20s);
-    ASSERT_TRUE(dialog);
-    Focus(*dialog);
-    Press_Keys("Return");
     const fs::path proposed = fs::path(folder) / "step.png";
+    Export_Under_Proposed_Name(run, window, "ctrl+e", "Export Plot as PNG", proposed);
     const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (!fs::exists(proposed)) {
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no " << proposed << " written";
-        std::this_thread::sleep_for(50ms);
-    }
     // A name typed without an extension.
     Focus(window);
     Press_Keys("ctrl+shift+e");
@@ -1076,19 +1086,8 @@ TEST(Trend_Export, The_Data_Export_Proposes_A_Name_It_Takes)
     Write_File(fs::path(folder) / "day.csv", Step_Text());
     Trend_Run run({"day.csv"}, folder);
     const Window_Id window = run.Wait_For_Title("day.csv (21 points)");
-    Focus(window);
-    Press_Keys("ctrl+shift+s");
-    const auto dialog = Wait_For_Title(run.Pid(), "Export Visible Span as CSV" + Title_End, 20s);
-    ASSERT_TRUE(dialog);
-    Focus(*dialog);
-    Press_Keys("Return");
-    const fs::path proposed = fs::path(folder) / "day-2.csv";
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (!fs::exists(proposed)) {
-        ASSERT_TRUE(Titled_Windows(run.Pid(), "oscarel-trend" + Title_End).empty()) << "the proposed name was refused";
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no " << proposed << " written";
-        std::this_thread::sleep_for(50ms);
-    }
+    Export_Under_Proposed_Name(run, window, "ctrl+shift+s", "Export Visible Span as CSV",
+                               fs::path(folder) / "day-2.csv");
     EXPECT_EQ(File_Bytes(fs::path(folder) / "day.csv"), Step_Text());
 }
 

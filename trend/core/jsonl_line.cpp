@@ -225,8 +225,15 @@ std::optional<Data_Line> Parse_Jsonl_Line(std::string_view text, std::optional<Q
     int volts_decimals = -2;  // -2: no number, -1: a number with an exponent
     enum : unsigned { Time = 1, Volts = 2, DBV = 4, DBm = 8, DBr = 16, Count = 32, Range = 64, All = 127 };
     unsigned seen = 0;
-    const std::pair<std::string_view, Quantity> values[] = {
-        {"volts", Quantity::Volts}, {"dBV", Quantity::dBV}, {"dBm", Quantity::dBm}, {"dBr", Quantity::dBr}};
+    struct Value_Member {
+        std::string_view key;
+        Quantity quantity;
+        double* value;
+    };
+    const Value_Member values[] = {{"volts", Quantity::Volts, &line.volts},
+                                   {"dBV", Quantity::dBV, &line.dbv},
+                                   {"dBm", Quantity::dBm, &line.dbm},
+                                   {"dBr", Quantity::dBr, &line.dbr}};
     if (!cursor.Take('}')) {
         do {
             std::string_view key;
@@ -246,34 +253,20 @@ std::optional<Data_Line> Parse_Jsonl_Line(std::string_view text, std::optional<Q
                 member = key == "count" ? Count : Range;
             } else {
                 for (std::size_t i = 0; i < 4; ++i) {
-                    if (key != values[i].first)
+                    if (key != values[i].key)
                         continue;
                     member = 2u << i;
-                    const Quantity quantity = values[i].second;
                     double value = std::numeric_limits<double>::quiet_NaN();
                     Json_Cursor::Number number;
-                    if (cursor.Word("null")) {
-                    } else if (!cursor.Json_Number(number) || !Double_Of(number, value)) {
-                        return std::nullopt;
-                    } else if (quantity == Quantity::Volts) {
-                        volts_decimals = number.fraction_digits;
+                    // null: a value the readouts could give no number.
+                    if (!cursor.Word("null")) {
+                        if (!cursor.Json_Number(number) || !Double_Of(number, value))
+                            return std::nullopt;
+                        if (values[i].quantity == Quantity::Volts)
+                            volts_decimals = number.fraction_digits;
                     }
-                    if (!only || *only == quantity) {
-                        switch (quantity) {
-                        case Quantity::Volts:
-                            line.volts = value;
-                            break;
-                        case Quantity::dBV:
-                            line.dbv = value;
-                            break;
-                        case Quantity::dBm:
-                            line.dbm = value;
-                            break;
-                        case Quantity::dBr:
-                            line.dbr = value;
-                            break;
-                        }
-                    }
+                    if (!only || *only == values[i].quantity)
+                        *values[i].value = value;
                 }
                 if (member == 0 && !cursor.Skip_Value())
                     return std::nullopt;
