@@ -975,7 +975,7 @@ TEST(Trend_Logged, A_Rotated_Log_Keeps_What_Was_Read_And_Goes_On_In_The_New_File
 
 // Readings a second apart across the start of summer time in Berlin: the
 // clock goes from 01:59:59 to 03:00:00 on 29 March 2026.
-TEST(Trend_Logged, The_Start_Of_Summer_Time_Is_Said_And_Is_No_Pause)
+TEST(Trend_Logged, The_Start_Of_Summer_Time_Is_Said)
 {
     const std::string folder = Fresh_Folder("summer_time");
     std::string text;

@@ -296,8 +296,11 @@ Followed_File::Appended Followed_File::Poll_Into(Series& series, Quantity quanti
     appended.restarted = state_->Poll(
         path_, [&] { series.Clear(); },
         [&](std::string_view text) {
-            // The data line first, as quickly as it is read alone: a big file holds nothing else.
-            std::optional<Data_Line> line = Parse_Data_Line(text, quantity);
+            // The data line first, as quickly as it is read alone: a big file
+            // holds nothing else, or only JSON lines, which begin with "{".
+            std::optional<Data_Line> line;
+            if (text.empty() || text.front() != '{')
+                line = Parse_Data_Line(text, quantity);
             if (!line) {
                 Data_Line other;
                 const Logged_Line kind = Read_Other_Logged_Line(text, quantity, other);

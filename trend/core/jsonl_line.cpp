@@ -214,6 +214,36 @@ bool Int32_Of(const Json_Cursor::Number& number, std::int32_t& value)
     return true;
 }
 
+// The members the viewer reads, each a bit of those seen.
+enum Member : unsigned {
+    Time = 1,
+    Volts = 2,
+    DBV = 4,
+    DBm = 8,
+    DBr = 16,
+    Count = 32,
+    Range = 64,
+    All = 127,
+    Other = 0
+};
+
+// Told apart by length first: every line names ten members.
+Member Member_Of(std::string_view key)
+{
+    switch (key.size()) {
+    case 3:
+        if (key[0] == 'd' && key[1] == 'B')
+            return key[2] == 'V' ? DBV : key[2] == 'm' ? DBm : key[2] == 'r' ? DBr : Other;
+        return Other;
+    case 4:
+        return key == "time" ? Time : Other;
+    case 5:
+        return key == "volts" ? Volts : key == "count" ? Count : key == "range" ? Range : Other;
+    default:
+        return Other;
+    }
+}
+
 }  // namespace
 
 std::optional<Data_Line> Parse_Jsonl_Line(std::string_view text, std::optional<Quantity> only)
@@ -223,52 +253,55 @@ std::optional<Data_Line> Parse_Jsonl_Line(std::string_view text, std::optional<Q
         return std::nullopt;
     Data_Line line;
     int volts_decimals = -2;  // -2: no number, -1: a number with an exponent
-    enum : unsigned { Time = 1, Volts = 2, DBV = 4, DBm = 8, DBr = 16, Count = 32, Range = 64, All = 127 };
     unsigned seen = 0;
-    struct Value_Member {
-        std::string_view key;
-        Quantity quantity;
-        double* value;
-    };
-    const Value_Member values[] = {{"volts", Quantity::Volts, &line.volts},
-                                   {"dBV", Quantity::dBV, &line.dbv},
-                                   {"dBm", Quantity::dBm, &line.dbm},
-                                   {"dBr", Quantity::dBr, &line.dbr}};
     if (!cursor.Take('}')) {
         do {
             std::string_view key;
             if (!cursor.String(key) || !cursor.Take(':'))
                 return std::nullopt;
-            unsigned member = 0;
-            if (key == "time") {
+            const Member member = Member_Of(key);
+            switch (member) {
+            case Time: {
                 std::string_view time;
                 if (!cursor.String(time) || !Iso_Time(time, line.time_ms))
                     return std::nullopt;
-                member = Time;
-            } else if (key == "count" || key == "range") {
+                break;
+            }
+            case Count:
+            case Range: {
                 Json_Cursor::Number number;
-                std::int32_t& value = key == "count" ? line.count : line.range;
-                if (!cursor.Json_Number(number) || !Int32_Of(number, value))
+                if (!cursor.Json_Number(number) || !Int32_Of(number, member == Count ? line.count : line.range))
                     return std::nullopt;
-                member = key == "count" ? Count : Range;
-            } else {
-                for (std::size_t i = 0; i < 4; ++i) {
-                    if (key != values[i].key)
-                        continue;
-                    member = 2u << i;
-                    double value = std::numeric_limits<double>::quiet_NaN();
-                    Json_Cursor::Number number;
-                    // null: a value the readouts could give no number.
-                    if (!cursor.Word("null")) {
-                        if (!cursor.Json_Number(number) || !Double_Of(number, value))
-                            return std::nullopt;
-                        if (values[i].quantity == Quantity::Volts)
-                            volts_decimals = number.fraction_digits;
-                    }
-                    if (!only || *only == values[i].quantity)
-                        *values[i].value = value;
+                break;
+            }
+            case Volts:
+            case DBV:
+            case DBm:
+            case DBr: {
+                const Quantity quantity = member == Volts ? Quantity::Volts
+                    : member == DBV                       ? Quantity::dBV
+                    : member == DBm                       ? Quantity::dBm
+                                                          : Quantity::dBr;
+                // Only the value asked for is converted; the others are checked.
+                const bool wanted = !only || *only == quantity;
+                double value = std::numeric_limits<double>::quiet_NaN();
+                Json_Cursor::Number number;
+                // null: a value the readouts could give no number.
+                if (!cursor.Word("null")) {
+                    if (!cursor.Json_Number(number) || (wanted && !Double_Of(number, value)))
+                        return std::nullopt;
+                    if (member == Volts)
+                        volts_decimals = number.fraction_digits;
                 }
-                if (member == 0 && !cursor.Skip_Value())
+                if (wanted)
+                    (member == Volts     ? line.volts
+                         : member == DBV ? line.dbv
+                         : member == DBm ? line.dbm
+                                         : line.dbr) = value;
+                break;
+            }
+            default:
+                if (!cursor.Skip_Value())
                     return std::nullopt;
             }
             if ((seen & member) != 0)
