@@ -214,18 +214,13 @@ bool Int32_Of(const Json_Cursor::Number& number, std::int32_t& value)
     return true;
 }
 
-// The members the viewer reads, each a bit of those seen.
-enum Member : unsigned {
-    Time = 1,
-    Volts = 2,
-    DBV = 4,
-    DBm = 8,
-    DBr = 16,
-    Count = 32,
-    Range = 64,
-    All = 127,
-    Other = 0
-};
+// The members the viewer reads; each is a bit of the set of those seen.
+enum Member : unsigned { Other, Time, Volts, DBV, DBm, DBr, Count, Range };
+constexpr unsigned Bit(Member member)
+{
+    return member == Other ? 0u : 1u << member;
+}
+constexpr unsigned All_Members = Bit(Time) | Bit(Volts) | Bit(DBV) | Bit(DBm) | Bit(DBr) | Bit(Count) | Bit(Range);
 
 // Told apart by length first: every line names ten members.
 Member Member_Of(std::string_view key)
@@ -304,14 +299,14 @@ std::optional<Data_Line> Parse_Jsonl_Line(std::string_view text, std::optional<Q
                 if (!cursor.Skip_Value())
                     return std::nullopt;
             }
-            if ((seen & member) != 0)
+            if ((seen & Bit(member)) != 0)
                 return std::nullopt;
-            seen |= member;
+            seen |= Bit(member);
         } while (cursor.Take(','));
         if (!cursor.Take('}'))
             return std::nullopt;
     }
-    if (!cursor.At_End() || seen != All)
+    if (!cursor.At_End() || seen != All_Members)
         return std::nullopt;
     // The decimals the readout gave the volts, as the data line keeps them.
     if (volts_decimals >= 0 && volts_decimals <= 8)
