@@ -232,8 +232,9 @@ TEST(Data_Line, RejectsWhatTheMeterProgramNeverWrites)
         "0.12346,-18.17,-5.16,-5.16,19753,3,0-12-25 09:05:07",
         "0.12346,-18.17,-5.16,-5.16,19753,3,14-13-25 09:05:07",
         "0.12346,-18.17,-5.16,-5.16,19753,3,14-0-25 09:05:07",
-        "0.12346,-18.17,-5.16,-5.16,19753,3,04-12-25 09:05:07",  // day with a leading zero
-        "0.12346,-18.17,-5.16,-5.16,19753,3,4-02-25 09:05:07",
+        "0.12346,-18.17,-5.16,-5.16,19753,3,00-12-25 09:05:07",
+        "0.12346,-18.17,-5.16,-5.16,19753,3,4-00-25 09:05:07",
+        "0.12346,-18.17,-5.16,-5.16,19753,3,004-12-25 09:05:07",
         "0.12346,-18.17,-5.16,-5.16,19753,3,14-12-2025 09:05:07",  // four-digit year
         "0.12346,-18.17,-5.16,-5.16,19753,3,14-12-5 09:05:07",
         "0.12346,-18.17,-5.16,-5.16,19753,3,14.12.25 09:05:07",
@@ -243,13 +244,35 @@ TEST(Data_Line, RejectsWhatTheMeterProgramNeverWrites)
         "0.12346,-18.17,-5.16,-5.16,19753,3,14-12-25 09:05:60",
         "0.12346,-18.17,-5.16,-5.16,19753,3,14-12-25 09:05",
         "0.12346,-18.17,-5.16,-5.16,19753,3,14-12-25 09:05:07.5",
-        "0.12346,-18.17,-5.16,-5.16,19753,3,14-12-25 00:00:00",  // midnight is the date alone
         "0.12346,-18.17,-5.16,-5.16,19753,3,14-12-25 ",
         "0.12346;-18.17;-5.16;-5.16;19753;3;14-12-25 09:05:07",
         "Volts,dBV,dBm,dBr,Count,Range,Date",
     };
     for (const char* text : bad)
         EXPECT_FALSE(Parse_Data_Line(text).has_value()) << '"' << text << '"';
+}
+
+// A spreadsheet pads the day and the month; another logger writes midnight
+// with its time. Both readings, the careful and the quick, take them.
+TEST(Data_Line, ReadsTheDatesOthersWrite)
+{
+    const std::pair<const char*, std::int64_t> cases[] = {
+        {"05-01-26 09:05:08", Ms(2026, 1, 5, 9, 5, 8)}, {"5-01-26 09:05:08", Ms(2026, 1, 5, 9, 5, 8)},
+        {"05-1-26 09:05:08", Ms(2026, 1, 5, 9, 5, 8)},  {"05-01-26", Ms(2026, 1, 5)},
+        {"14-12-25 00:00:00", Ms(2025, 12, 14)},        {"09-09-09 00:00:00", Ms(2009, 9, 9)},
+    };
+    for (const auto& [date_time, time_ms] : cases) {
+        const std::string text = std::string("0.12346,-18.17,-5.16,-5.16,19753,3,") + date_time;
+        const auto all = Parse_Data_Line(text);
+        ASSERT_TRUE(all.has_value()) << text;
+        EXPECT_EQ(all->time_ms, time_ms) << text;
+        // Twice: the second time the date is the one read last.
+        for (int twice = 0; twice < 2; ++twice) {
+            const auto one = Parse_Data_Line(text, Quantity::Volts);
+            ASSERT_TRUE(one.has_value()) << text;
+            EXPECT_EQ(one->time_ms, time_ms) << text;
+        }
+    }
 }
 
 TEST(Data_Line, FormatThenParseGivesTheSameLine)

@@ -98,7 +98,7 @@ int main(int argc, char* argv[])
         QTimer::singleShot(0, &window, [&window] {
             const QStringList chosen =
                 QFileDialog::getOpenFileNames(&window, QStringLiteral("Open Data Files"), QString(),
-                                              QStringLiteral("Data files (*.txt *.csv);;All files (*)"));
+                                              QStringLiteral("Data files (*.txt *.csv *.jsonl);;All files (*)"));
             if (!chosen.isEmpty())
                 Run_Guarded([&] { window.Open_Files(Encoded_Paths(chosen)); });
         });

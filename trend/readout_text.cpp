@@ -102,10 +102,20 @@ std::string Pointer_Text(double time_ms, double value, Quantity quantity)
 }
 
 std::string Cursor_Text(std::int64_t a_ms, std::int64_t b_ms, double value_a, double value_b,
-                        const Series::Statistics& between, Quantity quantity)
+                        const Series::Statistics& between, Quantity quantity, std::int64_t clock_forward_ms)
 {
-    return "A\u2192B  \u0394t " + Duration_Text(b_ms - a_ms) + "  \u0394 " +
-        Computed_Text(value_b - value_a, quantity) + "  between: " + Statistics_Text(between, quantity);
+    const std::int64_t passed = b_ms >= a_ms ? b_ms - a_ms - clock_forward_ms : b_ms - a_ms + clock_forward_ms;
+    return "A\u2192B  \u0394t " + Duration_Text(passed) + "  \u0394 " + Computed_Text(value_b - value_a, quantity) +
+        "  between: " + Statistics_Text(between, quantity);
+}
+
+std::string Clock_Forward_Text(std::size_t steps, std::size_t line, std::int64_t from_ms, std::int64_t to_ms,
+                               std::int64_t forward_ms)
+{
+    return "summer time begins at line " + std::to_string(line) + ": the clock moves forward " +
+        Duration_Text(forward_ms) + " from " + Format_Record_Date_Time(Civil_Of_Ms(from_ms)) + " to " +
+        Format_Record_Date_Time(Civil_Of_Ms(to_ms)) + ", " + Duration_Text(to_ms - from_ms - forward_ms) + " apart" +
+        (steps > 1 ? "; " + std::to_string(steps) + " times in all" : "");
 }
 
 std::string Time_Back_Text(std::size_t steps, std::size_t line, std::int64_t from_ms, std::int64_t to_ms)

@@ -40,9 +40,16 @@ std::string Duration_Text(std::int64_t ms);
 std::string Pointer_Text(double time_ms, double value, Quantity quantity);
 
 // Between the cursors A and B: "A→B  Δt 00:05:03.200  ΔVolts 1.23400 mV  " and
-// the statistics of the readings between them.
+// the statistics of the readings between them. Δt is the time that passed:
+// `clock_forward_ms`, how far the clock moved forward between them (the
+// start of summer time), is not part of it.
 std::string Cursor_Text(std::int64_t a_ms, std::int64_t b_ms, double value_a, double value_b,
-                        const Series::Statistics& between, Quantity quantity);
+                        const Series::Statistics& between, Quantity quantity, std::int64_t clock_forward_ms = 0);
+
+// "summer time begins at line 12: the clock moves forward 1 h from 29-3-26
+// 01:59:59 to 29-3-26 03:00:00, 1.000 s apart"
+std::string Clock_Forward_Text(std::size_t steps, std::size_t line, std::int64_t from_ms, std::int64_t to_ms,
+                               std::int64_t forward_ms);
 
 // Where a file's time first steps back, from which time to which, and how
 // often it does in all.

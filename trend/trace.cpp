@@ -14,14 +14,21 @@ Trace::Trace(const std::string& path, Quantity quantity, QColor colour)
 bool Trace::Poll()
 {
     const bool missing_before = file_.Missing();
+    const std::size_t skipped_before = file_.Skipped();
+    const bool ended_before = file_.Ended();
+    const std::size_t rotations_before = file_.Rotations();
     const Followed_File::Appended appended = file_.Poll_Into(points_, quantity_);
-    return appended.restarted || appended.lines > 0 || file_.Missing() != missing_before;
+    // Lines skipped are news too: a file that only gets bad ones says so.
+    return appended.restarted || appended.lines > 0 || file_.Missing() != missing_before ||
+        file_.Skipped() != skipped_before || file_.Ended() != ended_before || file_.Rotations() != rotations_before;
 }
 
 QString Trace::Name() const
 {
     if (file_.Path() == Standard_Input)
         return QStringLiteral("standard input");
+    if (!name_.isEmpty())
+        return name_;
     // A name that is not UTF-8 is shown with a mark for each byte it cannot show.
     return QFileInfo(QString::fromStdString(file_.Path())).fileName();
 }

@@ -30,7 +30,10 @@ public:
     // A trace hidden (by a click on its legend entry) is not drawn, fitted or pointed at.
     bool Shown() const { return shown_; }
     void Set_Shown(bool shown) { shown_ = shown; }
+    // The file's name, or the longer one the window gives it to tell it
+    // from another file of the same name.
     QString Name() const;
+    void Set_Name(const QString& name) { name_ = name; }
 
     // Times of the first and last point, nothing when there is none.
     std::optional<std::int64_t> First_Time() const;
@@ -41,6 +44,7 @@ private:
     Quantity quantity_;
     QColor colour_;
     bool shown_ = true;
+    QString name_;
     Series points_;
 };
 

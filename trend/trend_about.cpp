@@ -3,9 +3,10 @@
 QString Usage_Text()
 {
     return QStringLiteral("Usage: oscarel-trend [FILE...]\n"
-                          "Plots the readings of Oscarel data files against their date-time and follows\n"
-                          "the files as they grow. Without FILE it opens ./Results.txt, or asks for a\n"
-                          "file when there is none. FILE - reads the standard input as its lines come:\n"
+                          "Plots the readings of Oscarel data files, and of oscarel-log's csv and JSON\n"
+                          "lines, against their date-time and follows the files as they grow. Without\n"
+                          "FILE it opens ./Results.txt, or asks for a file when there is none. FILE -\n"
+                          "reads the standard input as its lines come:\n"
                           "  oscarel-log ... | oscarel-trend -\n"
                           "\n"
                           "  -h, --help     show this help and end\n"

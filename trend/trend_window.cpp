@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QTimer>
@@ -21,6 +22,7 @@
 
 #include "app/error_guard.h"
 #include "trend/core/export_target.h"
+#include "trend/core/shown_names.h"
 #include "trend/plot_export.h"
 #include "trend/plot_widget.h"
 #include "trend/readout_text.h"
@@ -34,7 +36,7 @@ constexpr int Poll_Interval_Ms = 250;
 
 constexpr Quantity Quantities[] = {Quantity::Volts, Quantity::dBV, Quantity::dBm, Quantity::dBr};
 
-const QString Data_Files_Filter = QStringLiteral("Data files (*.txt *.csv);;All files (*)");
+const QString Data_Files_Filter = QStringLiteral("Data files (*.txt *.csv *.jsonl);;All files (*)");
 
 }  // namespace
 
@@ -50,8 +52,13 @@ Trend_Window::Trend_Window(Trend_Settings settings) : settings_(std::move(settin
 {
     Build_Layout();
     Build_Menus();
-    if (!restoreGeometry(settings_.geometry))
-        resize(960, 600);
+    if (!restoreGeometry(settings_.geometry)) {
+        // Within the screen, however large the desktop scales it.
+        QSize size(960, 600);
+        if (const QScreen* shown_on = screen())
+            size = size.boundedTo(shown_on->availableGeometry().size() * 9 / 10);
+        resize(size);
+    }
     poll_timer_ = new QTimer(this);
     Connect_Guarded(poll_timer_, &QTimer::timeout, this, [this] { Poll_Files(); });
     poll_timer_->start(Poll_Interval_Ms);
@@ -100,8 +107,11 @@ void Trend_Window::Build_Layout()
     hover_label_ = new QLabel(this);
     statusBar()->addWidget(hover_label_, 1);
     readout_label_ = new QLabel(this);
+    readout_label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     statusBar()->addWidget(readout_label_, 1);
     skipped_label_ = new QLabel(this);
+    // What it says about the files may be copied into a note or a report.
+    skipped_label_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     statusBar()->addPermanentWidget(skipped_label_);
 
     connect(plot_, &Plot_Widget::Hover_Text_Changed, hover_label_, &QLabel::setText);
@@ -293,6 +303,13 @@ void Trend_Window::Add_Read_Files(Read_Files read)
         Show_Error_Message("Error! " + error);
     for (auto& trace : read.traces)
         traces_.push_back(std::move(trace));
+    // Two files of one name from two folders are told apart by their folders.
+    std::vector<std::string> paths;
+    for (const auto& trace : traces_)
+        paths.push_back(trace->File().Path());
+    const std::vector<std::string> names = Distinguishing_Names(paths);
+    for (std::size_t i = 0; i < traces_.size(); ++i)
+        traces_[i]->Set_Name(QString::fromStdString(names[i]));
     if (!read.opened.empty()) {
         // A name the desktop's strings cannot hold is not kept: it could not
         // be opened again from the list.
@@ -360,7 +377,13 @@ QString Trend_Window::Proposed_Export_Name(const QString& suffix) const
     if (traces_.empty() || traces_.front()->File().Path() == Standard_Input)
         return QStringLiteral("plot.") + suffix;
     const QFileInfo first(QString::fromStdString(traces_.front()->File().Path()));
-    return first.dir().filePath(first.completeBaseName() + QStringLiteral(".") + suffix);
+    // A name that is free: not the data file shown (day.csv exported as csv),
+    // nor a file there already.
+    QString name = first.dir().filePath(first.completeBaseName() + QStringLiteral(".") + suffix);
+    for (int n = 2; QFileInfo::exists(name) && n < 1000; ++n)
+        name = first.dir().filePath(first.completeBaseName() + QStringLiteral("-") + QString::number(n) +
+                                    QStringLiteral(".") + suffix);
+    return name;
 }
 
 QString Trend_Window::Ask_Export_Path(const QString& title, const QString& filter, const QString& suffix)
@@ -372,25 +395,39 @@ QString Trend_Window::Ask_Export_Path(const QString& title, const QString& filte
     return path;
 }
 
-void Trend_Window::Export_Plot(const QString& title, const QString& filter,
-                               void (*write)(const Plot_Widget&, const QString&))
+void Trend_Window::Export_Plot(const QString& title, const QString& filter, const QString& suffix)
 {
-    const QString suffix = filter.contains(QLatin1String("*.svg")) ? QStringLiteral("svg") : QStringLiteral("png");
     const QString path = Ask_Export_Path(title, filter, suffix);
-    if (path.isEmpty() || Refused_As_Export_Target(path))
+    if (path.isEmpty())
+        return;
+    // The name the user typed says what the file is: a plot named .svg is an
+    // SVG whichever dialog it was typed in, and no name gets the other's data.
+    const QString typed = QFileInfo(path).suffix().toLower();
+    void (*write)(const Plot_Widget&, const QString&) = nullptr;
+    if (typed == QLatin1String("png"))
+        write = Export_Png;
+    else if (typed == QLatin1String("svg"))
+        write = Export_Svg;
+    if (write == nullptr) {
+        Show_Error_Message("Error! Cannot write " + QFile::encodeName(path).toStdString() +
+                           ": a plot is written as PNG (.png) or SVG (.svg)");
+        return;
+    }
+    if (Refused_As_Export_Target(path))
         return;
     write(*plot_, path);
-    statusBar()->showMessage(QStringLiteral("Plot written to ") + path, 5000);
+    statusBar()->showMessage(QStringLiteral("Plot written to ") + path + QStringLiteral(" as ") + typed.toUpper(),
+                             5000);
 }
 
 void Trend_Window::Export_Png_ActionClick()
 {
-    Export_Plot(QStringLiteral("Export Plot as PNG"), QStringLiteral("PNG images (*.png)"), Export_Png);
+    Export_Plot(QStringLiteral("Export Plot as PNG"), QStringLiteral("PNG images (*.png)"), QStringLiteral("png"));
 }
 
 void Trend_Window::Export_Svg_ActionClick()
 {
-    Export_Plot(QStringLiteral("Export Plot as SVG"), QStringLiteral("SVG images (*.svg)"), Export_Svg);
+    Export_Plot(QStringLiteral("Export Plot as SVG"), QStringLiteral("SVG images (*.svg)"), QStringLiteral("svg"));
 }
 
 void Trend_Window::Export_Csv_ActionClick()
@@ -461,8 +498,12 @@ void Trend_Window::Update_Readout()
             }
             return best_value;
         };
-        parts << QString::fromStdString(Cursor_Text(*a, *b, value_at(*a), value_at(*b),
-                                                    points.Stats(std::min(*a, *b), std::max(*a, *b)), quantity));
+        std::int64_t forward = 0;
+        for (const auto& step : (*shown)->File().Clocks_Forward())
+            if (step.from_ms >= std::min(*a, *b) && step.to_ms <= std::max(*a, *b))
+                forward += step.forward_ms;
+        parts << QString::fromStdString(Cursor_Text(
+            *a, *b, value_at(*a), value_at(*b), points.Stats(std::min(*a, *b), std::max(*a, *b)), quantity, forward));
     }
     readout_label_->setText(parts.join(QStringLiteral("   ")));
 }
@@ -492,9 +533,27 @@ void Trend_Window::Update_Title_And_Status()
                        .arg(trace->File().First_Skipped_Line());
     }
     for (const auto& trace : traces_)
-        if (trace->File().Missing())
+        if (trace->File().Rotations() > 0)
+            skipped << trace->Name() +
+                    QStringLiteral(
+                           ": moved away and continued in a new file (rotated); the readings before stay shown");
+    for (const auto& trace : traces_)
+        if (trace->File().Ended())
+            skipped << trace->Name() + QStringLiteral(": input ended");
+    for (const auto& trace : traces_)
+        if (trace->File().Missing() && trace->File().Never_Opened())
+            skipped << trace->Name() + QStringLiteral(": no such file yet; it is read once it appears");
+    for (const auto& trace : traces_)
+        if (trace->File().Missing() && !trace->File().Never_Opened())
             skipped << trace->Name() +
                     QStringLiteral(": the file is gone (deleted or renamed); its readings stay shown");
+    for (const auto& trace : traces_) {
+        const auto& steps = trace->File().Clocks_Forward();
+        if (!steps.empty())
+            skipped << trace->Name() + QStringLiteral(": ") +
+                    QString::fromStdString(Clock_Forward_Text(steps.size(), steps.front().line, steps.front().from_ms,
+                                                              steps.front().to_ms, steps.front().forward_ms));
+    }
     for (const auto& trace : traces_) {
         const Series& points = trace->Points();
         if (points.Runs() < 2)

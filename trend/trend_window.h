@@ -59,7 +59,7 @@ private:
     void Quantity_BoxChange();
     void Open_ActionClick();
     void Add_ActionClick();
-    void Export_Plot(const QString& title, const QString& filter, void (*write)(const Plot_Widget&, const QString&));
+    void Export_Plot(const QString& title, const QString& filter, const QString& suffix);
     // The name an export proposes: the first file's, with the export's extension.
     QString Proposed_Export_Name(const QString& suffix) const;
     QString Ask_Export_Path(const QString& title, const QString& filter, const QString& suffix);

@@ -192,11 +192,10 @@ bool Special_Value(Cursor& cursor, const Special_Texts& texts, double& value)
     return true;
 }
 
-// 1 or 2 digits without a leading zero, within [min, max].
+// 1 or 2 digits within [min, max]: the writers give no leading zero, a
+// spreadsheet saving the file again gives one ("05-01-26").
 [[gnu::always_inline]] inline bool Short_Number(Cursor& cursor, int min, int max, int& value)
 {
-    if (cursor.Peek() == '0')
-        return false;
     std::uint64_t digits = 0;
     if (cursor.Digits(1, 2, digits) == 0)
         return false;
@@ -256,8 +255,9 @@ bool Date_Field(Cursor& cursor, std::int64_t& days)
     return true;
 }
 
-// "14-12-25 09:05:07", or the date alone ("1-1-26") for 00:00:00, which is
-// never written with its time. A two-digit year yy is 20yy.
+// "14-12-25 09:05:07", or the date alone ("1-1-26") for 00:00:00, which the
+// meter program writes without its time (other loggers write it with its
+// time, and that is read too). A two-digit year yy is 20yy.
 bool Date_Time_Field(Cursor& cursor, std::int64_t& time_ms)
 {
     std::int64_t days = 0;
@@ -267,8 +267,6 @@ bool Date_Time_Field(Cursor& cursor, std::int64_t& time_ms)
     if (cursor.Take(' ')) {
         if (!Two_Digits(cursor, 23, hour) || !cursor.Take(':') || !Two_Digits(cursor, 59, minute) ||
             !cursor.Take(':') || !Two_Digits(cursor, 59, second))
-            return false;
-        if (hour == 0 && minute == 0 && second == 0)
             return false;
     }
     time_ms = days * Ms_Per_Day + hour * Ms_Per_Hour + minute * Ms_Per_Minute + second * Ms_Per_Second;
@@ -441,7 +439,7 @@ constexpr std::size_t Quick_Line_Max = 95;
     if (*p == ' ') {
         ++p;
         if (!Quick_Two_Digits(p, 23, hour) || *p++ != ':' || !Quick_Two_Digits(p, 59, minute) || *p++ != ':' ||
-            !Quick_Two_Digits(p, 59, second) || (hour == 0 && minute == 0 && second == 0))
+            !Quick_Two_Digits(p, 59, second))
             return Quick::Refused;
     }
     if (p != end)

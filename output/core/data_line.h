@@ -40,7 +40,10 @@ struct Data_Line {
 };
 
 // One line without its line end; nullopt when it is not exactly a line the
-// meter program writes. A two-digit year yy is 20yy; a date alone is midnight.
+// meter program writes, but for two forms of the date and time that others
+// write: a day or month with a leading zero ("05-01-26"), and midnight with
+// its time ("1-1-26 00:00:00"). A two-digit year yy is 20yy; a date alone is
+// midnight.
 std::optional<Data_Line> Parse_Data_Line(std::string_view line);
 // The same check, converting only the value of `only` (the other three are
 // left 0): for reading big files into a series.
@@ -53,5 +56,6 @@ const char* Quantity_Name(Quantity quantity);  // "Volts" "dBV" "dBm" "dBr"
 // Build_Output_Record spells it. For a line in whole
 // seconds of 2000-2099 with 0 to 8 volts decimals, Parse(Format(x)) == x;
 // for every line Parse accepts whose volts have at most 15 digits (all
-// that the readouts give), Format(Parse(text)) == text.
+// that the readouts give) and whose date and time are in the meter
+// program's own form, Format(Parse(text)) == text.
 std::string Format_Data_Line(const Data_Line& line);

@@ -20,51 +20,82 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A window manager owns the WM_Sn selection of the screen it manages and,
-// once it has set itself up, names its check window on the root window.
-bool Has_Window_Manager(Display* display)
+// The window a property of `window` names, None when it names none.
+Window Named_Window(Display* display, Window window, Atom property)
 {
-    const std::string selection = "WM_S" + std::to_string(DefaultScreen(display));
-    if (XGetSelectionOwner(display, XInternAtom(display, selection.c_str(), False)) == None)
-        return false;
     Atom type = None;
     int format = 0;
     unsigned long count = 0;
     unsigned long after = 0;
     unsigned char* data = nullptr;
-    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
-    const bool named = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
-                                          &format, &count, &after, &data) == Success &&
-        count == 1;
+    Window named = None;
+    if (XGetWindowProperty(display, window, property, 0, 1, False, XA_WINDOW, &type, &format, &count, &after, &data) ==
+            Success &&
+        type == XA_WINDOW && format == 32 && count == 1)
+        named = static_cast<Window>(*reinterpret_cast<const unsigned long*>(data));
     if (data)
         XFree(data);
     return named;
 }
 
+// Whether the last request on the display failed, and its error ignored.
+int Failed_Requests = 0;
+int Count_Failure(Display*, XErrorEvent*)
+{
+    ++Failed_Requests;
+    return 0;
+}
+
+// A window manager owns the WM_Sn selection of the screen it manages and,
+// once it has set itself up, names its check window on the root window; that
+// window names itself the same way. A name left behind by a window manager
+// that has gone names a window that no longer exists, or that is not its own.
+bool Has_Window_Manager(Display* display)
+{
+    const std::string selection = "WM_S" + std::to_string(DefaultScreen(display));
+    if (XGetSelectionOwner(display, XInternAtom(display, selection.c_str(), False)) == None)
+        return false;
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    const Window named = Named_Window(display, DefaultRootWindow(display), check);
+    if (named == None)
+        return false;
+    XSync(display, False);
+    Failed_Requests = 0;
+    const auto previous = XSetErrorHandler(Count_Failure);
+    const Window itself = Named_Window(display, named, check);
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    return Failed_Requests == 0 && itself == named;
+}
+
 // What openbox is told to run once it has started, and so prints then.
 constexpr char Openbox_Started[] = "openbox has started";
 
-// openbox on the display that DISPLAY names, once it has started. It takes
-// the screen (the WM_S0 selection) early in its start, but a window mapped
-// before the rest of its start is done is never managed: it stays unmapped,
-// and its program waits for ever with no window shown. On a busy machine
-// that start can take longer than a program's own, so the line that
-// openbox's start-up command prints once it is done is awaited instead.
+// openbox on the display that DISPLAY names, once it owns the screen and
+// has run its start-up command. A window mapped while a fresh window manager
+// is still taking the screen may never be managed: it stays unmapped, and
+// its program waits for ever with no window shown. Programs are started only
+// once both have been seen, however long a busy machine makes openbox take.
 std::unique_ptr<Child_Process> Start_Openbox()
 {
     auto openbox = std::make_unique<Child_Process>(
         std::vector<std::string>{"openbox", "--sm-disable", "--startup", std::string("echo ") + Openbox_Started});
     const auto deadline = std::chrono::steady_clock::now() + 20s;
+    bool command_run = false;
     for (;;) {
+        if (command_run && Window_Manager_Running())
+            return openbox;
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        const auto line = openbox->Read_Line(std::max(left, 0ms));
+        const auto line = openbox->Read_Line(command_run ? 20ms : std::clamp(left, 0ms, 20ms));
         if (line && *line == Openbox_Started)
-            return openbox;
+            command_run = true;
         if (!line && !openbox->Running())
             throw std::runtime_error("openbox ended at once (scripts/setup installs it)");
-        if (!line && std::chrono::steady_clock::now() >= deadline)
-            throw std::runtime_error("openbox did not finish starting within 20 s");
+        if (std::chrono::steady_clock::now() >= deadline)
+            throw std::runtime_error(command_run ? "openbox ran its start-up command but did not own the screen "
+                                                   "within 20 s"
+                                                 : "openbox did not finish starting within 20 s");
     }
 }
 

@@ -1,14 +1,21 @@
-// The window manager that the binary tests start: a window mapped as soon as
-// openbox counts as started is shown, even when openbox is held still at that
-// moment, as a busy machine's scheduler may hold it.
+// The window manager that the binary tests start: programs are started only
+// once it owns the screen, and a window mapped as soon as openbox counts as
+// started is shown, even when openbox is held still at that moment, as a busy
+// machine's scheduler may hold it.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <thread>
 
 #include "tests/binary/window_manager.h"
+#include "tests/support/child_process.h"
+#include "tests/support/temporary_directory.h"
 
 // Last: Xlib's macros (None, Bool, Status) would clash with the test framework.
 #include <X11/Xatom.h>
@@ -63,6 +70,36 @@ TEST(Window_Manager, A_Window_Mapped_While_Openbox_Is_Held_Still_Is_Shown_Once_I
     EXPECT_TRUE(Viewable(display, window)) << "the window mapped while openbox was held still was never shown";
     XDestroyWindow(display, window);
     XCloseDisplay(display);
+}
+
+// An openbox that runs its start-up command before it takes the screen, as a
+// busy machine may order them: the display counts as managed only once the
+// screen is taken all the same.
+TEST(Window_Manager, Counts_As_Started_Only_Once_It_Owns_The_Screen)
+{
+    const Temporary_Directory folder("window-manager");
+    std::string real = Run_Command({"sh", "-c", "command -v openbox"});
+    real.erase(real.find_last_not_of('\n') + 1);
+    ASSERT_FALSE(real.empty()) << "no openbox (scripts/setup installs it)";
+    {
+        std::ofstream slow(folder / "openbox");
+        slow << "#!/bin/sh\n"
+                "# --sm-disable --startup COMMAND: the command first, the screen taken a second later.\n"
+                "$3\n"
+                "sleep 1\n"
+                "exec "
+             << real << " --sm-disable\n";
+    }
+    ::chmod((folder / "openbox").c_str(), 0755);
+    const char* const path = std::getenv("PATH");
+    const std::string previous = path ? path : "";
+    setenv("PATH", (folder.Path() + ":" + previous).c_str(), 1);
+    {
+        Managed_Display managed("640x480");
+        setenv("PATH", previous.c_str(), 1);
+        EXPECT_TRUE(Window_Manager_Running()) << "the display counted as managed before openbox owned the screen";
+    }
+    setenv("PATH", previous.c_str(), 1);
 }
 
 }  // namespace

@@ -153,6 +153,26 @@ TEST_F(Followed_File_Test, WaitsWhileThePathIsGoneAndReadsTheNewFile)
     EXPECT_FALSE(file.Missing());
 }
 
+// logrotate's way: the file renamed, the logger told to open its path again.
+// Lines the logger wrote into the old file before it did are read too.
+TEST_F(Followed_File_Test, AFileMovedAwayGoesOnInTheNewFileWithNothingDropped)
+{
+    Write_File(path_, Line(1, 1) + "\n");
+    Followed_File file(path_.string());
+    EXPECT_EQ(Counts(file.Poll()), (Counts_List{1}));
+    Append_To(path_, Line(2, 2) + "\n");
+    fs::rename(path_, path_.string() + ".1");
+    EXPECT_EQ(Counts(file.Poll()), (Counts_List{2}));
+    Append_To(path_.string() + ".1", Line(3, 3) + "\n");
+    Write_File(path_, Line(4, 4) + "\n");
+    const Followed_File::Update update = file.Poll();
+    EXPECT_FALSE(update.restarted);
+    EXPECT_EQ(Counts(update), (Counts_List{3, 4}));
+    EXPECT_EQ(file.Rotations(), 1u);
+    Append_To(path_, Line(5, 5) + "\n");
+    EXPECT_EQ(Counts(file.Poll()), (Counts_List{5}));
+}
+
 TEST_F(Followed_File_Test, APipeIsReadAsItsLinesComeWithoutWaitingForMore)
 {
     const fs::path pipe = directory_ / "pipe";
@@ -175,15 +195,28 @@ TEST_F(Followed_File_Test, APipeIsReadAsItsLinesComeWithoutWaitingForMore)
     ::close(writer);
 }
 
-TEST_F(Followed_File_Test, AMissingFileIsAnErrorNamingIt)
+TEST_F(Followed_File_Test, AFileNotThereYetIsReadOnceItAppears)
 {
-    Followed_File file((directory_ / "none.txt").string());
+    Followed_File file((directory_ / "later.txt").string());
+    EXPECT_TRUE(file.Poll().lines.empty());
+    EXPECT_TRUE(file.Missing());
+    EXPECT_TRUE(file.Never_Opened());
+    Write_File(directory_ / "later.txt", Line(1, 1) + "\n" + Line(2, 2) + "\n");
+    EXPECT_EQ(Counts(file.Poll()), (Counts_List{1, 2}));
+    EXPECT_FALSE(file.Missing());
+    EXPECT_FALSE(file.Never_Opened());
+}
+
+TEST_F(Followed_File_Test, APathThatCannotNameAFileIsAnErrorNamingIt)
+{
+    Write_File(directory_ / "plain.txt", "");
+    const std::string path = (directory_ / "plain.txt" / "none.txt").string();
+    Followed_File file(path);
     try {
         file.Poll();
-        FAIL() << "no error for a missing file";
+        FAIL() << "no error for a path through a plain file";
     } catch (const std::runtime_error& error) {
-        EXPECT_NE(std::string(error.what()).find((directory_ / "none.txt").string()), std::string::npos)
-            << error.what();
+        EXPECT_NE(std::string(error.what()).find(path), std::string::npos) << error.what();
     }
 }
 

@@ -58,6 +58,18 @@ void Check_Texts()
                           Quantity::dBm),
               "A\u2192B  \u0394t 00:05:03.000  \u0394 0.500000 dBm  between: 2 points  min -5.00000 dBm  max -4.50000 "
               "dBm  mean -4.75000 dBm  sd 0.250000 dBm");
+    // Across the start of summer time, the time that passed.
+    EXPECT_EQ(Cursor_Text(At(2026, 3, 29, 1, 59, 52), At(2026, 3, 29, 3, 0, 7), 1.0, 1.0, {16, 1, 1, 1, 0},
+                          Quantity::Volts, 3'600'000)
+                  .rfind("A\u2192B  \u0394t 15.000 s  ", 0),
+              0u);
+    EXPECT_EQ(Cursor_Text(At(2026, 3, 29, 3, 0, 7), At(2026, 3, 29, 1, 59, 52), 1.0, 1.0, {16, 1, 1, 1, 0},
+                          Quantity::Volts, 3'600'000)
+                  .rfind("A\u2192B  \u0394t -15.000 s  ", 0),
+              0u);
+    EXPECT_EQ(Clock_Forward_Text(1, 9, At(2026, 3, 29, 1, 59, 59), At(2026, 3, 29, 3, 0, 0), 3'600'000),
+              "summer time begins at line 9: the clock moves forward 01:00:00.000 from 29-3-26 01:59:59 to 29-3-26 "
+              "03:00:00, 1.000 s apart");
     EXPECT_EQ(Time_Back_Text(1, 3601, At(2025, 10, 26, 2, 59, 59), At(2025, 10, 26, 2, 0, 0)),
               "time steps back at line 3601, from 26-10-25 02:59:59 to 26-10-25 02:00:00");
     EXPECT_EQ(Time_Back_Text(3, 12, At(2025, 10, 26, 2, 59, 59), At(2025, 10, 26, 2, 0, 0)),

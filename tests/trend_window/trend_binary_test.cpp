@@ -29,6 +29,7 @@
 #include "tests/binary/x_session.h"
 #include "tests/support/child_process.h"
 #include "tests/support/file_contents.h"
+#include "tests/support/stand_ins.h"
 
 namespace {
 
@@ -127,6 +128,8 @@ public:
     int Pid() const { return process_.Pid(); }
     // Into the program's standard input.
     void Send_Line(const std::string& line) { process_.Write_Line(line); }
+    // Its writer ends.
+    void Close_Input() { process_.Close_Input(); }
 
 private:
     static std::vector<std::string> Arguments(const std::vector<std::string>& files)
@@ -689,23 +692,33 @@ TEST(Trend_Display, Lines_Piped_Into_The_Standard_Input_Show_As_They_Come)
     run.Wait_For_Title("standard input (21 points)");
 }
 
+// Presses the export's keys, takes the name its dialog proposes as it is,
+// and waits for that file; no refusal may come meanwhile.
+void Export_Under_Proposed_Name(const Trend_Run& run, Window_Id window, const std::string& keys,
+                                const std::string& dialog_title, const fs::path& proposed)
+{
+    Focus(window);
+    Press_Keys(keys);
+    const auto dialog = Wait_For_Title(run.Pid(), dialog_title + Title_End, 20s);
+    ASSERT_TRUE(dialog) << "no dialog \"" << dialog_title << "\" after " << keys;
+    Focus(*dialog);
+    Press_Keys("Return");
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!fs::exists(proposed)) {
+        ASSERT_TRUE(Titled_Windows(run.Pid(), "oscarel-trend" + Title_End).empty()) << "the proposed name was refused";
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no " << proposed << " written";
+        std::this_thread::sleep_for(50ms);
+    }
+}
+
 TEST(Trend_Export, A_Name_Is_Proposed_And_An_Extension_Added)
 {
     Step_Shown shown("export_names");
     auto& [folder, run, window] = shown;
     // The proposal taken as it is: the data file's name, as a picture.
-    Focus(window);
-    Press_Keys("ctrl+e");
-    const auto dialog = Wait_For_Title(run.Pid(), "Export Plot as PNG" + Title_End, 20s);
-    ASSERT_TRUE(dialog);
-    Focus(*dialog);
-    Press_Keys("Return");
     const fs::path proposed = fs::path(folder) / "step.png";
+    Export_Under_Proposed_Name(run, window, "ctrl+e", "Export Plot as PNG", proposed);
     const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (!fs::exists(proposed)) {
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no " << proposed << " written";
-        std::this_thread::sleep_for(50ms);
-    }
     // A name typed without an extension.
     Focus(window);
     Press_Keys("ctrl+shift+e");
@@ -778,6 +791,338 @@ TEST(Trend_Settings, Kept_Where_The_Desktop_Keeps_Them_And_Oscarel_s_Own_Left_Al
     EXPECT_NE(settings.find((fs::path(folder) / "step.txt").string()), std::string::npos) << settings;
     EXPECT_NE(settings.find("geometry="), std::string::npos) << settings;
     EXPECT_FALSE(fs::exists(fs::path(folder) / "saved_settings.cfg"));
+}
+
+// ---------------------------------------------------------------------------
+// What the status bar says about the files, and the files the loggers write
+
+// The messages at the right of the status bar, as a person copies them:
+// the line selected with a triple click near its end, and pasted from the
+// primary selection. "" when there is none to select.
+std::string Status_Messages(Window_Id window)
+{
+    constexpr char Nothing[] = "(nothing selected)";
+    int status = 0;
+    Run_Command({"sh", "-c", std::string("printf '") + Nothing + "' | xclip -selection primary -i >/dev/null 2>&1"},
+                &status);
+    const Screen_Rect where = Window_Geometry(window);
+    Run_Command({"xdotool", "mousemove", "--sync", std::to_string(where.left + where.width - Scaled(40)),
+                 std::to_string(where.top + where.height - Scaled(11)), "click", "--repeat", "3", "--delay", "60",
+                 "1"});
+    const std::string text =
+        Run_Command({"sh", "-c", "exec timeout 10 xclip -selection primary -o 2>/dev/null"}, &status);
+    Pointer_Away();
+    return text == Nothing ? "" : text;
+}
+
+// The statistics row of the first file, copied the same way.
+std::string Statistics_Row(Window_Id window)
+{
+    int status = 0;
+    Run_Command({"sh", "-c", "printf '' | xclip -selection primary -i >/dev/null 2>&1"}, &status);
+    const Screen_Rect where = Window_Geometry(window);
+    Run_Command({"xdotool", "mousemove", "--sync", std::to_string(where.left + Scaled(40)),
+                 std::to_string(where.top + where.height - Scaled(45)), "click", "--repeat", "3", "--delay", "60",
+                 "1"});
+    const std::string text =
+        Run_Command({"sh", "-c", "exec timeout 10 xclip -selection primary -o 2>/dev/null"}, &status);
+    Pointer_Away();
+    return text;
+}
+
+// Waits until the status bar's messages hold `text`; returns them.
+std::string Wait_For_Status(Window_Id window, const std::string& text)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    for (;;) {
+        const std::string shown = Status_Messages(window);
+        if (shown.find(text) != std::string::npos)
+            return shown;
+        if (std::chrono::steady_clock::now() >= deadline)
+            throw std::runtime_error("the status bar never said \"" + text + "\"; it says \"" + shown + "\"");
+        // Past the double-click time (Qt's is 400 ms): the next clicks are
+        // a triple click of their own, not more of the last.
+        std::this_thread::sleep_for(600ms);
+    }
+}
+
+// A real oscarel-log reading the meter stand-in of the folder.
+class Logger_Run {
+public:
+    Logger_Run(const std::string& folder, const std::vector<std::string>& options)
+        : meter_(folder + "/meter", {"--rate", "20"}),
+          process_(Arguments(folder, options), folder)
+    {
+    }
+    // Until it ends, which --count makes it do.
+    void Expect_To_End()
+    {
+        const auto status = process_.Wait(20s);
+        ASSERT_EQ(status, std::optional<int>(0)) << "oscarel-log did not write its lines and end";
+    }
+    std::optional<std::string> Line() { return process_.Read_Line(20s); }
+    int Pid() const { return process_.Pid(); }
+    Meter_Stand_In& Meter() { return meter_; }
+
+private:
+    static std::vector<std::string> Arguments(const std::string& folder, const std::vector<std::string>& options)
+    {
+        std::vector<std::string> argv{OSCAREL_LOG_BINARY, "--uncalibrated", "--quiet"};
+        argv.insert(argv.end(), options.begin(), options.end());
+        argv.push_back(folder + "/meter");
+        return argv;
+    }
+    Meter_Stand_In meter_;
+    Child_Process process_;
+};
+
+TEST(Trend_Logged, Json_Lines_And_A_Header_As_Oscarel_Log_Writes_Them_Are_Read_With_Nothing_Skipped)
+{
+    const std::string folder = Fresh_Folder("logged_files");
+    {
+        Logger_Run json(folder, {"--format", "jsonl", "--count", "5", "-o", "day.jsonl"});
+        json.Expect_To_End();
+    }
+    {
+        Logger_Run header(folder, {"--header", "--count", "4", "-o", "day.csv"});
+        header.Expect_To_End();
+    }
+    ASSERT_EQ(File_Bytes(fs::path(folder) / "day.csv").rfind("volts,dBV,dBm,dBr,count,range,date time\n", 0), 0u);
+    for (const auto& [name, points] : {std::pair{"day.csv", 4}, std::pair{"day.jsonl", 5}}) {
+        SCOPED_TRACE(name);
+        Trend_Run run({name}, folder);
+        const Window_Id window = run.Wait_For_Title(std::string(name) + " (" + std::to_string(points) + " points)");
+        const std::string said = Status_Messages(window);
+        EXPECT_EQ(said.find("skipped"), std::string::npos) << said;
+        Close_And_Wait(run, window);
+    }
+}
+
+TEST(Trend_Logged, Json_Lines_Piped_From_Oscarel_Log_Show_As_They_Come)
+{
+    const std::string folder = Fresh_Folder("logged_pipe");
+    Logger_Run log(folder, {"--format", "jsonl"});
+    Trend_Run run({"-"}, folder);
+    for (int n = 1; n <= 3; ++n) {
+        const auto line = log.Line();
+        ASSERT_TRUE(line) << "oscarel-log wrote no line";
+        run.Send_Line(*line);
+        run.Wait_For_Title("standard input (" + std::to_string(n) + (n == 1 ? " point)" : " points)"));
+    }
+}
+
+// The data lines in a file the logger writes, its header left out.
+int Data_Lines_In(const fs::path& path)
+{
+    const std::string text = File_Bytes(path);
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n')) - (text.rfind("volts,", 0) == 0 ? 1 : 0);
+}
+
+// Waits until the title counts the points `counted` gives, however many
+// lines the logger adds meanwhile; returns that count.
+int Wait_For_Points(const Trend_Run& run, const std::string& name, const std::function<int()>& counted)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    for (;;) {
+        const int points = counted();
+        if (!Titled_Windows(run.Pid(), name + " (" + std::to_string(points) + " points)" + Title_End).empty())
+            return points;
+        if (std::chrono::steady_clock::now() >= deadline)
+            throw std::runtime_error("the title never counted the " + std::to_string(points) + " points of " + name +
+                                     "; windows:" + Shown_Titles());
+        std::this_thread::sleep_for(50ms);
+    }
+}
+
+// Waits for a file to have that many lines at least.
+void Wait_For_Lines(const fs::path& path, int lines)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (!fs::exists(path) || Data_Lines_In(path) < lines) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            throw std::runtime_error("no " + std::to_string(lines) + " lines came in " + path.string());
+        std::this_thread::sleep_for(20ms);
+    }
+}
+
+// As logrotate rotates a logger's file: renamed, then the logger told with
+// SIGHUP to open its path again. What the old file holds stays shown, and
+// the new file's readings follow it.
+TEST(Trend_Logged, A_Rotated_Log_Keeps_What_Was_Read_And_Goes_On_In_The_New_File)
+{
+    const std::string folder = Fresh_Folder("rotated");
+    const fs::path night = fs::path(folder) / "night.csv";
+    const fs::path rotated = fs::path(folder) / "night.csv.1";
+    Logger_Run log(folder, {"--header", "-o", "night.csv"});
+    Wait_For_Lines(night, 3);
+    Trend_Run run({"night.csv"}, folder);
+    log.Meter().Quiet();
+    const int before = Wait_For_Points(run, "night.csv", [&] { return Data_Lines_In(night); });
+
+    fs::rename(night, rotated);
+    ::kill(log.Pid(), SIGHUP);
+    Wait_For_Lines(night, 0);
+    log.Meter().Command("resume");
+    Wait_For_Lines(night, 3);
+    log.Meter().Quiet();
+    const int all = Wait_For_Points(run, "night.csv", [&] { return Data_Lines_In(rotated) + Data_Lines_In(night); });
+    EXPECT_GE(Data_Lines_In(rotated), before);
+    const Window_Id window = run.Wait_For_Title("night.csv (" + std::to_string(all) + " points)");
+    const std::string said = Status_Messages(window);
+    EXPECT_NE(said.find("night.csv: moved away and continued in a new file (rotated)"), std::string::npos) << said;
+    EXPECT_EQ(said.find("skipped"), std::string::npos) << said;
+}
+
+// Readings a second apart across the start of summer time in Berlin: the
+// clock goes from 01:59:59 to 03:00:00 on 29 March 2026.
+TEST(Trend_Logged, The_Start_Of_Summer_Time_Is_Said)
+{
+    const std::string folder = Fresh_Folder("summer_time");
+    std::string text;
+    const std::int64_t start = Civil_Ms(Local_Time{2026, 3, 29, 1, 59, 52, 0});
+    for (int second = 0; second < 16; ++second)
+        text += Data_Text(start + second * 1000 + (second >= 8 ? 3'600'000 : 0), 1.0 + second * 0.01);
+    Write_File(fs::path(folder) / "spring.txt", text);
+    setenv("TZ", "Europe/Berlin", 1);
+    Trend_Run run({"spring.txt"}, folder);
+    unsetenv("TZ");
+    const Window_Id window = run.Wait_For_Title("spring.txt (16 points)");
+    Wait_For_Status(window,
+                    "spring.txt: summer time begins at line 9: the clock moves forward 01:00:00.000 from "
+                    "29-3-26 01:59:59 to 29-3-26 03:00:00, 1.000 s apart");
+}
+
+TEST(Trend_Logged, Bad_Lines_Arriving_In_A_Followed_File_Are_Counted_As_They_Come)
+{
+    Step_Shown shown("bad_lines_followed");
+    auto& [folder, run, window] = shown;
+    Append(fs::path(folder) / "step.txt", "not a reading\nnor this\n");
+    Wait_For_Status(window, "step.txt: 2 lines skipped, first at line 22");
+    Append(fs::path(folder) / "step.txt", "nor this one\n");
+    Wait_For_Status(window, "step.txt: 3 lines skipped, first at line 22");
+}
+
+TEST(Trend_Logged, The_End_Of_The_Standard_Input_Is_Said)
+{
+    const std::string folder = Fresh_Folder("input_ended");
+    Trend_Run run({"-"}, folder);
+    std::istringstream lines(Step_Text());
+    for (std::string line; std::getline(lines, line);)
+        run.Send_Line(line);
+    const Window_Id window = run.Wait_For_Title("standard input (21 points)");
+    run.Close_Input();
+    Wait_For_Status(window, "standard input: input ended");
+}
+
+TEST(Trend_Logged, Dates_With_Leading_Zeros_And_Midnight_With_Its_Time_Are_Read)
+{
+    const std::string folder = Fresh_Folder("other_dates");
+    Write_File(fs::path(folder) / "sheet.csv",
+               "0.12346,-18.17,-5.16,-5.16,19753,3,04-01-26 23:59:59\n"
+               "0.12346,-18.17,-5.16,-5.16,19753,3,05-01-26 00:00:00\n"
+               "0.12346,-18.17,-5.16,-5.16,19753,3,05-01-26 09:05:08\n"
+               "0.12346,-18.17,-5.16,-5.16,19753,3,5-01-26 09:05:09\n"
+               "0.12346,-18.17,-5.16,-5.16,19753,3,05-1-26 09:05:10\n");
+    Trend_Run run({"sheet.csv"}, folder);
+    const Window_Id window = run.Wait_For_Title("sheet.csv (5 points)");
+    const std::string said = Status_Messages(window);
+    EXPECT_EQ(said.find("skipped"), std::string::npos) << said;
+}
+
+TEST(Trend_Logged, A_File_Named_Before_It_Exists_Is_Read_Once_It_Appears)
+{
+    const std::string folder = Fresh_Folder("file_later");
+    Trend_Run run({"later.txt"}, folder);
+    const Window_Id window = run.Wait_For_Title("later.txt (0 points)");
+    Wait_For_Status(window, "later.txt: no such file yet");
+    Write_File(fs::path(folder) / "later.txt", Step_Text());
+    run.Wait_For_Title("later.txt (21 points)");
+}
+
+TEST(Trend_Statistics, Readings_All_Alike_Have_No_Spread)
+{
+    const std::string folder = Fresh_Folder("alike");
+    std::string text;
+    for (int second = 0; second <= 20; ++second)
+        text += Data_Text(Ten_O_Clock + second * 1000, 0.12346);
+    Write_File(fs::path(folder) / "alike.txt", text);
+    Trend_Run run({"alike.txt"}, folder);
+    const Window_Id window = run.Wait_For_Title("alike.txt (21 points)");
+    const std::string row = Statistics_Row(window);
+    EXPECT_NE(row.find("21 points"), std::string::npos) << row;
+    EXPECT_NE(row.find("mean 123.460 mV  sd 0.00000 V"), std::string::npos) << row;
+}
+
+TEST(Trend_Display, Two_Files_Of_One_Name_Are_Shown_By_Their_Folders)
+{
+    const std::string folder = Fresh_Folder("same_names");
+    fs::create_directories(fs::path(folder) / "monday");
+    fs::create_directories(fs::path(folder) / "tuesday");
+    Write_File(fs::path(folder) / "monday" / "day.csv", Step_Text());
+    Write_File(fs::path(folder) / "tuesday" / "day.csv", Data_Text(Ten_O_Clock, 2.0));
+    Write_File(fs::path(folder) / "step.txt", Step_Text());
+    // Named relative to the folder and from the root alike.
+    Trend_Run run({"monday/day.csv", (fs::path(folder) / "tuesday" / "day.csv").string(), "step.txt"}, folder);
+    run.Wait_For_Title("monday/day.csv, tuesday/day.csv, step.txt (43 points)");
+}
+
+TEST(Trend_Display, The_Window_Opens_Within_A_Screen_Scaled_Twice)
+{
+    const std::string folder = Fresh_Folder("scaled_twice");
+    Write_File(fs::path(folder) / "step.txt", Step_Text());
+    setenv("QT_SCALE_FACTOR", "2", 1);
+    Trend_Run run({"step.txt"}, folder);
+    unsetenv("QT_SCALE_FACTOR");
+    const Window_Id window = run.Wait_For_Title("step.txt (21 points)");
+    const Screen_Rect screen = Screen_Size();
+    const Screen_Rect frame = Settled_Geometry(window);
+    EXPECT_LE(frame.width, screen.width) << "the window is wider than the screen";
+    EXPECT_LE(frame.height, screen.height) << "the window is taller than the screen";
+}
+
+TEST(Trend_Export, The_Data_Export_Proposes_A_Name_It_Takes)
+{
+    const std::string folder = Fresh_Folder("free_name");
+    Write_File(fs::path(folder) / "day.csv", Step_Text());
+    Trend_Run run({"day.csv"}, folder);
+    const Window_Id window = run.Wait_For_Title("day.csv (21 points)");
+    Export_Under_Proposed_Name(run, window, "ctrl+shift+s", "Export Visible Span as CSV",
+                               fs::path(folder) / "day-2.csv");
+    EXPECT_EQ(File_Bytes(fs::path(folder) / "day.csv"), Step_Text());
+}
+
+// The first bytes of a file, to tell a PNG from an SVG.
+std::string File_Start(const fs::path& path)
+{
+    return File_Bytes(path).substr(0, 64);
+}
+
+TEST(Trend_Export, The_Typed_Extension_Says_What_Is_Written)
+{
+    Step_Shown shown("typed_extension");
+    auto& [folder, run, window] = shown;
+    const fs::path svg = fs::path(folder) / "zoom.svg";
+    Export_Through_Dialog(run, window, "ctrl+e", "Export Plot as PNG", svg);
+    EXPECT_TRUE(QSvgRenderer(QString::fromStdString(svg.string())).isValid())
+        << "zoom.svg typed in the PNG dialog holds: " << File_Start(svg);
+    const fs::path png = fs::path(folder) / "pic.png";
+    Export_Through_Dialog(run, window, "ctrl+shift+e", "Export Plot as SVG", png);
+    EXPECT_EQ(File_Start(png).rfind("\x89PNG\r\n", 0), 0u)
+        << "pic.png typed in the SVG dialog holds: " << File_Start(png);
+
+    // A name of neither kind is refused, and nothing is written under it.
+    Focus(window);
+    Press_Keys("ctrl+e");
+    const auto dialog = Wait_For_Title(run.Pid(), "Export Plot as PNG" + Title_End, 20s);
+    ASSERT_TRUE(dialog);
+    Focus(*dialog);
+    Type_Text("plot.jpg");
+    Press_Keys("Return");
+    const auto refusal = Wait_For_Title(run.Pid(), "oscarel-trend" + Title_End, 20s);
+    ASSERT_TRUE(refusal) << "no refusal of plot.jpg; windows:" << Shown_Titles();
+    Focus(*refusal);
+    Press_Keys("Return");
+    EXPECT_FALSE(fs::exists(fs::path(folder) / "plot.jpg"));
 }
 
 }  // namespace

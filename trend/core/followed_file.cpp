@@ -10,7 +10,9 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "trend/core/clock_change.h"
 #include "trend/core/file_error.h"
+#include "trend/core/jsonl_line.h"
 #include "trend/core/line_splitter.h"
 #include "trend/core/read_ahead.h"
 #include "trend/core/series.h"
@@ -38,10 +40,36 @@ struct Followed_File::State {
     Line_Splitter splitter;
     std::string witness;  // the file's bytes just before `offset`
     std::size_t first_line_back = 0;
-    bool stream = false;   // a pipe or the standard input: read as it comes, never again from the start
-    bool missing = false;  // the path named no file at the last poll
+    std::vector<Followed_File::Clock_Forward> clocks_forward;
+    std::int64_t last_time = 0;  // of the last reading put in a series
+    bool stream = false;         // a pipe or the standard input: read as it comes, never again from the start
+    bool missing = false;        // the path named no file at the last poll
+    int rotated_to = -1;         // the new file at the path, once the old one has been read to its end
+    std::size_t rotations = 0;
+    bool ended = false;  // a stream whose writer has ended, with nothing since
 
-    ~State() { Close(); }
+    ~State()
+    {
+        Close();
+        if (rotated_to >= 0)
+            ::close(rotated_to);
+    }
+
+    // From the old file, read to its end, to the new one at the path.
+    void Take_Rotated()
+    {
+        struct stat opened_stat {};
+        ::fstat(rotated_to, &opened_stat);
+        Close();
+        fd = rotated_to;
+        rotated_to = -1;
+        device = opened_stat.st_dev;
+        inode = opened_stat.st_ino;
+        offset = 0;
+        splitter = Line_Splitter();
+        witness.clear();
+        ++rotations;
+    }
 
     void Close()
     {
@@ -56,6 +84,7 @@ struct Followed_File::State {
         splitter = Line_Splitter();
         witness.clear();
         first_line_back = 0;
+        clocks_forward.clear();
     }
 
     // Opens the path when nothing is open or when the path now names another
@@ -80,7 +109,9 @@ struct Followed_File::State {
         struct stat at_path {};
         missing = ::stat(path.c_str(), &at_path) != 0;
         if (missing) {
-            if (fd < 0)
+            // Not there yet (a logger about to start) is awaited, as a file
+            // deleted and made again is; a path that cannot name a file is not.
+            if (fd < 0 && errno != ENOENT)
                 Throw_File_Error("Cannot open", path, errno);
             return false;  // gone for now (being replaced?): keep what is open
         }
@@ -96,6 +127,14 @@ struct Followed_File::State {
         }
         struct stat opened_stat {};
         ::fstat(opened, &opened_stat);
+        // Moved away, not gone: a log rotation (logrotate renames the file
+        // and the logger makes a new one). The readings go on in the new
+        // file once the old one's last lines are read.
+        struct stat open_stat {};
+        if (fd >= 0 && S_ISREG(opened_stat.st_mode) && ::fstat(fd, &open_stat) == 0 && open_stat.st_nlink > 0) {
+            rotated_to = opened;
+            return false;
+        }
         const bool replaced = fd >= 0;
         Close();
         fd = opened;
@@ -124,8 +163,11 @@ struct Followed_File::State {
                 continue;
             if (got < 0)
                 Throw_File_Error("Cannot read", path, errno);
-            if (got == 0)
-                return;  // its writer has ended: nothing more comes
+            if (got == 0) {
+                ended = true;  // its writer has ended: nothing more comes (a named pipe may get another)
+                return;
+            }
+            ended = false;
             splitter.Feed(std::string_view(buffer, static_cast<std::size_t>(got)), on_line);
             offset += got;
             taken += static_cast<std::size_t>(got);
@@ -158,11 +200,24 @@ struct Followed_File::State {
     template <typename On_Restart, typename On_Line>
     bool Poll(const std::string& path, On_Restart&& on_restart, On_Line&& on_line)
     {
-        bool restarted = Open_Current(path);
+        const bool restarted = Open_Current(path);
+        if (fd < 0)
+            return false;  // awaited
         if (stream) {
             Read_Stream(path, on_line);
             return false;
         }
+        const bool read_anew = Read_File(path, restarted, on_restart, on_line);
+        if (rotated_to >= 0) {
+            Take_Rotated();
+            Read_File(path, false, on_restart, on_line);
+        }
+        return read_anew;
+    }
+
+    template <typename On_Restart, typename On_Line>
+    bool Read_File(const std::string& path, bool restarted, On_Restart& on_restart, On_Line& on_line)
+    {
         struct stat now {};
         if (::fstat(fd, &now) != 0)
             Throw_File_Error("Cannot read", path, errno);
@@ -226,11 +281,11 @@ Followed_File::Update Followed_File::Poll()
     update.restarted = state_->Poll(
         path_, [&] { update.lines.clear(); },
         [&](std::string_view text) {
-            if (auto line = Parse_Data_Line(text)) {
-                update.lines.push_back(*line);
-                return true;
-            }
-            return false;
+            Data_Line line;
+            const Logged_Line kind = Read_Logged_Line(text, std::nullopt, line);
+            if (kind == Logged_Line::Reading)
+                update.lines.push_back(line);
+            return kind != Logged_Line::Unknown;
         });
     return update;
 }
@@ -241,15 +296,31 @@ Followed_File::Appended Followed_File::Poll_Into(Series& series, Quantity quanti
     appended.restarted = state_->Poll(
         path_, [&] { series.Clear(); },
         [&](std::string_view text) {
-            if (auto line = Parse_Data_Line(text, quantity)) {
-                const std::size_t runs = series.Runs();
-                series.Append(*line, quantity);
-                if (series.Runs() > runs && runs > 0 && state_->first_line_back == 0)
-                    state_->first_line_back = state_->splitter.Lines();
-                ++appended.lines;
-                return true;
+            // The data line first, as quickly as it is read alone: a big file
+            // holds nothing else, or only JSON lines, which begin with "{".
+            std::optional<Data_Line> line;
+            if (text.empty() || text.front() != '{')
+                line = Parse_Data_Line(text, quantity);
+            if (!line) {
+                Data_Line other;
+                const Logged_Line kind = Read_Other_Logged_Line(text, quantity, other);
+                if (kind != Logged_Line::Reading)
+                    return kind == Logged_Line::Header;
+                line = other;
             }
-            return false;
+            const std::size_t runs = series.Runs();
+            // A step as long as a change of the clock is rare: only it is looked into.
+            if (series.Size() > 0 && line->time_ms - state_->last_time >= Least_Clock_Change_Ms) {
+                const std::int64_t before = state_->last_time;
+                if (const std::int64_t forward = Clock_Forward_Between(before, line->time_ms); forward > 0)
+                    state_->clocks_forward.push_back({state_->splitter.Lines(), before, line->time_ms, forward});
+            }
+            state_->last_time = line->time_ms;
+            series.Append(*line, quantity);
+            if (series.Runs() > runs && runs > 0 && state_->first_line_back == 0)
+                state_->first_line_back = state_->splitter.Lines();
+            ++appended.lines;
+            return true;
         });
     return appended;
 }
@@ -262,6 +333,26 @@ std::size_t Followed_File::Skipped() const
 std::size_t Followed_File::First_Skipped_Line() const
 {
     return state_->splitter.First_Skipped_Line();
+}
+
+const std::vector<Followed_File::Clock_Forward>& Followed_File::Clocks_Forward() const
+{
+    return state_->clocks_forward;
+}
+
+std::size_t Followed_File::Rotations() const
+{
+    return state_->rotations;
+}
+
+bool Followed_File::Ended() const
+{
+    return state_->ended;
+}
+
+bool Followed_File::Never_Opened() const
+{
+    return state_->fd < 0;
 }
 
 bool Followed_File::Missing() const

@@ -15,7 +15,10 @@ class Series;
 // Lines end in LF, CR LF or CR. A last line without its end is kept back
 // until it is complete. A file that shrinks, whose bytes already read change,
 // or that is replaced at its path (another inode, e.g. renamed over) is read
-// again from the start, and the update says so.
+// again from the start, and the update says so. A file moved away and
+// followed by a new one at its path (a log rotation: the old file keeps a
+// name) is the same series going on: the old file's last lines are read,
+// then the new file's, and nothing read before is dropped.
 // The name that stands for the standard input.
 inline constexpr const char* Standard_Input = "-";
 
@@ -31,7 +34,9 @@ public:
         std::vector<Data_Line> lines;  // the complete new lines understood, in file order
     };
     // Throws std::runtime_error naming the path when the file cannot be opened
-    // at the first poll. Later, while the path is missing, nothing new comes.
+    // at the first poll; a path that names no file yet is awaited instead, and
+    // read once a file appears there. Later, while the path is missing,
+    // nothing new comes.
     Update Poll();
 
     struct Appended {
@@ -50,6 +55,21 @@ public:
     // The path named no file at the last poll (deleted, or being replaced):
     // what was read stays.
     bool Missing() const;
+    // A pipe or the standard input whose writer has ended: nothing more
+    // comes (until another writer opens a named pipe).
+    bool Ended() const;
+    // Where the local clock moved forward between two readings (the start
+    // of summer time), since the last restart: the line after the step, the
+    // two times written, and how far the clock moved.
+    struct Clock_Forward {
+        std::size_t line;
+        std::int64_t from_ms, to_ms, forward_ms;
+    };
+    const std::vector<Clock_Forward>& Clocks_Forward() const;
+    // How often the file was moved away and continued in a new one.
+    std::size_t Rotations() const;
+    // No file has been there yet: the path is awaited.
+    bool Never_Opened() const;
     const std::string& Path() const;
 
 private:

@@ -508,6 +508,12 @@ Series::Statistics Series::Stats(std::int64_t t0, std::int64_t t1) const
     result.max = span.max;
     result.mean = span.mean;
     result.stddev = span.n > 1 ? std::sqrt(std::max(0.0, span.m2) / static_cast<double>(span.n - 1)) : 0.0;
+    // Readings all alike have that mean and no spread, exactly: the
+    // summaries joined in rounding leave residue that would read as a spread.
+    if (span.min == span.max) {
+        result.mean = span.min;
+        result.stddev = 0.0;
+    }
     return result;
 }
 

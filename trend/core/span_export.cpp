@@ -11,6 +11,7 @@
 
 #include "output/core/data_line.h"
 #include "trend/core/file_error.h"
+#include "trend/core/jsonl_line.h"
 #include "trend/core/line_splitter.h"
 
 namespace {
@@ -65,17 +66,18 @@ std::size_t Export_Span(const std::string& source_path, std::int64_t t0_ms, std:
         source_stat.st_dev == target_stat.st_dev && source_stat.st_ino == target_stat.st_ino)
         throw std::runtime_error("Cannot write \"" + target_path + "\": it is the file being exported");
     Output_File target(target_path);
-    // Every line the parser accepts is exactly the text Format_Data_Line
-    // would give, so the line is copied as it stands.
+    // The line is copied as it stands: the export holds the source's own
+    // text, in whatever form of the date the source wrote it.
     std::size_t written = 0;
     Line_Splitter splitter;
     auto on_line = [&](std::string_view text) {
-        const auto line = Parse_Data_Line(text);
-        if (line && line->time_ms >= t0_ms && line->time_ms <= t1_ms) {
+        Data_Line line;
+        const Logged_Line kind = Read_Logged_Line(text, std::nullopt, line);
+        if (kind == Logged_Line::Reading && line.time_ms >= t0_ms && line.time_ms <= t1_ms) {
             target.Write_Line(text);
             ++written;
         }
-        return line.has_value();
+        return kind != Logged_Line::Unknown;
     };
     std::vector<char> buffer(std::size_t{1} << 20);
     for (;;) {
