@@ -14,21 +14,8 @@ void Say(const std::string& line)
 
 }  // namespace
 
-bool Start_Remote_Services(const QStringList& arguments, Reading_Publisher*& publisher)
+bool Start_Remote_Services(const std::string& scpi, const std::string& metrics, Reading_Publisher*& publisher)
 {
-    std::string scpi;
-    std::string metrics;
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        if (arguments[i] == QLatin1String("--scpi") && i + 1 < arguments.size()) {
-            scpi = arguments[++i].toStdString();
-        } else if (arguments[i] == QLatin1String("--metrics") && i + 1 < arguments.size()) {
-            metrics = arguments[++i].toStdString();
-        } else {
-            Say("unknown argument \"" + arguments[i].toStdString() +
-                "\" (usage: oscarel [--scpi [ADDRESS:]PORT] [--metrics [ADDRESS:]PORT])");
-            return false;
-        }
-    }
     // Serves until the process ends; the process ends without unwinding.
     auto* services = new Remote_Services();
     std::string error;

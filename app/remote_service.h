@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QStringList>
+#include <string>
 
 class Reading_Publisher;
 
-// Reads "--scpi [ADDRESS:]PORT" and "--metrics [ADDRESS:]PORT" off the command
-// line and starts serving the readings the window will publish on `publisher`,
-// which it creates; `publisher` stays null when no service was asked for. False, after saying why on
-// stderr, when the command line is wrong or the address cannot be listened on.
-bool Start_Remote_Services(const QStringList& arguments, Reading_Publisher*& publisher);
+// Starts serving, on each "[ADDRESS:]PORT" that is not empty, the readings the
+// window will publish on `publisher`, which it creates; `publisher` stays null
+// when no service was asked for. False, after saying why on stderr, when an
+// address cannot be listened on.
+bool Start_Remote_Services(const std::string& scpi, const std::string& metrics, Reading_Publisher*& publisher);

@@ -200,9 +200,7 @@ void TSave_Data_Form::Send_Data_CheckBoxChange()
             opened = false;
         else
             Data_Transfer_Serial.Open();
-        // A file or a device that is no terminal would swallow the records
-        // and send no requests.
-        if (opened && !isatty(Data_Transfer_Serial.Handle())) {
+        if (opened && !Usable_Transfer_Port()) {
             Data_Transfer_Serial.Close();
             opened = false;
         }
@@ -215,6 +213,36 @@ void TSave_Data_Form::Send_Data_CheckBoxChange()
     // Unchecking runs this handler again, nested, through the closing branch.
     Send_Data_CheckBox->setChecked(false);
     Data_Transfer_Serial_Port_Edit->setEnabled(true);
+}
+
+bool TSave_Data_Form::Usable_Transfer_Port() const
+{
+    // A file or a device that is no terminal would swallow the records and
+    // send no requests.
+    return isatty(Data_Transfer_Serial.Handle()) != 0;
+}
+
+void TSave_Data_Form::Keep_Transfer_Port_Open()
+{
+    if (!Send_Data_CheckBox->isChecked())
+        return;
+    if (Data_Transfer_Serial.Active() && !Data_Transfer_Serial.Hung_Up())
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_transfer_reopen_ < std::chrono::seconds(1))
+        return;
+    last_transfer_reopen_ = now;
+    // The same path as the tick opened; quietly, since no one asked.
+    Data_Transfer_Serial.Close();
+    if (Same_Device(Data_Transfer_Serial.Device, Main_Form->Meter_Serial.Handle()))
+        return;
+    try {
+        Data_Transfer_Serial.Open();
+    } catch (const Serial_Error&) {
+        return;
+    }
+    if (!Usable_Transfer_Port())
+        Data_Transfer_Serial.Close();
 }
 
 void TSave_Data_Form::Accept_ButtonClick()

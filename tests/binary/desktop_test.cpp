@@ -73,7 +73,9 @@ TEST(Desktop, Transfer_Port_Opens_On_The_Second_Tick_After_A_Wrong_Path)
     EXPECT_TRUE(run.Windows(Message_Box_Title).empty()) << "the right path was refused";
 
     peer.Send("T");
-    const std::string answer = peer.Next_Line(10s);
+    // A loaded kernel has been seen to hold a pseudo-terminal's bytes for
+    // 5 to 8 s, each way.
+    const std::string answer = peer.Next_Line(30s);
     EXPECT_TRUE(answer.find(",16000,4,") != std::string::npos && answer.ends_with("\r\n"))
         << "the peer got \"" << answer << "\" for its T";
 

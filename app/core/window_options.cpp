@@ -1,0 +1,79 @@
+#include "app/core/window_options.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+struct Option_Row {
+    const char* name;
+    // Empty for an option that takes no value.
+    const char* value;
+    const char* what;
+    // Where the option's value or presence goes.
+    std::string Window_Options::* text = nullptr;
+    bool Window_Options::* flag = nullptr;
+};
+
+const std::array Option_Rows{
+    Option_Row{"--scpi", "[ADDRESS:]PORT", "answer SCPI over TCP (on 127.0.0.1 unless ADDRESS is given)",
+               &Window_Options::scpi_address, nullptr},
+    Option_Row{"--metrics", "[ADDRESS:]PORT", "serve Prometheus metrics at /metrics (127.0.0.1 unless ADDRESS)",
+               &Window_Options::metrics_address, nullptr},
+    Option_Row{"--connect", "", "press \"Connect to 8920A\" once the splash has gone, with the meter port of "
+                                "saved_settings.cfg",
+               nullptr, &Window_Options::connect},
+    Option_Row{"--help", "", "this text", nullptr, &Window_Options::help},
+    Option_Row{"--version", "", "the version", nullptr, &Window_Options::version},
+};
+
+std::string Shown_Name(const Option_Row& row)
+{
+    std::string shown = row.name;
+    if (*row.value != '\0')
+        shown += std::string(" ") + row.value;
+    return shown;
+}
+
+}  // namespace
+
+Window_Options Parse_Window_Options(const std::vector<std::string>& arguments)
+{
+    Window_Options options;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const auto row = std::find_if(Option_Rows.begin(), Option_Rows.end(),
+                                      [&](const Option_Row& candidate) { return arguments[i] == candidate.name; });
+        if (row == Option_Rows.end()) {
+            options.error = "unknown argument \"" + arguments[i] + "\" (--help lists the options)";
+            return options;
+        }
+        if (row->flag) {
+            options.*(row->flag) = true;
+            continue;
+        }
+        if (i + 1 >= arguments.size()) {
+            options.error = std::string(row->name) + " needs " + row->value;
+            return options;
+        }
+        options.*(row->text) = arguments[++i];
+    }
+    return options;
+}
+
+std::string Window_Usage_Text()
+{
+    std::size_t width = 0;
+    for (const Option_Row& row : Option_Rows)
+        width = std::max(width, Shown_Name(row).size());
+    std::string text = "usage: oscarel [options]\n"
+                       "\n"
+                       "The window for the 8920A RF voltmeter. It reads and writes saved_settings.cfg\n"
+                       "and Results.txt in the folder it is started in.\n"
+                       "\n"
+                       "options:\n";
+    for (const Option_Row& row : Option_Rows) {
+        const std::string shown = Shown_Name(row);
+        text += "  " + shown + std::string(width - shown.size() + 2, ' ') + row.what + "\n";
+    }
+    return text;
+}
