@@ -148,6 +148,10 @@ private:
     // When the meter port was last watched for data; bytes that came while
     // nobody watched for longer than a moment are no reading of now.
     std::chrono::steady_clock::time_point last_watched_{};
+    // Longer than this without a look at the port (a modal box, a dialog of
+    // the system, the process stopped or the machine suspended) and what
+    // waits there is old: a full driver buffer keeps the oldest records.
+    static constexpr std::chrono::seconds Unwatched_For{1};
     QTimer* watch_timer_ = nullptr;
     QSocketNotifier* meter_notifier_ = nullptr;
     QTimer* wait_timer_ = nullptr;

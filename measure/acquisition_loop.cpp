@@ -67,10 +67,15 @@ void TMain_Form::Connect_ButtonClick()
         QThread::msleep(10);
         Data_Saved_Label->Set_Lit(false);
         Read_Meter_Data(Connect_Button);
+        const auto read_at = std::chrono::steady_clock::now();
         const std::int32_t adc_value = ADC_Value;
         const std::int32_t range_value = Range_Value;
         Update_Readouts();
         QCoreApplication::processEvents();
+        // Held up here (a dialog opened, the process stopped): the reading
+        // is no longer one of now, and the sinks would stamp it now.
+        if (std::chrono::steady_clock::now() - read_at > Unwatched_For)
+            continue;
         Output_Record = Build_Output_Record(adc_value, range_value);
         Emit_Output_Record(Output_Record);
     }

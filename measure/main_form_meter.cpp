@@ -20,10 +20,6 @@ constexpr auto Reopen_Every = std::chrono::seconds(1);
 // so a DATA SAVED lamp lit by one pass shows until the next record. Past
 // this, a silent meter no longer holds the windows up.
 constexpr auto Meter_Only_For = std::chrono::milliseconds(150);
-// Longer than this without a look at the port (a modal box, a dialog of the
-// system, the process stopped or the machine suspended) and what waits there
-// is old: a full driver buffer keeps the oldest records, not the newest.
-constexpr auto Unwatched_For = std::chrono::seconds(1);
 
 }  // namespace
 
