@@ -2,6 +2,8 @@
 // (the calibration, both ports, the window's place) is kept beside it.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "tests/binary/controls.h"
 #include "tests/binary/desktop_steps.h"
 
@@ -15,6 +17,11 @@ struct Unread_File {
     // The start of the box's text.
     std::string shown;
 };
+
+void PrintTo(const Unread_File& file, std::ostream* out)
+{
+    *out << file.name;
+}
 
 class Unread_Settings : public testing::TestWithParam<Unread_File> {};
 
