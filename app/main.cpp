@@ -1,7 +1,7 @@
 #include <QApplication>
+#include <QLocale>
 #include <QPushButton>
 #include <QTimer>
-#include <QLocale>
 #include <csignal>
 #include <cstdio>
 #include <string>

@@ -64,7 +64,7 @@ std::string TMain_Form::Wait_For_Chunk()
             }
             last_watched_ = look_ended;
             if (state == Line_State::Data) {
-                const std::string chunk(meter_start_.Take(Meter_Serial.Read_Data()));
+                std::string chunk(meter_start_.Take(Meter_Serial.Read_Data()));
                 if (!chunk.empty()) {
                     unwatched_ = false;
                     Show_Meter_Present(true);

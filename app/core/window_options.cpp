@@ -11,8 +11,8 @@ struct Option_Row {
     const char* value;
     const char* what;
     // Where the option's value or presence goes.
-    std::string Window_Options::* text = nullptr;
-    bool Window_Options::* flag = nullptr;
+    std::string Window_Options::*text = nullptr;
+    bool Window_Options::*flag = nullptr;
 };
 
 const std::array Option_Rows{
@@ -20,8 +20,9 @@ const std::array Option_Rows{
                &Window_Options::scpi_address, nullptr},
     Option_Row{"--metrics", "[ADDRESS:]PORT", "serve Prometheus metrics at /metrics (127.0.0.1 unless ADDRESS)",
                &Window_Options::metrics_address, nullptr},
-    Option_Row{"--connect", "", "press \"Connect to 8920A\" once the splash has gone, with the meter port of "
-                                "saved_settings.cfg",
+    Option_Row{"--connect", "",
+               "press \"Connect to 8920A\" once the splash has gone, with the meter port of "
+               "saved_settings.cfg",
                nullptr, &Window_Options::connect},
     Option_Row{"--help", "", "this text", nullptr, &Window_Options::help},
     Option_Row{"--version", "", "the version", nullptr, &Window_Options::version},

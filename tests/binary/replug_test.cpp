@@ -62,8 +62,8 @@ void Expect_The_Tail_Skipped(Meter_Stand_In& meter, Peer_Stand_In& peer, const s
     meter.Quiet();
     meter.Command("raw 16000,4\\r\\n");
     const std::string answer = peer.Next_Line(Answer_Limit);
-    EXPECT_TRUE(Is_Record_Of_Count(answer, "16000")) << "after the tail \"" << tail << "\" the peer got \"" << answer
-                                                     << "\"";
+    EXPECT_TRUE(Is_Record_Of_Count(answer, "16000"))
+        << "after the tail \"" << tail << "\" the peer got \"" << answer << "\"";
 }
 
 TEST(Replug, Nothing_Before_The_First_Line_End_After_An_Open_Is_A_Reading)

@@ -149,14 +149,16 @@ TEST(Screen_Reader, Every_Box_Has_Its_Caption_The_Lamps_Their_State_And_Tab_Read
     const auto placeholder = Find(tree, "label", "---.-- dBm");
     ASSERT_TRUE(placeholder);
     EXPECT_FALSE(placeholder->Has_State("sensitive")) << placeholder->states;
-    Expect_Tab_Round(bus, {"Impedance (Ohms)", "Set Zero dBr", "Enter Serial Port", "Connect to 8920A",
-                           "Output  Data...", "Exit"});
+    Expect_Tab_Round(
+        bus, {"Impedance (Ohms)", "Set Zero dBr", "Enter Serial Port", "Connect to 8920A", "Output  Data...", "Exit"});
 
     const Window_Id output_window = run.Open_Window(Main_Window::Save_Data_Button, Output_Window::Title);
     tree = Tree(bus);
-    EXPECT_TRUE(Find(tree, "spin button", "Saving Interval (Secs)")) << "the interval box has no name; the boxes:" << Boxes_In(tree);
-    Expect_Tab_Round(bus, {"Select File...", "Saving Interval (Secs)", "Enable Data Saving to File", "Enter Serial Port",
-                           "Enable Data Transfer to Serial Port", "Enable Data Transfer to the Clipboard", "Accept"});
+    EXPECT_TRUE(Find(tree, "spin button", "Saving Interval (Secs)"))
+        << "the interval box has no name; the boxes:" << Boxes_In(tree);
+    Expect_Tab_Round(bus,
+                     {"Select File...", "Saving Interval (Secs)", "Enable Data Saving to File", "Enter Serial Port",
+                      "Enable Data Transfer to Serial Port", "Enable Data Transfer to the Clipboard", "Accept"});
     Click(output_window, Output_Window::Accept_Button);
     ASSERT_TRUE(run.Wait_Until_No_Window(Output_Window::Title, 20s));
 
@@ -172,10 +174,12 @@ TEST(Screen_Reader, Every_Box_Has_Its_Caption_The_Lamps_Their_State_And_Tab_Read
 
     const Window_Id calibration_window = run.Open_Window(Main_Window::Calibrate_Button, Calibration_Window::Title);
     tree = Tree(bus);
-    EXPECT_TRUE(Find(tree, "text", "Enter Low-End 8920A Reading")) << "the low reading box has no name; the boxes:" << Boxes_In(tree);
+    EXPECT_TRUE(Find(tree, "text", "Enter Low-End 8920A Reading"))
+        << "the low reading box has no name; the boxes:" << Boxes_In(tree);
     EXPECT_TRUE(Find(tree, "text", "Enter High-End 8920A Reading")) << "the high reading box has no name";
-    Expect_Tab_Round(bus, {"Enter Low-End 8920A Reading", "Capture Low-End ADC Value", "Enter High-End 8920A Reading",
-                           "Capture High-End ADC Value", "Apply"});
+    Expect_Tab_Round(bus,
+                     {"Enter Low-End 8920A Reading", "Capture Low-End ADC Value", "Enter High-End 8920A Reading",
+                      "Capture High-End ADC Value", "Apply"});
     Close_Window(calibration_window);
     ASSERT_TRUE(run.Wait_Until_No_Window(Calibration_Window::Title, 20s));
 

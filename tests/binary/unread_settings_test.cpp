@@ -47,15 +47,16 @@ TEST_P(Unread_Settings, Are_Kept_Beside_And_The_Box_Shows_What_Did_Not_Read)
     EXPECT_TRUE(Read_File(directory + "/saved_settings.cfg")) << "no settings written";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Binary, Unread_Settings,
-    testing::Values(
-        // Written by an editor that puts a byte-order mark first, which
-        // shows as nothing: the box spells it out.
-        Unread_File{"byte_order_mark", "\xEF\xBB\xBF"
-                                       "0.0000625",
-                    "\"\\ufeff0.0000625\""},
-        Unread_File{"decimal_comma", "0,0000625", "\"0,0000625\""}, Unread_File{"empty_first_line", "", "\"\""}),
-    [](const testing::TestParamInfo<Unread_File>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Binary, Unread_Settings,
+                         testing::Values(
+                             // Written by an editor that puts a byte-order mark first, which
+                             // shows as nothing: the box spells it out.
+                             Unread_File{"byte_order_mark",
+                                         "\xEF\xBB\xBF"
+                                         "0.0000625",
+                                         "\"\\ufeff0.0000625\""},
+                             Unread_File{"decimal_comma", "0,0000625", "\"0,0000625\""},
+                             Unread_File{"empty_first_line", "", "\"\""}),
+                         [](const testing::TestParamInfo<Unread_File>& info) { return std::string(info.param.name); });
 
 }  // namespace
