@@ -72,17 +72,12 @@ std::size_t Fields_In(const std::string& line)
 
 TEST(Full_Peer, Answers_Go_Out_Whole_Or_Not_At_All)
 {
-    const std::string directory = Make_Working_Directory();
-    Meter_Stand_In meter(directory + "/meter", {"--rate", "200", "--fixed", "--count", "16000"});
+    Meter_Session session({"--rate", "200", "--fixed", "--count", "16000"},
+                          [](const std::string& meter_port) { return Settings(meter_port, "peer", 78, 67); });
+    auto& [directory, meter, run, main_window] = session;
     Stalled_Peer peer(directory + "/peer");
-    Write_File(directory + "/saved_settings.cfg", Settings(meter.Path(), directory + "/peer", 78, 67));
-    Oscarel_Run run(directory);
-    run.Wait_Until_Started(false);
     run.Connect(meter.Device());
-    const Window_Id output_window = run.Open_Window(Main_Window::Save_Data_Button, Output_Window::Title);
-    Click(output_window, Output_Window::Send_Data_CheckBox_Tick);
-    Click(output_window, Output_Window::Accept_Button);
-    ASSERT_TRUE(run.Wait_Until_No_Window(Output_Window::Title, 20s));
+    Answer_The_Peer(run);
 
     // A request about every pass, unread: 1000 answers are far more than the
     // 19 kB a pseudo-terminal holds.
@@ -111,7 +106,7 @@ TEST(Full_Peer, Answers_Go_Out_Whole_Or_Not_At_All)
     EXPECT_EQ(broken, 0) << "lines that are no whole answer, for example \"" << example << "\"";
     EXPECT_EQ(received.substr(start), "") << "an answer is left cut at the end";
 
-    Click(run.Main_Window(), Main_Window::Exit_Button);
+    Click(main_window, Main_Window::Exit_Button);
     EXPECT_EQ(run.Wait_For_End(20s), std::optional<int>(0));
 }
 

@@ -18,25 +18,10 @@ using namespace std::chrono_literals;
 
 constexpr auto Answer_Limit = 30s;
 
-// The middle of the dBm readout, inside the bezel's outline.
-constexpr Design_Rect dBm_Readout_Text{200, 180, 180, 26};
-
-bool Readout_Becomes(Window_Id main_window, Lamp_Look look)
+// The peer's link is made in the working directory once it is there.
+std::string Settings_With_Peer(const std::string& meter_port)
 {
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (std::chrono::steady_clock::now() < deadline)
-        if (Look_Of_Lamp(main_window, dBm_Readout_Text) == look)
-            return true;
-    return false;
-}
-
-void Answer_The_Peer(const Oscarel_Run& run)
-{
-    const Window_Id output_window = run.Open_Window(Main_Window::Save_Data_Button, Output_Window::Title);
-    Click(output_window, Output_Window::Send_Data_CheckBox_Tick);
-    Click(output_window, Output_Window::Accept_Button);
-    if (!run.Wait_Until_No_Window(Output_Window::Title, 20s))
-        throw std::runtime_error("the output window stays after Accept");
+    return Settings(meter_port, "peer", 78, 67);
 }
 
 std::vector<std::string> Fields_Of(const std::string& line)
@@ -64,12 +49,9 @@ bool Volts_Are_Of_The_Count(const std::string& answer)
 // request wait together for the pass that takes the next record.
 TEST(One_Reading, A_Capture_Does_Not_Put_Its_Count_Into_The_Pass_Record)
 {
-    const std::string directory = Make_Working_Directory();
-    Meter_Stand_In meter(directory + "/meter", {"--rate", "10", "--noise", "3000", "--count", "16000"});
+    Meter_Session session({"--rate", "10", "--noise", "3000", "--count", "16000"}, Settings_With_Peer);
+    auto& [directory, meter, run, main_window] = session;
     Peer_Stand_In peer(directory + "/peer");
-    Write_File(directory + "/saved_settings.cfg", Settings(meter.Path(), peer.Path(), 78, 67));
-    Oscarel_Run run(directory);
-    run.Wait_Until_Started(false);
     run.Connect(meter.Device());
     Answer_The_Peer(run);
     const Window_Id calibration_window = run.Open_Window(Main_Window::Calibrate_Button, Calibration_Window::Title);
@@ -92,7 +74,7 @@ TEST(One_Reading, A_Capture_Does_Not_Put_Its_Count_Into_The_Pass_Record)
 
     Close_Window(calibration_window);
     ASSERT_TRUE(run.Wait_Until_No_Window(Calibration_Window::Title, 20s));
-    Click(run.Main_Window(), Main_Window::Exit_Button);
+    Click(main_window, Main_Window::Exit_Button);
     EXPECT_EQ(run.Wait_For_End(20s), std::optional<int>(0));
 }
 
@@ -100,12 +82,9 @@ TEST(One_Reading, A_Capture_Does_Not_Put_Its_Count_Into_The_Pass_Record)
 // with the oldest records meanwhile, and the meter reads otherwise now.
 TEST(One_Reading, After_A_Stop_The_Next_Answer_Is_A_Record_Of_Now)
 {
-    const std::string directory = Make_Working_Directory();
-    Meter_Stand_In meter(directory + "/meter", {"--rate", "100", "--fixed", "--count", "12345"});
+    Meter_Session session({"--rate", "100", "--fixed", "--count", "12345"}, Settings_With_Peer);
+    auto& [directory, meter, run, main_window] = session;
     Peer_Stand_In peer(directory + "/peer");
-    Write_File(directory + "/saved_settings.cfg", Settings(meter.Path(), peer.Path(), 78, 67));
-    Oscarel_Run run(directory);
-    run.Wait_Until_Started(false);
     run.Connect(meter.Device());
     Answer_The_Peer(run);
     peer.Send("T");
@@ -127,7 +106,7 @@ TEST(One_Reading, After_A_Stop_The_Next_Answer_Is_A_Record_Of_Now)
     const std::string answer = peer.Next_Line(Answer_Limit);
     EXPECT_TRUE(Is_Record_Of_Count(answer, "23456")) << "the first answer after the stop: \"" << answer << "\"";
 
-    Click(run.Main_Window(), Main_Window::Exit_Button);
+    Click(main_window, Main_Window::Exit_Button);
     EXPECT_EQ(run.Wait_For_End(20s), std::optional<int>(0));
 }
 

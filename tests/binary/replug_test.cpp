@@ -27,17 +27,6 @@ void Wait_Until_Held_Open(const Oscarel_Run& run, const std::string& device)
     }
 }
 
-// Ticks the transfer box (the settings file named the peer's port) and
-// accepts the output window, so that the peer's "T" is answered.
-void Answer_The_Peer(const Oscarel_Run& run)
-{
-    const Window_Id output_window = run.Open_Window(Main_Window::Save_Data_Button, Output_Window::Title);
-    Click(output_window, Output_Window::Send_Data_CheckBox_Tick);
-    Click(output_window, Output_Window::Accept_Button);
-    if (!run.Wait_Until_No_Window(Output_Window::Title, 20s))
-        throw std::runtime_error("the output window stays after Accept");
-}
-
 std::unique_ptr<Meter_Stand_In> Silent_Meter(const std::string& link)
 {
     auto meter = std::make_unique<Meter_Stand_In>(link, std::vector<std::string>{"--fixed"});
