@@ -62,7 +62,7 @@ int main(int argc, char* argv[])
         End_Process(1);
     }
     Reading_Publisher* publisher = nullptr;
-    if (!Start_Remote_Services(options.scpi_address, options.metrics_address, publisher))
+    if (!Start_Remote_Services(options, publisher))
         return 2;
     Create_Windows();
     Main_Form->Publisher = publisher;

@@ -11,7 +11,7 @@ struct Option_Row {
     const char* value;
     const char* what;
     // Where the option's value or presence goes.
-    std::string Window_Options::*text = nullptr;
+    std::optional<std::string> Window_Options::*text = nullptr;
     bool Window_Options::*flag = nullptr;
 };
 
@@ -20,6 +20,8 @@ const std::array Option_Rows{
                &Window_Options::scpi_address, nullptr},
     Option_Row{"--metrics", "[ADDRESS:]PORT", "serve Prometheus metrics at /metrics (127.0.0.1 unless ADDRESS)",
                &Window_Options::metrics_address, nullptr},
+    Option_Row{"--name", "TEXT", "the instrument's name in *IDN? and on the network", &Window_Options::name, nullptr},
+    Option_Row{"--serial", "TEXT", "the serial number *IDN? answers", &Window_Options::serial, nullptr},
     Option_Row{"--connect", "",
                "press \"Connect to 8920A\" once the splash has gone, with the meter port of "
                "saved_settings.cfg",
@@ -42,9 +44,15 @@ Window_Options Parse_Window_Options(const std::vector<std::string>& arguments)
 {
     Window_Options options;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
+        std::string option = arguments[i];
+        std::optional<std::string> value;
+        if (const auto equals = option.find('='); option.starts_with("--") && equals != std::string::npos) {
+            value = option.substr(equals + 1);
+            option.resize(equals);
+        }
         const auto row = std::find_if(Option_Rows.begin(), Option_Rows.end(),
-                                      [&](const Option_Row& candidate) { return arguments[i] == candidate.name; });
-        if (row == Option_Rows.end()) {
+                                      [&](const Option_Row& candidate) { return option == candidate.name; });
+        if (row == Option_Rows.end() || (row->flag && value)) {
             options.error = "unknown argument \"" + arguments[i] + "\" (--help lists the options)";
             return options;
         }
@@ -52,11 +60,14 @@ Window_Options Parse_Window_Options(const std::vector<std::string>& arguments)
             options.*(row->flag) = true;
             continue;
         }
-        if (i + 1 >= arguments.size()) {
-            options.error = std::string(row->name) + " needs " + row->value;
-            return options;
+        if (!value) {
+            if (i + 1 >= arguments.size()) {
+                options.error = std::string(row->name) + " needs " + row->value;
+                return options;
+            }
+            value = arguments[++i];
         }
-        options.*(row->text) = arguments[++i];
+        options.*(row->text) = *value;
     }
     return options;
 }

@@ -1,13 +1,17 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 // The window's command line. Each option is one row of a table, so that the
 // usage text and the parser cannot disagree.
 struct Window_Options {
-    std::string scpi_address;
-    std::string metrics_address;
+    // Unset when not given.
+    std::optional<std::string> scpi_address;
+    std::optional<std::string> metrics_address;
+    std::optional<std::string> name;
+    std::optional<std::string> serial;
     bool connect = false;
     bool help = false;
     bool version = false;
@@ -15,6 +19,7 @@ struct Window_Options {
     std::string error;
 };
 
+// "--option VALUE" or "--option=VALUE".
 Window_Options Parse_Window_Options(const std::vector<std::string>& arguments);
 
 // What `oscarel --help` prints.
