@@ -27,9 +27,17 @@ bool Start_Remote_Services(const Window_Options& window_options, Reading_Publish
             return false;
         }
     }
+    if (window_options.vxi11_address) {
+        if (const std::string fault = Vxi11_Address_Fault(*window_options.vxi11_address); !fault.empty()) {
+            Say(fault);
+            return false;
+        }
+    }
     Remote_Options options;
     options.scpi_address = window_options.scpi_address.value_or("");
     options.metrics_address = window_options.metrics_address.value_or("");
+    options.vxi11_address = window_options.vxi11_address.value_or("");
+    options.hislip_address = window_options.hislip_address.value_or("");
     options.identity =
         Program_Identity(OSCAREL_VERSION, window_options.name.value_or(""), window_options.serial.value_or(""));
     // Serves until the process ends; the process ends without unwinding.

@@ -13,6 +13,9 @@ struct Option_Row {
     // Where the option's value or presence goes.
     std::optional<std::string> Window_Options::*text = nullptr;
     bool Window_Options::*flag = nullptr;
+    // The value of an option given without one ("--vxi11"); null when the
+    // value must be given.
+    const char* without_value = nullptr;
 };
 
 const std::array Option_Rows{
@@ -20,6 +23,10 @@ const std::array Option_Rows{
                &Window_Options::scpi_address, nullptr},
     Option_Row{"--metrics", "[ADDRESS:]PORT", "serve Prometheus metrics at /metrics (127.0.0.1 unless ADDRESS)",
                &Window_Options::metrics_address, nullptr},
+    Option_Row{"--vxi11", "[=ADDRESS]", "answer VXI-11, through rpcbind or port 111 (127.0.0.1 unless ADDRESS)",
+               &Window_Options::vxi11_address, nullptr, "127.0.0.1"},
+    Option_Row{"--hislip", "[ADDRESS:]PORT", "answer HiSLIP (127.0.0.1 unless ADDRESS)", &Window_Options::hislip_address,
+               nullptr},
     Option_Row{"--name", "TEXT", "the instrument's name in *IDN? and on the network", &Window_Options::name, nullptr},
     Option_Row{"--serial", "TEXT", "the serial number *IDN? answers", &Window_Options::serial, nullptr},
     Option_Row{"--connect", "",
@@ -34,7 +41,7 @@ std::string Shown_Name(const Option_Row& row)
 {
     std::string shown = row.name;
     if (*row.value != '\0')
-        shown += std::string(" ") + row.value;
+        shown += std::string(row.without_value ? "" : " ") + row.value;
     return shown;
 }
 
@@ -60,6 +67,8 @@ Window_Options Parse_Window_Options(const std::vector<std::string>& arguments)
             options.*(row->flag) = true;
             continue;
         }
+        if (!value && row->without_value)
+            value = row->without_value;
         if (!value) {
             if (i + 1 >= arguments.size()) {
                 options.error = std::string(row->name) + " needs " + row->value;

@@ -10,6 +10,8 @@ struct Window_Options {
     // Unset when not given.
     std::optional<std::string> scpi_address;
     std::optional<std::string> metrics_address;
+    std::optional<std::string> vxi11_address;
+    std::optional<std::string> hislip_address;
     std::optional<std::string> name;
     std::optional<std::string> serial;
     bool connect = false;
@@ -19,7 +21,8 @@ struct Window_Options {
     std::string error;
 };
 
-// "--option VALUE" or "--option=VALUE".
+// "--option VALUE" or "--option=VALUE"; an option whose value may be left out
+// takes it after "=" only.
 Window_Options Parse_Window_Options(const std::vector<std::string>& arguments);
 
 // What `oscarel --help` prints.
