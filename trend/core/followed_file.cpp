@@ -10,7 +10,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "trend/core/file_error.h"
+#include "app/core/conversion_error.h"
 #include "trend/core/line_splitter.h"
 #include "trend/core/read_ahead.h"
 #include "trend/core/series.h"
