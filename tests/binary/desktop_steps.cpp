@@ -90,14 +90,14 @@ Window_Id Show_Output_Window(const Oscarel_Run& run)
 
 void Choose_Data_File(const Oscarel_Run& run, Window_Id output_window, const std::string& typed_name)
 {
-    Click(output_window, Output_Window_Controls::File_Select_Button);
-    if (!run.Wait_For_Window(File_Dialog_Title, 20s))
+    Click(output_window, Output_Window::File_Select_Button);
+    if (!run.Wait_For_Window(Output_Window::File_Dialog_Title, 20s))
         throw std::runtime_error("the file dialog does not open; on the screen:" + Windows_On_Screen());
     // The dialog opens with its file-name box focused and "Results.txt" in it.
     Press_Keys("ctrl+a");
     Enter_Text(typed_name);
     Press_Keys("Return");
-    if (!run.Wait_Until_No_Window(File_Dialog_Title, 20s))
+    if (!run.Wait_Until_No_Window(Output_Window::File_Dialog_Title, 20s))
         throw std::runtime_error("the file dialog stays after Return");
 }
 

@@ -18,8 +18,13 @@ using namespace std::chrono_literals;
 
 // Below the volts bezel: the panel, the lower bevel, the dB bezel and its
 // three readouts. Right of it: the panel up to the window's edge.
-constexpr Design_Rect Below_The_Volts_Bezel{32, 114, 424, 150};
-constexpr Design_Rect Right_Of_The_Volts_Bezel{449, 18, 40, 96};
+constexpr Design_Box Volts_Bezel = Main_Form_Layout::Bezel_Shape;
+constexpr Design_Box Upper_Bevel = Main_Form_Layout::Bevel1;
+constexpr Design_Rect Below_The_Volts_Bezel = Rect_Of({Upper_Bevel.left, Volts_Bezel.Bottom() + 1, Upper_Bevel.width,
+                                                       Main_Form_Layout::Bevel2.Bottom() - (Volts_Bezel.Bottom() + 1)});
+constexpr Design_Rect Right_Of_The_Volts_Bezel = Rect_Of(
+    {Volts_Bezel.Right() + 1, Upper_Bevel.top, Main_Form_Layout::Client_Area.width - 2 - (Volts_Bezel.Right() + 1),
+     Volts_Bezel.Bottom() + 1 - Upper_Bevel.top});
 
 TEST(Raw_Record, Stays_Within_Its_Bezel_Whatever_The_Chunk)
 {

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/core/design_layout.h"
+
 // Another client of the X display that the program under test runs on. It
 // sees and drives that program only as a person at the screen would: it
 // finds windows by their titles, points and clicks with xdotool, types, reads
@@ -33,6 +35,13 @@ struct Design_Rect {
     double width = 0;
     double height = 0;
 };
+
+// A control's rectangle as the window's own layout table gives it.
+constexpr Design_Rect Rect_Of(const Design_Box& box)
+{
+    return {static_cast<double>(box.left), static_cast<double>(box.top), static_cast<double>(box.width),
+            static_cast<double>(box.height)};
+}
 
 struct Rgb {
     int red = 0;
