@@ -104,7 +104,7 @@ TEST_F(Main_Window, Controls_Stand_As_Designed_Scaled_To_The_Screen)
         }
     }
     // A readout covers what of its design rectangle lies inside its bezel,
-    // and the raw record reaches from its corner to the bezel's edges.
+    // and the received chunk reaches from its corner to the bezel's edges.
     const Readout_Row readouts[] = {
         {"Calc_Value_Label", Main_Form->Calc_Value_Label, Main_Form->Bezel_Shape, Layout::Calc_Value_Label,
          "-.-------V"},
