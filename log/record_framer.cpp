@@ -1,66 +1,34 @@
 #include "log/record_framer.h"
 
-bool Record_Framer::Next(std::string& record)
+void Record_Framer::Append(std::string_view bytes)
 {
-    for (;;) {
-        if (after_cr_ && start_ < pending_.size()) {
-            after_cr_ = false;
-            if (pending_[start_] == '\n')
-                ++start_;
-        }
+    lines_.Feed(bytes, [this](std::string_view line, std::string_view line_end, Cut cut) {
+        // Nothing before the first line end since the start or a Clear is a
+        // record, however long it grew.
         if (!in_step_) {
-            if (!Skip_To_Line_End())
-                return false;
-            continue;
+            in_step_ = cut == Cut::Whole;
+            return;
         }
-        const std::size_t end = pending_.find_first_of("\r\n", start_);
-        if (end == std::string::npos) {
-            // Keep the unfinished line at the front, so the buffer does not grow.
-            pending_.erase(0, start_);
-            start_ = 0;
-            if (pending_.size() < Longest_Record)
-                return false;
-            record.swap(pending_);
-            pending_.clear();
-            return true;
-        }
-        std::size_t after = end + 1;
-        if (pending_[end] == '\r') {
-            if (after < pending_.size()) {
-                if (pending_[after] == '\n')
-                    ++after;
-            } else {
-                after_cr_ = true;
-            }
-        }
-        const bool empty = end == start_;
-        if (!empty)
-            record.assign(pending_, start_, after - start_);
-        start_ = after;
-        if (!empty)
-            return true;
-    }
+        if (line.empty())
+            return;
+        std::string record(line);
+        record += line_end;
+        ready_.push_back(std::move(record));
+    });
 }
 
-bool Record_Framer::Skip_To_Line_End()
+bool Record_Framer::Next(std::string& record)
 {
-    const std::size_t end = pending_.find_first_of("\r\n", start_);
-    if (end == std::string::npos) {
-        pending_.clear();
-        start_ = 0;
+    if (ready_.empty())
         return false;
-    }
-    start_ = end + 1;
-    if (pending_[end] == '\r')
-        after_cr_ = true;
-    in_step_ = true;
+    record.swap(ready_.front());
+    ready_.pop_front();
     return true;
 }
 
 void Record_Framer::Clear()
 {
-    pending_.clear();
-    start_ = 0;
-    after_cr_ = false;
+    lines_.Reset();
+    ready_.clear();
     in_step_ = false;
 }

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <string>
 #include <string_view>
+
+#include "app/core/line_cutter.h"
 
 // Cuts the bytes from the meter into records: a record is what ends with a
 // line end (LF, CR, or CR LF), whatever the reads that brought it. Each
@@ -20,7 +23,7 @@ public:
     // memory.
     static constexpr std::size_t Longest_Record = 4096;
 
-    void Append(std::string_view bytes) { pending_.append(bytes.data(), bytes.size()); }
+    void Append(std::string_view bytes);
 
     // Takes the next whole record out of what was appended; false when there
     // is none yet.
@@ -31,14 +34,8 @@ public:
     void Clear();
 
 private:
-    // Drops all up to the first line end; false when none has come yet.
-    bool Skip_To_Line_End();
-
-    std::string pending_;
-    std::size_t start_ = 0;
-    // The last record ended at a CR whose LF had not come yet; an LF first
-    // in the next bytes belongs to it.
-    bool after_cr_ = false;
+    Line_Cutter<Line_Policy{Line_Ends::Any, Too_Long::Hand_Out, Longest_Record - 1}> lines_;
+    std::deque<std::string> ready_;
     // A line end has been seen since the start or the last Clear.
     bool in_step_ = false;
 };

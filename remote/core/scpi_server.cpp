@@ -9,6 +9,7 @@
 #include <cstring>
 #include <utility>
 
+#include "app/core/line_cutter.h"
 #include "app/core/number_text.h"
 #include "remote/core/listen_address.h"
 #include "remote/core/scpi_error_queue.h"
@@ -158,8 +159,10 @@ bool Scpi_Server::Send_Line(Client& client, const std::string& line)
 void Scpi_Server::Serve(Client& client)
 {
     Scpi_Session session(readings_, clock_, version_);
-    std::string pending;
-    bool skipping_long_line = false;
+    // A line past the limit is dropped unread up to its LF; the client finds
+    // why in its error queue.
+    Line_Cutter<Line_Policy{Line_Ends::Lf, Too_Long::Skip, Longest_Line}> lines;
+    bool overrun_reported = false;
     char chunk[4096];
     for (;;) {
         pollfd watched[2] = {{client.fd, POLLIN, 0}, {stop_, POLLIN, 0}};
@@ -176,29 +179,27 @@ void Scpi_Server::Serve(Client& client)
         if (n <= 0) {
             return;
         }
-        pending.append(chunk, static_cast<std::size_t>(n));
-        std::size_t start = 0;
-        for (std::size_t end; (end = pending.find('\n', start)) != std::string::npos; start = end + 1) {
-            if (skipping_long_line) {
-                skipping_long_line = false;
-                continue;
-            }
-            const auto answer = session.Execute(std::string_view(pending).substr(start, end - start));
-            if (answer && !Send_Line(client, *answer)) {
-                return;
-            }
+        bool answered = true;
+        lines.Feed(std::string_view(chunk, static_cast<std::size_t>(n)),
+                   [&](std::string_view line, std::string_view, Cut cut) {
+                       if (!answered)
+                           return;
+                       if (cut == Cut::Skipped) {
+                           overrun_reported = false;
+                           return;
+                       }
+                       const auto answer = session.Execute(line);
+                       if (answer && !Send_Line(client, *answer))
+                           answered = false;
+                   });
+        if (!answered) {
+            return;
         }
-        pending.erase(0, start);
-        if (pending.size() > Longest_Line) {
-            // The rest of this line is dropped unread; the client finds why
-            // in its error queue.
-            if (!skipping_long_line) {
-                session.Report(static_cast<int>(Scpi_Error::Input_Buffer_Overrun));
-                const std::lock_guard lock(say_mutex_);
-                say_("SCPI: " + client.peer + " sent a line longer than 64 KiB; it was dropped");
-            }
-            skipping_long_line = true;
-            pending.clear();
+        if (lines.Skipping() && !overrun_reported) {
+            session.Report(static_cast<int>(Scpi_Error::Input_Buffer_Overrun));
+            const std::lock_guard lock(say_mutex_);
+            say_("SCPI: " + client.peer + " sent a line longer than 64 KiB; it was dropped");
+            overrun_reported = true;
         }
     }
 }

@@ -62,4 +62,24 @@ TEST(Line_Splitter, KeepsALineBackUntilItsEndComes)
     EXPECT_EQ(splitter.Lines(), 1u);
 }
 
+TEST(Line_Splitter, SkipsALineTooLongToKeepAndReadsOn)
+{
+    Line_Splitter splitter;
+    std::vector<std::string> lines;
+    auto take = [&](std::string_view line) {
+        lines.emplace_back(line);
+        return true;
+    };
+    splitter.Feed("first\n", take);
+    const std::string piece(Line_Splitter::Max_Line / 2, 'x');
+    for (int i = 0; i < 3; ++i)
+        splitter.Feed(piece, take);
+    splitter.Feed("tail\r", take);
+    splitter.Feed("\nnext\n", take);
+    EXPECT_EQ(lines, (std::vector<std::string>{"first", "next"}));
+    EXPECT_EQ(splitter.Lines(), 3u);
+    EXPECT_EQ(splitter.Skipped(), 1u);
+    EXPECT_EQ(splitter.First_Skipped_Line(), 2u);
+}
+
 }  // namespace
