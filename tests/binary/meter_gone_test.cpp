@@ -11,8 +11,8 @@ using namespace std::chrono_literals;
 
 // The middle of the dBm readout, inside the bezel's outline.
 constexpr Design_Box dBm_Readout = Main_Form_Layout::dBm_Value_Label;
-constexpr Design_Rect dBm_Readout_Text = Rect_Of(
-    {dBm_Readout.left + (dBm_Readout.width - 180) / 2, dBm_Readout.top + (dBm_Readout.height - 26) / 2, 180, 26});
+constexpr Design_Rect dBm_Readout_Text = Design_Rect(Design_Box{
+    dBm_Readout.left + (dBm_Readout.width - 180) / 2, dBm_Readout.top + (dBm_Readout.height - 26) / 2, 180, 26});
 
 bool Readout_Becomes(Window_Id main_window, Lamp_Look look)
 {

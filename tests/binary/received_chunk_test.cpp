@@ -20,11 +20,12 @@ using namespace std::chrono_literals;
 // three readouts. Right of it: the panel up to the window's edge.
 constexpr Design_Box Volts_Bezel = Main_Form_Layout::Bezel_Shape;
 constexpr Design_Box Upper_Bevel = Main_Form_Layout::Bevel1;
-constexpr Design_Rect Below_The_Volts_Bezel = Rect_Of({Upper_Bevel.left, Volts_Bezel.Bottom() + 1, Upper_Bevel.width,
-                                                       Main_Form_Layout::Bevel2.Bottom() - (Volts_Bezel.Bottom() + 1)});
-constexpr Design_Rect Right_Of_The_Volts_Bezel = Rect_Of(
-    {Volts_Bezel.Right() + 1, Upper_Bevel.top, Main_Form_Layout::Client_Area.width - 2 - (Volts_Bezel.Right() + 1),
-     Volts_Bezel.Bottom() + 1 - Upper_Bevel.top});
+constexpr Design_Rect Below_The_Volts_Bezel =
+    Design_Rect(Design_Box{Upper_Bevel.left, Volts_Bezel.Bottom() + 1, Upper_Bevel.width,
+                           Main_Form_Layout::Bevel2.Bottom() - (Volts_Bezel.Bottom() + 1)});
+constexpr Design_Rect Right_Of_The_Volts_Bezel = Design_Rect(Design_Box{
+    Volts_Bezel.Right() + 1, Upper_Bevel.top, Main_Form_Layout::Client_Area.width - 2 - (Volts_Bezel.Right() + 1),
+    Volts_Bezel.Bottom() + 1 - Upper_Bevel.top});
 
 TEST(Received_Chunk, Stays_Within_Its_Bezel_Whatever_The_Chunk)
 {

@@ -34,14 +34,18 @@ struct Design_Rect {
     double top = 0;
     double width = 0;
     double height = 0;
-};
 
-// A control's rectangle as the window's own layout table gives it.
-constexpr Design_Rect Rect_Of(const Design_Box& box)
-{
-    return {static_cast<double>(box.left), static_cast<double>(box.top), static_cast<double>(box.width),
-            static_cast<double>(box.height)};
-}
+    constexpr Design_Rect() = default;
+    constexpr Design_Rect(double left_, double top_, double width_, double height_)
+        : left(left_),
+          top(top_),
+          width(width_),
+          height(height_)
+    {
+    }
+    // A control's rectangle as the window's own layout table gives it.
+    constexpr Design_Rect(const Design_Box& box) : Design_Rect(box.left, box.top, box.width, box.height) {}
+};
 
 struct Rgb {
     int red = 0;

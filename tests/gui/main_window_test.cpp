@@ -8,6 +8,7 @@
 #include <chrono>
 #include <gtest/gtest.h>
 #include <optional>
+#include <span>
 #include <stdexcept>
 
 #include "app/core/design_layout.h"
@@ -30,7 +31,6 @@ struct Control_Row {
     QWidget* widget;
     Design_Box design;
     const char* text;
-    bool fixed_size;
 };
 
 struct Readout_Row {
@@ -75,34 +75,43 @@ protected:
 
 TEST_F(Main_Window, Controls_Stand_As_Designed_Scaled_To_The_Screen)
 {
-    const Control_Row rows[] = {
-        {"Data_Received_Label", Main_Form->Data_Received_Label, Layout::Data_Received_Label, "DATA RECEIVED", false},
-        {"Connect_Button", Main_Form->Connect_Button, Layout::Connect_Button, "Connect to 8920A", true},
-        {"Calibrate_Button", Main_Form->Calibrate_Button, Layout::Calibrate_Button, "Calibrate...", true},
-        {"Exit_Button", Main_Form->Exit_Button, Layout::Exit_Button, "Exit", true},
-        {"Serial_Port_Edit", Main_Form->Serial_Port_Edit, Layout::Serial_Port_Edit, "Enter serial port here", true},
-        {"Save_Data_Button", Main_Form->Save_Data_Button, Layout::Save_Data_Button, "Output  Data...", true},
-        {"Data_Saved_Label", Main_Form->Data_Saved_Label, Layout::Data_Saved_Label, "DATA SAVED", false},
-        {"Calibrated_Label", Main_Form->Calibrated_Label, Layout::Calibrated_Label, "CALIBRATED", false},
-        {"Zero_Button", Main_Form->Zero_Button, Layout::Zero_Button, "Set Zero dBr", true},
-        {"Impedance_ComboBox", Main_Form->Impedance_ComboBox, Layout::Impedance_ComboBox, "50", true},
-        {"Label1", Main_Form->Label1, Layout::Label1, "Impedance (Ohms)", false},
-        {"Label6", Main_Form->Label6, Layout::Label6, "Enter Serial Port", false},
+    // The buttons, the port box and the list keep their design size; the
+    // labels take the size of their text from the design's top left.
+    const Control_Row fixed_size[] = {
+        {"Connect_Button", Main_Form->Connect_Button, Layout::Connect_Button, "Connect to 8920A"},
+        {"Calibrate_Button", Main_Form->Calibrate_Button, Layout::Calibrate_Button, "Calibrate..."},
+        {"Exit_Button", Main_Form->Exit_Button, Layout::Exit_Button, "Exit"},
+        {"Serial_Port_Edit", Main_Form->Serial_Port_Edit, Layout::Serial_Port_Edit, "Enter serial port here"},
+        {"Save_Data_Button", Main_Form->Save_Data_Button, Layout::Save_Data_Button, "Output  Data..."},
+        {"Zero_Button", Main_Form->Zero_Button, Layout::Zero_Button, "Set Zero dBr"},
+        {"Impedance_ComboBox", Main_Form->Impedance_ComboBox, Layout::Impedance_ComboBox, "50"},
+    };
+    const Control_Row lamps[] = {
+        {"Data_Received_Label", Main_Form->Data_Received_Label, Layout::Data_Received_Label, "DATA RECEIVED"},
+        {"Data_Saved_Label", Main_Form->Data_Saved_Label, Layout::Data_Saved_Label, "DATA SAVED"},
+        {"Calibrated_Label", Main_Form->Calibrated_Label, Layout::Calibrated_Label, "CALIBRATED"},
+    };
+    const Control_Row labels[] = {
+        {"Label1", Main_Form->Label1, Layout::Label1, "Impedance (Ohms)"},
+        {"Label6", Main_Form->Label6, Layout::Label6, "Enter Serial Port"},
     };
     EXPECT_EQ(Main_Form->windowTitle(), "Oscarel");
     EXPECT_EQ(Main_Form->size(), QSize(Scaled(Layout::Client_Area.width), Scaled(Layout::Client_Area.height)));
     EXPECT_EQ(Main_Form->minimumSize(), Main_Form->maximumSize());
     EXPECT_FALSE(Main_Form->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(Main_Form->windowFlags() & Qt::WindowMinimizeButtonHint);
-    for (const Control_Row& row : rows) {
+    auto expect_placed = [](const Control_Row& row) {
         SCOPED_TRACE(row.name);
-        QWidget* widget = row.widget;
-        EXPECT_EQ(Text_Of(widget), QString::fromUtf8(row.text));
-        EXPECT_EQ(widget->pos(), QPoint(Scaled(row.design.left), Scaled(row.design.top)));
-        if (row.fixed_size) {
-            EXPECT_EQ(widget->size(), QSize(Scaled(row.design.width), Scaled(row.design.height)));
-        }
+        EXPECT_EQ(Text_Of(row.widget), QString::fromUtf8(row.text));
+        EXPECT_EQ(row.widget->pos(), QPoint(Scaled(row.design.left), Scaled(row.design.top)));
+    };
+    for (const Control_Row& row : fixed_size) {
+        expect_placed(row);
+        EXPECT_EQ(row.widget->size(), QSize(Scaled(row.design.width), Scaled(row.design.height))) << row.name;
     }
+    for (const auto& fit_text : {std::span<const Control_Row>(lamps), std::span<const Control_Row>(labels)})
+        for (const Control_Row& row : fit_text)
+            expect_placed(row);
     // A readout covers what of its design rectangle lies inside its bezel,
     // and the received chunk reaches from its corner to the bezel's edges.
     const Readout_Row readouts[] = {
