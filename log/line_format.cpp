@@ -69,7 +69,7 @@ std::string Json_Number(std::string_view readout_number)
 }
 
 std::string Format_Log_Line(Line_Format format, const Readouts& readouts, const Readout_Inputs& inputs,
-                            const Local_Time& now)
+                            const Local_Time& now, const Line_Extras& extras)
 {
     if (format == Line_Format::Csv)
         return Build_Output_Record(readouts.captions, inputs.adc_value, inputs.range_value, now) + '\n';
@@ -87,6 +87,12 @@ std::string Format_Log_Line(Line_Format format, const Readouts& readouts, const 
     line += inputs.calibrated ? ",\"calibrated\":true" : ",\"calibrated\":false";
     line += ",\"impedance\":" + Format_Integer(inputs.impedance);
     line += ",\"zero_dBm\":" + Json_Number(Format_General_Number(inputs.zero_dbm));
+    if (extras.averaged > 0)
+        line += ",\"averaged\":" + std::to_string(extras.averaged);
+    if (extras.offset_given)
+        line += ",\"offset_dB\":" + Json_Number(Format_General_Number(extras.offset_db));
+    if (extras.limit != nullptr)
+        line += std::string(",\"limit\":\"") + extras.limit + '"';
     line += "}\n";
     return line;
 }

@@ -16,8 +16,17 @@
 // with the numbers spelled as the readouts spell them; a value that is not
 // finite ("Nan", "+Inf", "-Inf") is null. The last three say what the
 // reading was converted with: the calibration, Z for dBm, the dBr zero.
+// What a line says beyond the reading, in jsonl: "averaged" (records per
+// line, with --average), "offset_dB" (with --offset), "limit" (with --limits).
+struct Line_Extras {
+    std::int64_t averaged = 0;
+    bool offset_given = false;
+    double offset_db = 0.0;
+    const char* limit = nullptr;
+};
+
 std::string Format_Log_Line(Line_Format format, const Readouts& readouts, const Readout_Inputs& inputs,
-                            const Local_Time& now);
+                            const Local_Time& now, const Line_Extras& extras = {});
 
 // "2025-12-14T09:05:07.123+01:00"
 std::string Iso_8601_Time(const Local_Time& t);

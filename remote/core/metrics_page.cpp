@@ -33,7 +33,7 @@ std::string Count_Text(std::uint64_t count)
 
 }  // namespace
 
-std::string Metrics_Page(const Publisher_Summary& summary)
+std::string Metrics_Page(const Publisher_Summary& summary, std::chrono::steady_clock::time_point now)
 {
     std::string page;
     const Published_Reading& latest = summary.latest;
@@ -67,7 +67,22 @@ std::string Metrics_Page(const Publisher_Summary& summary)
     Add_Metric(page, "oscarel_records_total", "counter", "Records read from the meter.", Count_Text(latest.sequence));
     Add_Metric(page, "oscarel_records_not_understood_total", "counter",
                "Records from the meter that could not be read.", Count_Text(summary.not_understood));
-    Add_Metric(page, "oscarel_meter_present", "gauge", "1 while the meter's port is open and the meter is there.",
-               summary.meter_present ? "1" : "0");
+    if (summary.limits_on) {
+        Add_Metric(page, "oscarel_limit_state", "gauge",
+                   "The latest line against the limits: -1 below, 0 within, 1 above.",
+                   std::to_string(summary.limit_state));
+        Add_Metric(page, "oscarel_limit_failures_total", "counter", "Lines outside the limits.",
+                   Count_Text(summary.limit_failures));
+    }
+    Add_Metric(page, "oscarel_meter_present", "gauge",
+               "1 while the meter's port is open and a record came from it in the last 3 s, else 0.",
+               Is_Meter_Heard(summary, now) ? "1" : "0");
+    Add_Metric(page, "oscarel_acquisition_running", "gauge",
+               "1 while the latest reading is fresh: the meter is present and read, its latest reading under 3 s "
+               "old; else 0, and the reading metrics are stale.",
+               Is_Fresh(summary, now) ? "1" : "0");
+    if (const auto age = Reading_Age_Seconds(summary, now))
+        Add_Metric(page, "oscarel_reading_age_seconds", "gauge", "How long ago the latest reading was taken.",
+                   Format_Fixed(*age, 3));
     return page;
 }

@@ -62,7 +62,8 @@ MHD_Result Answer(void* server, MHD_Connection* connection, const char* url, con
         return Reply(connection, MHD_HTTP_NOT_FOUND, "The metrics are at /metrics.\n", "text/plain");
     }
     Reading_Publisher& publisher = static_cast<Metrics_Server*>(server)->Publisher();
-    return Reply(connection, MHD_HTTP_OK, Metrics_Page(publisher.Summary()), Metrics_Server::Content_Type);
+    return Reply(connection, MHD_HTTP_OK, Metrics_Page(publisher.Summary(), std::chrono::steady_clock::now()),
+                 Metrics_Server::Content_Type);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <ctime>
+#include <limits>
 
 namespace {
 
@@ -23,7 +24,17 @@ void Wake_All(std::atomic<std::uint32_t>& word)
 
 }  // namespace
 
-Reading_Publisher::Reading_Publisher(std::chrono::milliseconds next_wait) : next_wait_(next_wait)
+namespace {
+
+std::int64_t Steady_Now_Ns()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+Reading_Publisher::Reading_Publisher() : kept_(std::make_unique<Seqlock<Published_Reading>[]>(Kept_Readings))
 {
     shared_.Store(written_);
 }
@@ -38,7 +49,7 @@ void Reading_Publisher::Store_And_Wake()
 
 void Reading_Publisher::Set_Live(bool live)
 {
-    written_.summary.meter_present = live;
+    written_.summary.port_open = live;
     Store_And_Wake();
 }
 
@@ -48,13 +59,27 @@ void Reading_Publisher::Publish(const Readout_Inputs& inputs)
     written_.summary.latest.inputs = inputs;
     const std::chrono::duration<double> since_epoch = std::chrono::system_clock::now().time_since_epoch();
     written_.summary.latest_unix_seconds = since_epoch.count();
+    written_.summary.latest.taken = System_Clock().Now();
+    written_.summary.latest_steady_ns = Steady_Now_Ns();
+    written_.summary.heard_steady_ns = written_.summary.latest_steady_ns;
     written_.scaling = Program_Scaling{inputs.impedance, inputs.zero_dbm};
+    kept_[written_.summary.latest.sequence % Kept_Readings].Store(written_.summary.latest);
     Store_And_Wake();
+}
+
+void Reading_Publisher::Publish_Limit(Limit_Result result)
+{
+    written_.summary.limits_on = true;
+    written_.summary.limit_state = result == Limit_Result::Low ? -1 : result == Limit_Result::High ? 1 : 0;
+    if (result != Limit_Result::Pass)
+        ++written_.summary.limit_failures;
+    shared_.Store(written_);
 }
 
 void Reading_Publisher::Count_Not_Understood()
 {
     ++written_.summary.not_understood;
+    written_.summary.heard_steady_ns = Steady_Now_Ns();
     shared_.Store(written_);
 }
 
@@ -71,32 +96,66 @@ Publisher_Summary Reading_Publisher::Summary() const
 
 std::optional<Published_Reading> Reading_Publisher::Latest()
 {
-    const Published_Reading latest = shared_.Load().summary.latest;
-    if (latest.sequence == 0)
+    const Publisher_Summary summary = shared_.Load().summary;
+    if (!Is_Fresh(summary, std::chrono::steady_clock::now()))
         return std::nullopt;
-    return latest;
+    return summary.latest;
 }
 
-std::optional<Published_Reading> Reading_Publisher::Next()
+std::optional<Published_Reading> Reading_Publisher::Next(std::chrono::milliseconds wait)
 {
-    const auto deadline = std::chrono::steady_clock::now() + next_wait_;
-    const std::uint64_t seen = shared_.Load().summary.latest.sequence;
-    waiting_.fetch_add(1, std::memory_order_acq_rel);
     std::optional<Published_Reading> next;
+    if (Wait_After(shared_.Load().summary.latest.sequence, wait))
+        next = shared_.Load().summary.latest;
+    return next;
+}
+
+bool Reading_Publisher::Wait_After(std::uint64_t sequence, std::chrono::milliseconds wait)
+{
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    waiting_.fetch_add(1, std::memory_order_acq_rel);
+    bool came = false;
     for (;;) {
         const std::uint32_t changes = changes_.load(std::memory_order_acquire);
         const Publisher_Summary now = shared_.Load().summary;
-        if (now.latest.sequence != seen) {
-            next = now.latest;
+        if (now.latest.sequence > sequence) {
+            came = true;
             break;
         }
         const auto left = deadline - std::chrono::steady_clock::now();
-        if (!now.meter_present || left <= std::chrono::nanoseconds::zero())
+        if (!now.port_open || left <= std::chrono::nanoseconds::zero())
             break;
         Wait_While_Unchanged(changes_, changes, left);
     }
     waiting_.fetch_sub(1, std::memory_order_acq_rel);
-    return next;
+    return came;
+}
+
+std::vector<Published_Reading> Reading_Publisher::Since(std::uint64_t sequence, std::size_t most)
+{
+    std::vector<Published_Reading> readings;
+    const std::uint64_t latest = shared_.Load().summary.latest.sequence;
+    std::uint64_t first = sequence + 1;
+    if (latest >= Kept_Readings && first <= latest - Kept_Readings)
+        first = latest - Kept_Readings + 1;
+    for (std::uint64_t wanted = first; wanted <= latest && readings.size() < most; ++wanted) {
+        const Published_Reading kept = kept_[wanted % Kept_Readings].Load();
+        // Overwritten while being read: the ones after it are newer still.
+        if (kept.sequence == wanted)
+            readings.push_back(kept);
+    }
+    return readings;
+}
+
+bool Reading_Publisher::Meter_Present()
+{
+    return shared_.Load().summary.port_open;
+}
+
+double Reading_Publisher::Seconds_Since_Latest()
+{
+    return Reading_Age_Seconds(shared_.Load().summary, std::chrono::steady_clock::now())
+        .value_or(std::numeric_limits<double>::infinity());
 }
 
 Program_Scaling Reading_Publisher::Scaling()

@@ -2,6 +2,23 @@
 
 #include "remote/core/remote_announcement.h"
 
+namespace {
+
+std::string Port_Of(const std::string& where)
+{
+    return where.substr(where.rfind(':') + 1);
+}
+
+// "127.0.0.1" of "127.0.0.1:5025", "[::1]" of "[::1]:5025"; a service on
+// every address is reached by the machine's name.
+std::string Reachable_Host(const std::string& where)
+{
+    const std::string host = where.substr(0, where.rfind(':'));
+    return host == "0.0.0.0" || host == "[::]" ? Machine_Name() : host;
+}
+
+}  // namespace
+
 Remote_Services::~Remote_Services()
 {
     // Clients waiting for the next reading are answered before the servers
@@ -10,14 +27,14 @@ Remote_Services::~Remote_Services()
         publisher_->Set_Live(false);
 }
 
-bool Remote_Services::Start(const std::string& scpi_address, const std::string& metrics_address,
-                            const Program_Scaling& scaling, const std::string& version,
-                            const std::function<void(const std::string&)>& say, std::string& error)
+bool Remote_Services::Start(const Remote_Options& options, const std::function<void(const std::string&)>& say,
+                            std::string& error)
 {
-    if (scpi_address.empty() && metrics_address.empty())
+    identity_ = options.identity;
+    if (options.scpi_address.empty() && options.metrics_address.empty())
         return true;
     publisher_ = std::make_unique<Reading_Publisher>();
-    publisher_->Set_Scaling(scaling);
+    publisher_->Set_Scaling(options.scaling);
     const auto start = [&](const std::string& option, const std::string& where, auto& server, const char* service) {
         const auto address = Parse_Listen_Address(where, error);
         if (!address || !server->Start(*address, error)) {
@@ -27,15 +44,26 @@ bool Remote_Services::Start(const std::string& scpi_address, const std::string& 
         say(Remote_Announcement(service, server->Where()));
         return true;
     };
-    if (!scpi_address.empty()) {
-        scpi_ = std::make_unique<Scpi_Server>(*publisher_, System_Clock(), version, say);
-        if (!start("--scpi", scpi_address, scpi_, "SCPI"))
+    if (!options.scpi_address.empty()) {
+        scpi_ = std::make_unique<Scpi_Server>(*publisher_, identity_, say);
+        if (!start("--scpi", options.scpi_address, scpi_, "SCPI"))
             return false;
     }
-    if (!metrics_address.empty()) {
+    if (!options.metrics_address.empty()) {
         metrics_ = std::make_unique<Metrics_Server>(*publisher_, say);
-        if (!start("--metrics", metrics_address, metrics_, "metrics"))
+        if (!start("--metrics", options.metrics_address, metrics_, "metrics"))
             return false;
     }
     return true;
+}
+
+std::vector<std::string> Remote_Services::Visa_Resources(const std::string& host) const
+{
+    std::vector<std::string> resources;
+    if (scpi_) {
+        const std::string& where = scpi_->Where();
+        resources.push_back("TCPIP0::" + (host.empty() ? Reachable_Host(where) : host) + "::" + Port_Of(where) +
+                            "::SOCKET");
+    }
+    return resources;
 }

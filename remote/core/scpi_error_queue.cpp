@@ -23,6 +23,16 @@ const char* Text_Of(int code)
         return "Missing parameter";
     case -113:
         return "Undefined header";
+    case -211:
+        return "Trigger ignored";
+    case -213:
+        return "Init ignored";
+    case -214:
+        return "Trigger deadlock";
+    case -221:
+        return "Settings conflict";
+    case -222:
+        return "Data out of range";
     case -224:
         return "Illegal parameter value";
     case -230:
@@ -40,7 +50,9 @@ const char* Text_Of(int code)
 
 std::string Scpi_Error_Answer(int code)
 {
-    return Format_Integer(code) + ",\"" + Text_Of(code) + "\"";
+    // "+0": the form common LAN multimeters give and many sequencers wait
+    // for; an NR1 with its sign is still an NR1.
+    return (code == 0 ? std::string("+0") : Format_Integer(code)) + ",\"" + Text_Of(code) + "\"";
 }
 
 int Scpi_Event_Bit_Of(int code)
