@@ -16,11 +16,15 @@
 
 #include "app/core/number_text.h"
 #include "measure/core/readouts.h"
+#include "remote/core/instrument_identity.h"
+#include "remote/core/onc_rpc.h"
 #include "tests/support/child_process.h"
 #include "tests/support/file_contents.h"
+#include "tests/support/network_namespace.h"
 #include "tests/support/prometheus_server.h"
 #include "tests/support/stand_ins.h"
 #include "tests/support/temporary_directory.h"
+#include "tests/support/text_lines.h"
 #include "tests/support/visa_client.h"
 
 namespace {
@@ -28,22 +32,46 @@ namespace {
 using namespace std::chrono_literals;
 
 // The meter stand-in and oscarel-log serving SCPI on a free port.
+// Its standard error goes to a file, read by Wait_For_Message.
 class Served_Log {
 public:
-    explicit Served_Log(const std::string& settings, const std::vector<std::string>& options = {})
+    explicit Served_Log(const std::string& settings, const std::vector<std::string>& options = {},
+                        const Network_Namespace* inside = nullptr)
         : meter(folder / "meter", {"--fixed", "--count", "19753", "--range", "3", "--rate", "50"}),
           port(Free_Loopback_Port())
     {
         Write_File(folder / "settings.cfg", settings);
-        std::vector<std::string> command = {OSCAREL_LOG,  "--quiet",
-                                            "--settings", folder / "settings.cfg",
-                                            "--scpi",     "127.0.0.1:" + std::to_string(port)};
+        std::vector<std::string> command = {"sh",
+                                            "-c",
+                                            "exec \"$@\" 2>>" + folder / "stderr",
+                                            "sh",
+                                            OSCAREL_LOG,
+                                            "--quiet",
+                                            "--settings",
+                                            folder / "settings.cfg",
+                                            "--scpi",
+                                            "127.0.0.1:" + std::to_string(port)};
         command.insert(command.end(), options.begin(), options.end());
         command.push_back(meter.Path());
-        log = std::make_unique<Child_Process>(command);
+        log = std::make_unique<Child_Process>(inside ? inside->Inside(command) : command);
         // The log's first line: it reads the meter, so it serves.
         if (!log->Read_Line(20s))
-            throw std::runtime_error("oscarel-log wrote no line");
+            throw std::runtime_error("oscarel-log wrote no line: " + File_Bytes(folder / "stderr"));
+    }
+
+    // The first line of standard error that holds `text`.
+    std::string Wait_For_Message(const std::string& text)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        for (;;) {
+            for (const std::string& line : Lines_Of_Text(File_Bytes(folder / "stderr"))) {
+                if (line.find(text) != std::string::npos)
+                    return line;
+            }
+            if (std::chrono::steady_clock::now() > deadline)
+                throw std::runtime_error("oscarel-log never said \"" + text + "\"");
+            while (log->Read_Line(10ms)) {}
+        }
     }
 
     // Sets the record the meter sends and waits until the log serves it.
@@ -91,6 +119,30 @@ void Expect_Readings(Served_Log& served, Visa_Client& client, const std::vector<
         EXPECT_EQ(client.Query("MEAS?"), want.volts) << record;
     }
     EXPECT_EQ(client.Query("SYST:ERR?"), "+0,\"No error\"");
+}
+
+const std::vector<Expected_Reading> Uncalibrated_Table = {
+    {19753, 3, "0.12346", "-18.17", "-5.16", "-15.95"},
+    {32767, 4, "2.0480", "+6.23", "+19.24", "+8.45"},
+    {12345, 0, "0.00007716", "-82.25", "-69.24", "-80.03"},
+    {12345, 9, "77158.60", "+97.75", "+110.76", "+99.97"},
+    {0, 4, "0.0000", "-Inf", "-Inf", "-Inf"},
+    {-1000, 4, "-0.0625", "+Nan", "-11.07", "-21.86"},
+};
+
+// What a test sequencer checks besides the readings, over any protocol.
+void Expect_Status_And_Errors(Visa_Client& client)
+{
+    client.Write("*CLS;*ESE 32;*SRE 32;BOGUS;CALC:SCAL:DBM:REF 51");
+    // An error queued, an enabled command error, and the summary of both.
+    EXPECT_EQ(client.Query("*STB?"), "100");
+    EXPECT_EQ(client.Query("*ESR?"), "48");
+    EXPECT_EQ(client.Query("SYST:ERR?"), "-113,\"Undefined header\"");
+    EXPECT_EQ(client.Query("SYST:ERR?"), "-224,\"Illegal parameter value\"");
+    EXPECT_EQ(client.Query("SYST:ERR?"), "+0,\"No error\"");
+    EXPECT_EQ(client.Query("*STB?"), "0");
+    client.Write("*OPC");
+    EXPECT_EQ(client.Query("*ESR?;*OPC?"), "1;1");
 }
 
 TEST(Scpi_Log, PyvisaReadsTheWindowsTextsUncalibrated)
@@ -158,16 +210,7 @@ TEST(Scpi_Log, PyvisaSeesTheStatusRegistersAndTheErrorQueue)
 {
     Served_Log served(Uncalibrated);
     Visa_Client client(served.port, "crlf");
-    client.Write("*CLS;*ESE 32;*SRE 32;BOGUS;CALC:SCAL:DBM:REF 51");
-    // An error queued, an enabled command error, and the summary of both.
-    EXPECT_EQ(client.Query("*STB?"), "100");
-    EXPECT_EQ(client.Query("*ESR?"), "48");
-    EXPECT_EQ(client.Query("SYST:ERR?"), "-113,\"Undefined header\"");
-    EXPECT_EQ(client.Query("SYST:ERR?"), "-224,\"Illegal parameter value\"");
-    EXPECT_EQ(client.Query("SYST:ERR?"), "+0,\"No error\"");
-    EXPECT_EQ(client.Query("*STB?"), "0");
-    client.Write("*OPC");
-    EXPECT_EQ(client.Query("*ESR?;*OPC?"), "1;1");
+    Expect_Status_And_Errors(client);
 }
 
 const std::string Stale = "-230,\"Data corrupt or stale\"";
@@ -354,6 +397,399 @@ TEST(Scpi_Log, PrometheusScrapesTheLogsReadings)
     // The meter goes away: the page says so.
     meter.Stop();
     EXPECT_EQ(prometheus.Value_Once("oscarel_meter_present", "0"), "0");
+}
+
+// The VXI-11 core channel's address, from the line the log says at start.
+int Vxi11_Port(Served_Log& served)
+{
+    const std::string line = served.Wait_For_Message(") listening on ");
+    return std::stoi(line.substr(line.rfind(':') + 1));
+}
+
+void Expect_Vxi11_Client(Served_Log& served, Visa_Client& client, const Network_Namespace& inside)
+{
+    Expect_Readings(served, client, Uncalibrated_Table);
+    Expect_Status_And_Errors(client);
+    EXPECT_EQ(client.Query("*IDN?"), std::string("Oscarel,8920A,0,") + OSCAREL_VERSION_TEXT);
+    // An answer nobody reads is dropped by a device clear, and a read with
+    // nothing asked times out.
+    client.Write("*IDN?");
+    EXPECT_EQ(client.Query("clear"), "cleared");
+    EXPECT_EQ(client.Query("read"), "timeout");
+    EXPECT_EQ(client.Query("SYST:ERR?"), "+0,\"No error\"");
+    // The same reading, the same answer over the raw socket.
+    Visa_Client raw("TCPIP0::127.0.0.1::" + std::to_string(served.port) + "::SOCKET", "lf", inside.Inside({}));
+    EXPECT_EQ(raw.Query("FETC?;:CALC:SCAL:STAT ON;FUNC DBV;:FETC?"),
+              client.Query("*RST;FETC?;:CALC:SCAL:STAT ON;FUNC DBV;:FETC?"));
+    const std::string lxi = inside.Run({"lxi", "scpi", "-a", "127.0.0.1", "*IDN?"});
+    EXPECT_EQ(lxi, std::string("Oscarel,8920A,0,") + OSCAREL_VERSION_TEXT + "\n");
+    EXPECT_NE(
+        inside.Run({"rpcinfo", "-p", "127.0.0.1"}).find("395183    1   tcp  " + std::to_string(Vxi11_Port(served))),
+        std::string::npos);
+}
+
+TEST(Scpi_Log, PyvisaOverVxi11WithTheLogsOwnPortmapper)
+{
+    const Network_Namespace inside("vxi11-own");
+    Served_Log served(Uncalibrated, {"--vxi11"}, &inside);
+    EXPECT_NE(served.Wait_For_Message("VXI-11 (").find("its own portmapper"), std::string::npos);
+    served.Wait_For_Message("VISA resource TCPIP0::127.0.0.1::INSTR");
+    Visa_Client client("TCPIP0::127.0.0.1::INSTR", "crlf", inside.Inside({}));
+    Expect_Vxi11_Client(served, client, inside);
+}
+
+TEST(Scpi_Log, PyvisaOverVxi11RegisteredWithRpcbind)
+{
+    Network_Namespace inside("vxi11-rpcbind");
+    inside.Start_Rpcbind();
+    Served_Log served(Uncalibrated, {"--vxi11"}, &inside);
+    EXPECT_NE(served.Wait_For_Message("VXI-11 (").find("registered with rpcbind"), std::string::npos);
+    {
+        Visa_Client client("TCPIP0::127.0.0.1::INSTR", "lf", inside.Inside({}));
+        Expect_Vxi11_Client(served, client, inside);
+    }
+    // Ended by SIGTERM, the log takes its registration back.
+    served.log->Terminate();
+    EXPECT_EQ(inside.Run({"rpcinfo", "-p", "127.0.0.1"}).find("395183"), std::string::npos);
+}
+
+TEST(Scpi_Log, LxiDiscoverFindsTheLogByBroadcast)
+{
+    const Network_Namespace inside("vxi11-discover", true);
+    Served_Log served(Uncalibrated, {"--vxi11=0.0.0.0"}, &inside);
+    served.Wait_For_Message("VXI-11 (");
+    const std::string found = inside.Run({"lxi", "discover", "-t", "2"});
+    EXPECT_NE(found.find("Oscarel,8920A,0,"), std::string::npos) << found;
+}
+
+TEST(Scpi_Log, WithoutRpcbindOrPort111TheLogSaysBothWaysOut)
+{
+    const Network_Namespace inside("vxi11-refused");
+    Temporary_Directory folder("oscarel-vxi11-refused");
+    Meter_Stand_In meter(folder / "meter");
+    int status = -1;
+    // Root without the right to bind ports below 1024.
+    const std::string said =
+        inside.Run({"setpriv", "--bounding-set=-net_bind_service", "--inh-caps=-net_bind_service", "sh", "-c",
+                    std::string("exec \"$0\" --uncalibrated --vxi11 ") + meter.Path() + " 2>&1", OSCAREL_LOG},
+                   &status);
+    EXPECT_EQ(status, 10) << said;
+    EXPECT_NE(said.find("start rpcbind"), std::string::npos) << said;
+    EXPECT_NE(said.find("the right to bind port 111"), std::string::npos) << said;
+}
+
+// A connection to the VXI-11 core channel that speaks RPC by hand.
+class Rpc_Peer {
+public:
+    Rpc_Peer(const Network_Namespace& inside, int port) : fd_(inside.Connect_Loopback(port)) {}
+    ~Rpc_Peer() { close(fd_); }
+    void Send(const std::string& bytes) { send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+    // The results of the reply to a call, or nothing once the log closed the connection.
+    std::optional<std::string> Call(std::uint32_t procedure, const std::string& arguments)
+    {
+        Send(Record_Marked(Rpc_Call_Message(++xid_, 0x0607AF, 1, procedure, arguments)));
+        Record_Reader records(1 << 20);
+        std::string reply;
+        char chunk[4096];
+        while (records.Next(reply) != Record_Reader::Outcome::Message) {
+            const ssize_t n = recv(fd_, chunk, sizeof chunk, 0);
+            if (n <= 0)
+                return std::nullopt;
+            records.Feed(chunk, static_cast<std::size_t>(n));
+        }
+        Xdr_Reader results;
+        if (!Parse_Rpc_Reply(reply, xid_, results))
+            return "not accepted";
+        return std::string(results.Rest());
+    }
+    // The error code and link of a create_link.
+    std::pair<std::uint32_t, std::uint32_t> Create_Link()
+    {
+        const std::string results = Call(10, Xdr_Writer().U32(1).U32(0).U32(0).Opaque("inst0").Bytes()).value_or("");
+        Xdr_Reader reader(results);
+        const std::uint32_t error = reader.U32();
+        return {error, reader.U32()};
+    }
+    bool Closed()
+    {
+        char byte;
+        return recv(fd_, &byte, 1, 0) == 0;
+    }
+
+private:
+    int fd_ = -1;
+    std::uint32_t xid_ = 0;
+};
+
+TEST(Scpi_Log, BadVxi11InputIsRefusedInOneLineAndTheReadingsGoOn)
+{
+    const Network_Namespace inside("vxi11-bad");
+    Served_Log served(Uncalibrated, {"--vxi11"}, &inside);
+    const int port = Vxi11_Port(served);
+    {
+        Rpc_Peer not_rpc(inside, port);
+        not_rpc.Send("*IDN?\n");
+        EXPECT_TRUE(not_rpc.Closed());
+        served.Wait_For_Message("not ONC RPC");
+    }
+    {
+        Rpc_Peer too_long(inside, port);
+        too_long.Send(Xdr_Writer().U32(0x80000000U | (2U << 20)).Bytes() + std::string(4096, 'x'));
+        EXPECT_TRUE(too_long.Closed());
+        served.Wait_For_Message("it sent a record of 2097152 bytes");
+    }
+    {
+        Rpc_Peer garbage(inside, port);
+        // A call to create_link whose arguments stop short.
+        EXPECT_EQ(garbage.Call(10, Xdr_Writer().U32(1).Bytes()), "not accepted");
+        served.Wait_For_Message("arguments cannot be read");
+    }
+    {
+        Rpc_Peer greedy(inside, port);
+        for (int link = 0; link < 64; ++link)
+            ASSERT_EQ(greedy.Create_Link().first, 0u) << "link " << link;
+        EXPECT_EQ(greedy.Create_Link().first, 9u);  // out of resources
+        served.Wait_For_Message("already serving 64 links");
+        // Gone without destroying them: the links go with the connection.
+    }
+    served.Wait_For_Message("went without destroying its link");
+    Visa_Client client("TCPIP0::127.0.0.1::INSTR", "lf", inside.Inside({}));
+    EXPECT_EQ(client.Query("READ?"), "0.12346");
+    Rpc_Peer later(inside, port);
+    const auto [error, link] = later.Create_Link();
+    EXPECT_EQ(error, 0u);
+    // A link that is not one, and an unlock of a lock not held.
+    EXPECT_EQ(later.Call(23, Xdr_Writer().U32(link + 1000).Bytes()), Xdr_Writer().U32(4).Bytes());
+    EXPECT_EQ(later.Call(19, Xdr_Writer().U32(link).Bytes()), Xdr_Writer().U32(12).Bytes());
+    // Locked by this link, the device is refused to another without waiting.
+    EXPECT_EQ(later.Call(18, Xdr_Writer().U32(link).U32(0).U32(0).Bytes()), Xdr_Writer().U32(0).Bytes());
+    EXPECT_EQ(client.Query("*IDN?"), "timeout");
+    EXPECT_EQ(later.Call(19, Xdr_Writer().U32(link).Bytes()), Xdr_Writer().U32(0).Bytes());
+    EXPECT_EQ(later.Call(23, Xdr_Writer().U32(link).Bytes()), Xdr_Writer().U32(0).Bytes());
+}
+
+// PyVISA of Debian 13, which speaks HiSLIP, run inside the namespace.
+std::vector<std::string> Hislip_Client_Prefix(const Network_Namespace& inside)
+{
+    return inside.Inside({"env", "PYTHONPATH=" OSCAREL_HISLIP_PYTHONPATH});
+}
+
+TEST(Scpi_Log, PyvisaOverHislipWithTwoSessionsAtOnce)
+{
+    const Network_Namespace inside("hislip");
+    Served_Log served(Uncalibrated, {"--hislip", "4880"}, &inside);
+    served.Wait_For_Message("VISA resource TCPIP0::127.0.0.1::hislip0::INSTR");
+    Visa_Client client("TCPIP0::127.0.0.1::hislip0::INSTR", "lf", Hislip_Client_Prefix(inside));
+    Expect_Readings(served, client, Uncalibrated_Table);
+    Expect_Status_And_Errors(client);
+    EXPECT_EQ(client.Query("*IDN?"), std::string("Oscarel,8920A,0,") + OSCAREL_VERSION_TEXT);
+    EXPECT_EQ(client.Query("clear"), "cleared");
+    EXPECT_EQ(client.Query("SYST:ERR?"), "+0,\"No error\"");
+    // A second session has a scaling of its own, and the same reading gives
+    // the same answer as over the raw socket.
+    served.Send_Record(client, 19753, 3);
+    Visa_Client second("TCPIP0::127.0.0.1::hislip0::INSTR", "crlf", Hislip_Client_Prefix(inside));
+    Visa_Client raw("TCPIP0::127.0.0.1::" + std::to_string(served.port) + "::SOCKET", "lf", inside.Inside({}));
+    EXPECT_EQ(client.Query("*RST;:CALC:SCAL:STAT ON;FUNC DBV;:FETC?"), "-18.17");
+    EXPECT_EQ(second.Query("CALC:SCAL:STAT?;:FETC?"), raw.Query("CALC:SCAL:STAT?;:FETC?"));
+    EXPECT_EQ(second.Query("FETC?"), "0.12346");
+    EXPECT_EQ(client.Query("SYST:ERR?"), "+0,\"No error\"");
+}
+
+// One channel of a HiSLIP session spoken by hand.
+class Hislip_Peer {
+public:
+    struct Message {
+        int type = -1;  // -1: the connection closed
+        int control = 0;
+        std::uint32_t parameter = 0;
+        std::string payload;
+    };
+    Hislip_Peer(const Network_Namespace& inside, int port) : fd_(inside.Connect_Loopback(port)) {}
+    ~Hislip_Peer() { close(fd_); }
+    void Send_Raw(const std::string& bytes) { send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+    void Send(int type, int control, std::uint32_t parameter, const std::string& payload = "",
+              std::uint64_t claimed_length = ~std::uint64_t{0})
+    {
+        const std::uint64_t length = claimed_length == ~std::uint64_t{0} ? payload.size() : claimed_length;
+        std::string header = {'H', 'S', static_cast<char>(type), static_cast<char>(control)};
+        header += Xdr_Writer()
+                      .U32(parameter)
+                      .U32(static_cast<std::uint32_t>(length >> 32))
+                      .U32(static_cast<std::uint32_t>(length))
+                      .Bytes();
+        Send_Raw(header + payload);
+    }
+    Message Receive()
+    {
+        Message message;
+        std::string header;
+        if (!Receive_Bytes(16, header) || header.compare(0, 2, "HS") != 0)
+            return message;
+        Xdr_Reader reader(std::string_view(header).substr(4));
+        message.parameter = reader.U32();
+        const std::uint64_t length = std::uint64_t{reader.U32()} << 32 | reader.U32();
+        if (!Receive_Bytes(static_cast<std::size_t>(length), message.payload))
+            return message;
+        message.type = static_cast<unsigned char>(header[2]);
+        message.control = static_cast<unsigned char>(header[3]);
+        return message;
+    }
+    // A whole session: this channel synchronous, `async` its asynchronous one.
+    static std::uint32_t Open_Session(Hislip_Peer& sync, Hislip_Peer& async)
+    {
+        sync.Send(0, 0, 0x01000000U | 'x' << 8 | 'x', "hislip0");
+        const Message response = sync.Receive();
+        async.Send(17, 0, response.parameter & 0xFFFFU);
+        async.Receive();
+        return response.parameter & 0xFFFFU;
+    }
+
+private:
+    bool Receive_Bytes(std::size_t count, std::string& into)
+    {
+        into.resize(count);
+        std::size_t got = 0;
+        while (got < count) {
+            const ssize_t n = recv(fd_, into.data() + got, count - got, 0);
+            if (n <= 0)
+                return false;
+            got += static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+    int fd_ = -1;
+};
+
+TEST(Scpi_Log, HislipStatusLocksAndBadInput)
+{
+    const Network_Namespace inside("hislip-bad");
+    Served_Log served(Uncalibrated, {"--hislip", "0"}, &inside);
+    const std::string line = served.Wait_For_Message("HiSLIP listening on ");
+    const int port = std::stoi(line.substr(line.rfind(':') + 1));
+    Hislip_Peer sync(inside, port);
+    Hislip_Peer async(inside, port);
+    Hislip_Peer::Open_Session(sync, async);
+    // A query's answer carries the id of the message that asked.
+    sync.Send(7, 0, 0xFFFFFF00U, "*IDN?\n");
+    const Hislip_Peer::Message answer = sync.Receive();
+    EXPECT_EQ(answer.type, 7);
+    EXPECT_EQ(answer.parameter, 0xFFFFFF00U);
+    EXPECT_EQ(answer.payload, std::string("Oscarel,8920A,0,") + OSCAREL_VERSION_TEXT + "\n");
+    // The status byte: an error is queued.
+    sync.Send(7, 0, 0xFFFFFF02U, "BOGUS;*OPC?\n");
+    EXPECT_EQ(sync.Receive().payload, "1\n");
+    async.Send(21, 0, 0xFFFFFF04U);
+    const Hislip_Peer::Message status = async.Receive();
+    EXPECT_EQ(status.type, 22);
+    EXPECT_EQ(status.control, 4);
+    // The largest message, and device clear in its two steps.
+    async.Send(15, 0, 0, Xdr_Writer().U32(0).U32(1 << 20).Bytes());
+    EXPECT_EQ(async.Receive().payload, Xdr_Writer().U32(0).U32(64 * 1024).Bytes());
+    async.Send(19, 0, 0);
+    EXPECT_EQ(async.Receive().type, 23);
+    sync.Send(8, 0, 0);
+    EXPECT_EQ(sync.Receive().type, 9);
+    // A message type the channel does not take is an Error; the session goes on.
+    sync.Send(99, 0, 0);
+    const Hislip_Peer::Message error = sync.Receive();
+    EXPECT_EQ(error.type, 3);
+    EXPECT_EQ(error.control, 1);
+    served.Wait_For_Message("message of type 99");
+    // Too long a message is an Error too, and read past.
+    sync.Send(7, 0, 0xFFFFFF06U, std::string(65 * 1024, 'x'));
+    EXPECT_EQ(sync.Receive().control, 4);
+    sync.Send(7, 0, 0xFFFFFF08U, "SYST:ERR?;ERR?\n");
+    EXPECT_EQ(sync.Receive().payload, "-113,\"Undefined header\";-363,\"Input buffer overrun\"\n");
+
+    // The lock: granted to the first session, refused to a second.
+    Hislip_Peer other_sync(inside, port);
+    Hislip_Peer other_async(inside, port);
+    Hislip_Peer::Open_Session(other_sync, other_async);
+    async.Send(4, 1, 0);
+    EXPECT_EQ(async.Receive().control, 1);
+    other_async.Send(4, 1, 100);
+    EXPECT_EQ(other_async.Receive().control, 0);
+    other_async.Send(4, 0, 0);
+    EXPECT_EQ(other_async.Receive().control, 3);
+    async.Send(4, 0, 0);
+    EXPECT_EQ(async.Receive().control, 1);
+
+    // Not HiSLIP at all: a FatalError, and the connection is closed.
+    Hislip_Peer stranger(inside, port);
+    stranger.Send_Raw("*IDN?\n0123456789");
+    EXPECT_EQ(stranger.Receive().type, 2);
+    EXPECT_EQ(stranger.Receive().type, -1);
+    served.Wait_For_Message("is not HiSLIP");
+    // A session whose asynchronous channel never comes is closed.
+    Hislip_Peer lonely(inside, port);
+    lonely.Send(0, 0, 0x01000000U, "hislip0");
+    EXPECT_EQ(lonely.Receive().type, 1);
+    const Hislip_Peer::Message fatal = lonely.Receive();
+    EXPECT_EQ(fatal.type, 2);
+    EXPECT_EQ(fatal.control, 2);
+    served.Wait_For_Message("did not come within 5 s");
+    // The readings go on.
+    sync.Send(7, 0, 0xFFFFFF0AU, "READ?\n");
+    EXPECT_EQ(sync.Receive().payload, "0.12346\n");
+}
+
+// avahi-browse's lines for the services it finds, until each of `wanted`
+// is among them.
+std::string Browse_Until(const Network_Namespace& inside, const std::vector<std::string>& wanted)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    for (;;) {
+        const std::string found = inside.Run({"avahi-browse", "-rpt", "-a"});
+        bool all = true;
+        for (const std::string& text : wanted)
+            all = all && found.find(text) != std::string::npos;
+        if (all || std::chrono::steady_clock::now() > deadline)
+            return found;
+    }
+}
+
+TEST(Scpi_Log, AvahiAnnouncesTheServicesBeyondLoopbackWithTheIdentity)
+{
+    Network_Namespace inside("avahi", true);
+    inside.Start_Avahi();
+    Served_Log served(Uncalibrated,
+                      {"--scpi", "0.0.0.0:5025", "--vxi11=0.0.0.0", "--hislip", "0.0.0.0:4880", "--name", "Bench 7",
+                       "--serial", "SN-1"},
+                      &inside);
+    served.Wait_For_Message("mDNS: announced as \"Bench 7\"");
+    const std::string txt =
+        std::string("\"txtvers=1\" \"Manufacturer=Oscarel\" \"Model=8920A\" \"SerialNumber=SN-1\" ") +
+        "\"FirmwareVersion=" + OSCAREL_VERSION_TEXT + "\"";
+    std::vector<std::string> wanted;
+    for (const auto& [type, port] : std::vector<std::pair<std::string, std::string>>{
+             {"_scpi-raw._tcp", "5025"}, {"_vxi-11._tcp", "111"}, {"_hislip._tcp", "4880"}})
+        wanted.push_back("Bench\\0327;" + type + ";local;" + Machine_Name() + ".local;198.18.0.1;" + port + ";" + txt);
+    const std::string found = Browse_Until(inside, wanted);
+    for (const std::string& line : wanted)
+        EXPECT_NE(found.find(line), std::string::npos) << line << "\nin\n" << found;
+    const std::string lxi = inside.Run({"lxi", "discover", "-m", "-t", "2"});
+    EXPECT_NE(lxi.find("Found \"Bench 7\" on address 198.18.0.1"), std::string::npos) << lxi;
+    EXPECT_NE(lxi.find("hislip service on port 4880"), std::string::npos) << lxi;
+
+    // A second bench of the same name takes the next one, as Avahi names it;
+    // a loopback-only service is never announced.
+    Served_Log twin(Uncalibrated, {"--hislip", "0.0.0.0:4881", "--name", "Bench 7"}, &inside);
+    twin.Wait_For_Message("mDNS: announced as \"Bench 7 #2\"");
+    Served_Log hidden(Uncalibrated, {"--hislip", "4882", "--name", "Hidden"}, &inside);
+    hidden.Wait_For_Message("VISA resource TCPIP0::127.0.0.1::hislip0,4882::INSTR");
+    const std::string later = Browse_Until(inside, {"Bench\\0327\\032\\0352;_hislip._tcp;local;"});
+    EXPECT_NE(later.find("Bench\\0327\\032\\0352;_hislip._tcp;local;"), std::string::npos) << later;
+    EXPECT_EQ(later.find("Hidden"), std::string::npos) << later;
+}
+
+TEST(Scpi_Log, WithoutAvahiTheServicesRunUnannounced)
+{
+    const Network_Namespace inside("no-avahi", true);
+    Served_Log served(Uncalibrated, {"--hislip", "0.0.0.0:4880"}, &inside);
+    served.Wait_For_Message("mDNS: no Avahi daemon answers");
+    Visa_Client client("TCPIP0::127.0.0.1::hislip0::INSTR", "lf", Hislip_Client_Prefix(inside));
+    EXPECT_EQ(client.Query("READ?"), "0.12346");
 }
 
 // ---------------------------------------------------------------------------

@@ -2,16 +2,20 @@
 // readings the window shows, before and after "Connect to 8920A".
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
 
 #include "tests/binary/controls.h"
 #include "tests/binary/desktop_steps.h"
 #include "tests/binary/oscarel_run.h"
+#include "tests/support/network_namespace.h"
 #include "tests/support/stand_ins.h"
 #include "tests/support/visa_client.h"
 
 namespace {
+
+using namespace std::chrono_literals;
 
 const std::string No_Error = "+0,\"No error\"";
 const std::string Stale = "-230,\"Data corrupt or stale\"";
@@ -51,6 +55,50 @@ TEST(Scpi_Window, ServesTheReadingsTheWindowShowsWithEachClientsOwnScaling)
     EXPECT_EQ(second.Query("CALC:SCAL:DBM:REF?;:CALC:SCAL:STAT ON;FUNC DBM;:FETC?"), "50;-5.16");
     EXPECT_EQ(second.Query("SYST:ERR?"), No_Error);
     EXPECT_EQ(client.Query("SYST:ERR?"), No_Error);
+}
+
+// VISA's other two ways in, VXI-11 and HiSLIP, give each client the same
+// answers as the raw socket, inside a network namespace of the test's own.
+TEST(Scpi_Window, AnswersTheSameOverTheRawSocketVxi11AndHislip)
+{
+    const Network_Namespace inside("window-visa");
+    const std::string directory = Make_Working_Directory();
+    Meter_Stand_In meter(directory + "/meter", {"--fixed", "--count", "19753", "--range", "3", "--rate", "20"});
+    Write_File(directory + "/saved_settings.cfg", Settings(meter.Path(), "", 100, 100));
+    Oscarel_Run run(directory, inside.Inside({}), {"--scpi", "5025", "--vxi11", "--hislip", "4880", "--serial", "W-2"});
+    run.Wait_Until_Started(false);
+    Connect_To_Meter(run, meter);
+
+    Visa_Client raw("TCPIP0::127.0.0.1::5025::SOCKET", "lf", inside.Inside({}));
+    Visa_Client vxi11("TCPIP0::127.0.0.1::INSTR", "crlf", inside.Inside({}));
+    Visa_Client hislip("TCPIP0::127.0.0.1::hislip0::INSTR", "lf",
+                       inside.Inside({"env", "PYTHONPATH=" OSCAREL_HISLIP_PYTHONPATH}));
+    for (const char* query : {"*IDN?", "READ?", "CALC:SCAL:STAT ON;FUNC DBV;:FETC?", "CALC:SCAL:FUNC DBM;:FETC?",
+                              "CALC:SCAL:DBM:REF 600;:FETC?", "MEAS?", "SYST:ERR?"}) {
+        const std::string answer = raw.Query(query);
+        EXPECT_EQ(vxi11.Query(query), answer) << query;
+        EXPECT_EQ(hislip.Query(query), answer) << query;
+    }
+    EXPECT_EQ(raw.Query("*IDN?").rfind("Oscarel,8920A,W-2,", 0), 0u);
+    EXPECT_EQ(raw.Query("FETC?"), "-15.95");
+    EXPECT_NE(inside.Run({"rpcinfo", "-p", "127.0.0.1"}).find("395183"), std::string::npos);
+}
+
+// Registered with rpcbind, the window takes its registration back when a
+// signal ends it, as when it is closed.
+TEST(Scpi_Window, TakesItsVxi11RegistrationBackWhenEndedBySigterm)
+{
+    Network_Namespace inside("window-rpcbind");
+    inside.Start_Rpcbind();
+    const std::string directory = Make_Working_Directory();
+    Oscarel_Run run(directory, inside.Inside({}), {"--vxi11"});
+    run.Wait_Until_Started(true);
+    Visa_Client vxi11("TCPIP0::127.0.0.1::INSTR", "lf", inside.Inside({}));
+    EXPECT_EQ(vxi11.Query("*IDN?").rfind("Oscarel,8920A,0,", 0), 0u);
+    EXPECT_NE(inside.Run({"rpcinfo", "-p", "127.0.0.1"}).find("395183"), std::string::npos);
+    kill(run.Pid(), SIGTERM);
+    EXPECT_TRUE(run.Wait_For_End(20s));
+    EXPECT_EQ(inside.Run({"rpcinfo", "-p", "127.0.0.1"}).find("395183"), std::string::npos);
 }
 
 // Started with its standard output and error closed, as a careless service

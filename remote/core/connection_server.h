@@ -1,0 +1,66 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "remote/core/listen_address.h"
+
+// A TCP service with a thread per client, on processor time the meter's
+// reading does not want; at most Most_Clients at once. `serve` talks to one
+// client until it returns, and then the connection is closed; it watches
+// Stop_Event to end when the server does. What goes wrong is said in one
+// line through Say, named by `service`.
+class Connection_Server {
+public:
+    static constexpr int Most_Clients = 64;
+    using Serve = std::function<void(int fd, const std::string& peer)>;
+
+    Connection_Server(std::string service, std::function<void(const std::string&)> say);
+    ~Connection_Server();
+    Connection_Server(const Connection_Server&) = delete;
+    Connection_Server& operator=(const Connection_Server&) = delete;
+
+    // How long a send may wait for a client that does not read before the
+    // client is let go; before Start.
+    void Set_Send_Patience(std::chrono::milliseconds patience) { send_patience_ = patience; }
+
+    bool Start(const Listen_Address& address, Serve serve, std::string& error);
+    const std::string& Where() const { return where_; }
+    // An eventfd that becomes readable when the server stops.
+    int Stop_Event() const { return stop_; }
+    void Say(const std::string& line);
+    // Waits for `fd` to have bytes to read; false once the server stops or
+    // the wait fails.
+    bool Wait_Readable(int fd);
+
+private:
+    struct Client;
+    void Accept_Loop();
+    void Reap_Finished();
+
+    std::string service_;
+    std::function<void(const std::string&)> say_;
+    Serve serve_;
+    std::mutex say_mutex_;
+    int listener_ = -1;
+    int stop_ = -1;
+    std::string where_;
+    std::thread acceptor_;
+    std::list<std::unique_ptr<Client>> clients_;
+    std::atomic<int> client_count_{0};
+    std::chrono::milliseconds send_patience_{std::chrono::seconds(10)};
+};
+
+// Sends all of `bytes`; false when the peer is gone or stops reading.
+bool Send_All(int fd, std::string_view bytes);
+// "127.0.0.1:5025" of the peer of a connected socket.
+std::string Peer_Text(int fd);
+// The port of "127.0.0.1:5025" or "[::1]:5025".
+int Port_Of(const std::string& where);
