@@ -153,8 +153,11 @@ int main(int argc, char** argv)
         status.Error(error);
         return Exit_Cannot_Listen;
     }
-    if (services.Publisher() && link.Active())
-        services.Publisher()->Set_Live(true);
+    if (services.Publisher()) {
+        services.Publisher()->Set_Device(link.Path());
+        if (link.Active())
+            services.Publisher()->Set_Live(true);
+    }
     Logger logger(options, inputs, link, status, output, signals, services.Publisher());
     const int exit_status = logger.Run();
     if (logger.Stop_Signal() != 0) {

@@ -1,11 +1,13 @@
 // oscarel-log as a network instrument: PyVISA and lxi-tools, clients nobody
 // here wrote, read the window's texts for a table of records.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -328,19 +330,54 @@ TEST(Scpi_Log, AServiceThatCannotListenEndsTheRunWithItsStatus)
     EXPECT_EQ(status, 2);
 }
 
-// A connection that sends half a request and then nothing.
-int Stalled_Http_Client(int port)
+// A connection that sends `bytes` and then nothing, from `from` (another
+// address of the loopback stands for another machine).
+int Stalled_Connection(int port, const std::string& bytes, const char* from = "127.0.0.1")
 {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in source{};
+    source.sin_family = AF_INET;
+    inet_pton(AF_INET, from, &source.sin_addr);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0)
+        throw std::runtime_error(std::string("cannot connect from ") + from);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(static_cast<std::uint16_t>(port));
     if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-        throw std::runtime_error("cannot connect to the metrics page");
-    const char half[] = "GET /metrics HTTP/1.1\r\nHost: x\r\n";
-    send(fd, half, sizeof half - 1, MSG_NOSIGNAL);
+        throw std::runtime_error("cannot connect to port " + std::to_string(port));
+    send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
     return fd;
+}
+
+// A connection that sends half a request and then nothing.
+int Stalled_Http_Client(int port)
+{
+    return Stalled_Connection(port, "GET /metrics HTTP/1.1\r\nHost: x\r\n");
+}
+
+TEST(Scpi_Log, ForgottenConnectionsNeverLockANewClientOut)
+{
+    Served_Log served(Uncalibrated);
+    // Every place taken by a client that went away without closing, half of
+    // them in the middle of a line.
+    std::vector<int> forgotten;
+    for (int i = 0; i < 64; ++i)
+        forgotten.push_back(Stalled_Connection(served.port, i % 2 == 0 ? "*IDN?\n" : "*ID"));
+    // lxi, as a person at another bench would try: once they have been idle
+    // a while, it gets in.
+    std::string identity;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (identity.empty() && std::chrono::steady_clock::now() < deadline) {
+        int status = -1;
+        identity =
+            Run_Command({"lxi", "scpi", "-r", "-a", "127.0.0.1", "-p", std::to_string(served.port), "*IDN?"}, &status);
+        if (status != 0)
+            identity.clear();
+    }
+    EXPECT_EQ(identity, std::string("Oscarel,8920A,0,") + OSCAREL_VERSION_TEXT + "\n");
+    for (const int fd : forgotten)
+        close(fd);
 }
 
 TEST(Scpi_Log, StalledHttpClientsAreDroppedAndTheReadingsGoOn)
@@ -370,13 +407,46 @@ TEST(Scpi_Log, StalledHttpClientsAreDroppedAndTheReadingsGoOn)
         close(fd);
 }
 
+TEST(Scpi_Log, ScrapesGetThroughWhileSlowClientsTrickleTheirHeaders)
+{
+    Temporary_Directory folder("oscarel-metrics-slow");
+    Meter_Stand_In meter(folder / "meter", {"--rate", "50"});
+    const int port = Free_Loopback_Port();
+    Child_Process log({OSCAREL_LOG, "--quiet", "--uncalibrated", "--metrics", std::to_string(port), meter.Path()});
+    ASSERT_TRUE(log.Read_Line(20s));
+    // Eighty connections from another machine, each sending one header
+    // line now and then and never the end of its headers.
+    std::vector<int> slow;
+    for (int i = 0; i < 80; ++i)
+        slow.push_back(Stalled_Connection(port, "GET /metrics HTTP/1.1\r\n", "127.0.0.2"));
+    std::atomic<bool> done{false};
+    std::thread trickle([&] {
+        while (!done) {
+            for (const int fd : slow)
+                send(fd, "X-Slow: 1\r\n", 11, MSG_NOSIGNAL);
+            for (int i = 0; i < 20 && !done; ++i)
+                std::this_thread::sleep_for(100ms);
+        }
+    });
+    const std::string page = "http://127.0.0.1:" + std::to_string(port) + "/metrics";
+    for (int scrape = 0; scrape < 5; ++scrape) {
+        const auto served = Http_Get(page);
+        EXPECT_TRUE(served && served->find("oscarel_records_total") != std::string::npos)
+            << "scrape " << scrape << " failed while slow clients held on";
+    }
+    done = true;
+    trickle.join();
+    for (const int fd : slow)
+        close(fd);
+}
+
 TEST(Scpi_Log, PrometheusScrapesTheLogsReadings)
 {
     Temporary_Directory folder("oscarel-metrics-log");
     Meter_Stand_In meter(folder / "meter", {"--fixed", "--count", "19753", "--range", "3", "--rate", "50"});
     const std::string target = "127.0.0.1:" + std::to_string(Free_Loopback_Port());
-    Child_Process log(
-        {OSCAREL_LOG, "--quiet", "--uncalibrated", "--impedance", "600", "--metrics", target, meter.Path()});
+    Child_Process log({OSCAREL_LOG, "--quiet", "--uncalibrated", "--impedance", "600", "--name", "bench 7", "--serial",
+                       "A42", "--metrics", target, meter.Path()});
     ASSERT_TRUE(log.Read_Line(20s));
     Prometheus_Server prometheus(folder.Path(), target);
     EXPECT_EQ(prometheus.Value_Once("oscarel_reading_dbm", "-15.95"), "-15.95");
@@ -385,6 +455,17 @@ TEST(Scpi_Log, PrometheusScrapesTheLogsReadings)
     EXPECT_EQ(prometheus.Value_Once("oscarel_meter_present", "1"), "1");
     EXPECT_EQ(prometheus.Value_Once("oscarel_acquisition_running", "1"), "1");
     EXPECT_EQ(prometheus.Value_Once("oscarel_reading_age_seconds < bool 3", "1"), "1");
+    // What a dashboard shows beside the readings.
+    EXPECT_EQ(prometheus.Value_Once("oscarel_info{name=\"bench 7\",serial=\"A42\",version=\"" +
+                                        std::string(OSCAREL_VERSION_TEXT) + "\",device=\"" + meter.Path() + "\"}",
+                                    "1"),
+              "1");
+    for (const char* present :
+         {"process_start_time_seconds > bool 1.7e9", "process_resident_memory_bytes > bool 0",
+          "process_cpu_seconds_total >= bool 0", "process_open_fds > bool 2", "oscarel_lines_written_total > bool 0"})
+        EXPECT_EQ(prometheus.Value_Once(present, "1"), "1") << present;
+    EXPECT_EQ(prometheus.Value_Once("oscarel_records_dropped_total", "0"), "0");
+    EXPECT_EQ(prometheus.Value_Once("oscarel_meter_gone_total", "0"), "0");
 
     // The meter falls silent: it is not there, and its reading ages.
     meter.Command("silent");
@@ -394,9 +475,13 @@ TEST(Scpi_Log, PrometheusScrapesTheLogsReadings)
     meter.Command("resume");
     EXPECT_EQ(prometheus.Value_Once("oscarel_meter_present", "1"), "1");
 
-    // The meter goes away: the page says so.
+    // The meter goes away and comes back: the page says so and counts it.
     meter.Stop();
     EXPECT_EQ(prometheus.Value_Once("oscarel_meter_present", "0"), "0");
+    EXPECT_EQ(prometheus.Value_Once("oscarel_meter_gone_total", "1"), "1");
+    Meter_Stand_In again(folder / "meter", {"--rate", "50"});
+    EXPECT_EQ(prometheus.Value_Once("oscarel_meter_back_total", "1"), "1");
+    EXPECT_EQ(prometheus.Value_Once("oscarel_acquisition_running", "1"), "1");
 }
 
 // The VXI-11 core channel's address, from the line the log says at start.
@@ -809,9 +894,14 @@ Readout_Texts Window_Values(std::int32_t count, std::int32_t range)
 // after the trigger; FETCh? then answers the acquisition.
 void Trigger_And_Send(Served_Log& served, Visa_Client& client, const std::vector<std::string>& records)
 {
-    // Every record sent before is read: only the ones sent below come after
-    // the trigger.
+    // Every record sent before is taken: only the ones sent below come
+    // after the trigger. The log takes a record up to 40 ms after reading it,
+    // so the last one before is one it shows.
     served.meter.Quiet();
+    served.meter.Command("raw 1,0\\r\\n");
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (client.Query("FETC:REC?").find(",1,0,") == std::string::npos)
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the log never took the record before the trigger";
     // The answer shows the trigger taken before any record is sent.
     ASSERT_EQ(client.Query("TRIG:SOUR BUS;:INIT;*TRG;:DATA:POIN?"), "0");
     for (const std::string& record : records)

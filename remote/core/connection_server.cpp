@@ -1,5 +1,7 @@
 #include "remote/core/connection_server.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -39,12 +41,47 @@ int Port_Of(const std::string& where)
     return Parse_Integer(std::string_view(where).substr(where.rfind(':') + 1));
 }
 
+namespace {
+
+std::int64_t Steady_Now_Ns()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void Keep_Alive(int fd)
+{
+    const int on = 1;
+    setsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+    setsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &Connection_Server::Keepalive_Idle_Seconds, sizeof(int));
+    setsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &Connection_Server::Keepalive_Interval_Seconds, sizeof(int));
+    setsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &Connection_Server::Keepalive_Probes, sizeof(int));
+}
+
+}  // namespace
+
 struct Connection_Server::Client {
     int fd = -1;
     std::string peer;
     std::thread thread;
     std::atomic<bool> finished{false};
+    // When it last sent a byte or was answered; while a command runs, it is
+    // not idle.
+    std::atomic<std::int64_t> active_ns{0};
+    std::atomic<bool> busy{false};
+    // Set by whichever gives the place up first: the client's thread at its
+    // end, or the acceptor giving it to a new client.
+    std::atomic<bool> place_given_up{false};
+    std::mutex fd_mutex;  // the acceptor's shutdown never meets a closed descriptor
+
+    void Give_Up_Place(std::atomic<int>& count)
+    {
+        if (!place_given_up.exchange(true))
+            --count;
+    }
 };
+
+thread_local Connection_Server::Client* Connection_Server::served_here_ = nullptr;
 
 Connection_Server::Connection_Server(std::string service, std::function<void(const std::string&)> say)
     : service_(std::move(service)),
@@ -87,12 +124,21 @@ bool Connection_Server::Start(const Listen_Address& address, Serve serve, std::s
 
 bool Connection_Server::Wait_Readable(int fd)
 {
+    Client* const client = fd != listener_ ? served_here_ : nullptr;
+    if (client != nullptr) {
+        client->active_ns = Steady_Now_Ns();
+        client->busy = false;
+    }
     for (;;) {
         pollfd watched[2] = {{fd, POLLIN, 0}, {stop_, POLLIN, 0}};
         if (poll(watched, 2, -1) < 0) {
             if (errno == EINTR)
                 continue;
             return false;
+        }
+        if (client != nullptr) {
+            client->busy = true;
+            client->active_ns = Steady_Now_Ns();
         }
         return watched[1].revents == 0;
     }
@@ -119,11 +165,12 @@ void Connection_Server::Accept_Loop()
         if (fd < 0)
             continue;
         const std::string peer = Peer_Text(fd);
-        if (client_count_ >= Most_Clients) {
+        if (client_count_ >= Most_Clients && !Make_Room()) {
             close(fd);
-            Say("refused " + peer + ": already serving " + Format_Integer(Most_Clients) + " clients");
+            Say_Refusal(peer);
             continue;
         }
+        Keep_Alive(fd);
         // A client that stops reading its answers is let go after this.
         const timeval patience{static_cast<time_t>(send_patience_.count() / 1000),
                                static_cast<suseconds_t>(send_patience_.count() % 1000 * 1000)};
@@ -131,16 +178,67 @@ void Connection_Server::Accept_Loop()
         auto client = std::make_unique<Client>();
         client->fd = fd;
         client->peer = peer;
+        client->active_ns = Steady_Now_Ns();
         ++client_count_;
         Client& served = *client;
         clients_.push_back(std::move(client));
         served.thread = std::thread([this, &served] {
             Serve_Below_The_Meter();
+            served_here_ = &served;
             serve_(served.fd, served.peer);
-            close(served.fd);
-            served.fd = -1;
-            --client_count_;
+            {
+                const std::lock_guard closing(served.fd_mutex);
+                close(served.fd);
+                served.fd = -1;
+            }
+            served.Give_Up_Place(client_count_);
             served.finished = true;
         });
     }
+}
+
+bool Connection_Server::Make_Room()
+{
+    Client* idlest = nullptr;
+    std::int64_t idlest_ns = 0;
+    for (const auto& client : clients_) {
+        if (client->finished || client->place_given_up || client->busy)
+            continue;
+        const std::int64_t active = client->active_ns;
+        if (idlest == nullptr || active < idlest_ns) {
+            idlest = client.get();
+            idlest_ns = active;
+        }
+    }
+    const auto idle = std::chrono::nanoseconds(Steady_Now_Ns() - idlest_ns);
+    if (idlest == nullptr || idle < std::chrono::milliseconds(idle_limit_ms_.load()))
+        return false;
+    // Its thread sees the end of its connection and closes it; the place is
+    // the new client's from now.
+    idlest->Give_Up_Place(client_count_);
+    {
+        const std::lock_guard closing(idlest->fd_mutex);
+        if (idlest->fd >= 0)
+            shutdown(idlest->fd, SHUT_RDWR);
+    }
+    Say("closed " + idlest->peer + ", idle for " +
+        Format_Integer(static_cast<int>(std::chrono::duration_cast<std::chrono::seconds>(idle).count())) +
+        " s, to make room for a new client");
+    return true;
+}
+
+void Connection_Server::Say_Refusal(const std::string& peer)
+{
+    // A client that retries at once would otherwise fill the journal.
+    const auto now = std::chrono::steady_clock::now();
+    if (refusal_said_ != std::chrono::steady_clock::time_point{} && now - refusal_said_ < Refusals_Said_Every) {
+        ++refusals_unsaid_;
+        return;
+    }
+    std::string line = "refused " + peer + ": already serving " + Format_Integer(Most_Clients) + " clients, none idle";
+    if (refusals_unsaid_ > 0)
+        line += " (" + Format_Integer(refusals_unsaid_) + " more refused in the minute before)";
+    refusal_said_ = now;
+    refusals_unsaid_ = 0;
+    Say(line);
 }

@@ -7,13 +7,10 @@
 #include <utility>
 
 #include "remote/core/metrics_page.h"
+#include "remote/core/process_metrics.h"
 #include "remote/core/service_priority.h"
 
 namespace {
-
-constexpr unsigned Most_Connections = 64;
-constexpr unsigned Stalled_Seconds = 10;
-constexpr std::size_t Request_Memory = std::size_t{32} * 1024;
 
 // libmicrohttpd's thread, which it starts itself, is put below the meter at
 // its first request.
@@ -61,17 +58,22 @@ MHD_Result Answer(void* server, MHD_Connection* connection, const char* url, con
     if (std::strcmp(url, "/metrics") != 0) {
         return Reply(connection, MHD_HTTP_NOT_FOUND, "The metrics are at /metrics.\n", "text/plain");
     }
-    Reading_Publisher& publisher = static_cast<Metrics_Server*>(server)->Publisher();
-    return Reply(connection, MHD_HTTP_OK, Metrics_Page(publisher.Summary(), std::chrono::steady_clock::now()),
-                 Metrics_Server::Content_Type);
+    return Reply(connection, MHD_HTTP_OK, static_cast<Metrics_Server*>(server)->Page(), Metrics_Server::Content_Type);
 }
 
 }  // namespace
 
-Metrics_Server::Metrics_Server(Reading_Publisher& publisher, std::function<void(const std::string&)> say)
+Metrics_Server::Metrics_Server(Reading_Publisher& publisher, Instrument_Identity identity,
+                               std::function<void(const std::string&)> say)
     : publisher_(publisher),
+      identity_(std::move(identity)),
       say_(std::move(say))
 {
+}
+
+std::string Metrics_Server::Page() const
+{
+    return Metrics_Page(publisher_.Summary(), std::chrono::steady_clock::now(), identity_) + Process_Metrics();
 }
 
 Metrics_Server::~Metrics_Server()
@@ -91,10 +93,11 @@ bool Metrics_Server::Start(const Listen_Address& address, std::string& error)
     if (listener < 0) {
         return false;
     }
-    daemon_ = MHD_start_daemon(MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL, 0, nullptr, nullptr, &Answer, this,
-                               MHD_OPTION_LISTEN_SOCKET, listener, MHD_OPTION_CONNECTION_LIMIT, Most_Connections,
-                               MHD_OPTION_CONNECTION_TIMEOUT, Stalled_Seconds, MHD_OPTION_CONNECTION_MEMORY_LIMIT,
-                               Request_Memory, MHD_OPTION_END);
+    daemon_ = MHD_start_daemon(
+        MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL, 0, nullptr, nullptr, &Answer, this, MHD_OPTION_LISTEN_SOCKET,
+        listener, MHD_OPTION_CONNECTION_LIMIT, Http_Limits::Most_Connections, MHD_OPTION_PER_IP_CONNECTION_LIMIT,
+        Http_Limits::Most_Per_Address, MHD_OPTION_CONNECTION_TIMEOUT, Http_Limits::Stalled_Seconds,
+        MHD_OPTION_CONNECTION_MEMORY_LIMIT, Http_Limits::Request_Memory, MHD_OPTION_END);
     if (daemon_ == nullptr) {
         close(listener);
         error = "cannot serve metrics on " + where_;

@@ -1,20 +1,37 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
+#include "remote/core/instrument_identity.h"
 #include "remote/core/listen_address.h"
 #include "remote/core/reading_publisher.h"
 
 struct MHD_Daemon;
 
+// What the HTTP server allows each client, in one place. A scrape gets
+// through however many slow clients there are elsewhere: one address holds
+// at most a few connections, so clients that trickle their headers (or
+// never finish them) fill their own share and not the server.
+struct Http_Limits {
+    static constexpr unsigned Most_Connections = 256;
+    static constexpr unsigned Most_Per_Address = 16;
+    // A connection that sends nothing for this long is dropped.
+    static constexpr unsigned Stalled_Seconds = 10;
+    // A request whose headers pass this is refused.
+    static constexpr std::size_t Request_Memory = std::size_t{32} * 1024;
+};
+
 // GET /metrics over HTTP/1.1 for Prometheus, served by libmicrohttpd on a
-// thread of its own from the readings the program publishes. Other paths are 404,
-// other methods 405; a request whose headers pass 32 KiB is refused; a
-// client that stalls is dropped after 10 s; at most 64 connections at once.
+// thread of its own from the readings the program publishes, with the
+// process's own standard series. Other paths are 404, other methods 405;
+// Http_Limits holds the rest.
 class Metrics_Server {
 public:
-    Metrics_Server(Reading_Publisher& publisher, std::function<void(const std::string&)> say);
+    // `identity`: what oscarel_info names.
+    Metrics_Server(Reading_Publisher& publisher, Instrument_Identity identity,
+                   std::function<void(const std::string&)> say);
     ~Metrics_Server();
     Metrics_Server(const Metrics_Server&) = delete;
     Metrics_Server& operator=(const Metrics_Server&) = delete;
@@ -25,10 +42,12 @@ public:
     // The page's content type, as Prometheus's text format names it.
     static constexpr const char* Content_Type = "text/plain; version=0.0.4; charset=utf-8";
 
-    Reading_Publisher& Publisher() { return publisher_; }
+    // The page as a scrape gets it now.
+    std::string Page() const;
 
 private:
     Reading_Publisher& publisher_;
+    Instrument_Identity identity_;
     std::function<void(const std::string&)> say_;
     MHD_Daemon* daemon_ = nullptr;
     std::string where_;

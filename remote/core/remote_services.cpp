@@ -69,7 +69,7 @@ bool Remote_Services::Start(const Remote_Options& options, const std::function<v
             return false;
     }
     if (!options.metrics_address.empty()) {
-        metrics_ = std::make_unique<Metrics_Server>(*publisher_, say);
+        metrics_ = std::make_unique<Metrics_Server>(*publisher_, identity_, say);
         if (!start("--metrics", options.metrics_address, metrics_, "metrics"))
             return false;
     }

@@ -13,7 +13,13 @@
 // 5025. Each client gets a thread and a session of its own; the threads run
 // only on processor time the program does not want, so serving never delays
 // reading the meter. What goes wrong with a client is said in one line through
-// `say` (called from the server's threads).
+// `say` (called from the server's threads), refusals at most once a minute.
+//
+// Places are never held for ever: TCP keep-alive finds a peer that has gone
+// without a word, and when every place is taken a new client takes the place
+// of the one that has sent nothing for longest, if that is longer than the
+// idle limit. A client that pauses for hours keeps its place while others
+// are free.
 class Scpi_Server {
 public:
     static constexpr std::size_t Longest_Line = std::size_t{64} * 1024;
@@ -24,6 +30,9 @@ public:
     // How long an answer may wait for a client that does not read before
     // the client is let go; before Start.
     void Set_Send_Patience(std::chrono::milliseconds patience) { server_.Set_Send_Patience(patience); }
+    // How long a client must have sent nothing before a new one may take its
+    // place on a full server.
+    void Set_Idle_Limit(std::chrono::milliseconds limit) { server_.Set_Idle_Limit(limit); }
 
     // Binds and starts serving; false with `error` set when it cannot listen.
     bool Start(const Listen_Address& address, std::string& error);

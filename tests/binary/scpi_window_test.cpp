@@ -101,6 +101,46 @@ TEST(Scpi_Window, TakesItsVxi11RegistrationBackWhenEndedBySigterm)
     EXPECT_EQ(inside.Run({"rpcinfo", "-p", "127.0.0.1"}).find("395183"), std::string::npos);
 }
 
+// Asks `query` until the answer is `wanted`; the last answer.
+std::string Query_Until(Visa_Client& client, const std::string& query, const std::string& wanted)
+{
+    std::string answer;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (answer != wanted && std::chrono::steady_clock::now() < deadline)
+        answer = client.Query(query);
+    return answer;
+}
+
+TEST(Scpi_Window, TheLastReadingGoesStaleWhileTheWindowDoesNotReadOrTheMeterIsSilent)
+{
+    const int port = Free_Loopback_Port();
+    const std::string directory = Make_Working_Directory();
+    Meter_Stand_In meter(directory + "/meter", {"--fixed", "--count", "19753", "--range", "3", "--rate", "20"});
+    Write_File(directory + "/saved_settings.cfg", Settings(meter.Path(), "", 100, 100));
+    Oscarel_Run run(directory, {}, {"--scpi", "127.0.0.1:" + std::to_string(port)});
+    run.Wait_Until_Started(false);
+    Connect_To_Meter(run, meter);
+    Visa_Client client(port, "lf");
+    const std::string fresh = "0.12346;" + No_Error;
+    EXPECT_EQ(Query_Until(client, "FETC?;:SYST:ERR?", fresh), fresh);
+
+    // A message box is up: the window reads nothing, though the meter sends.
+    const Window_Id output_window = Show_Output_Window(run);
+    Click(output_window, Output_Window_Controls::Saving_Time_SpinEdit);
+    Press_Keys("ctrl+a");
+    Paste_Text("3.5");
+    EXPECT_EQ(Message_Box_Text(run, std::chrono::seconds(10)).rfind("Error!", 0), 0u);
+    EXPECT_EQ(Query_Until(client, "FETC?;:SYST:ERR?", Stale), Stale);
+    EXPECT_EQ(client.Query("STAT:OPER:COND?"), "0");
+    Answer_Message_Box(run);
+    EXPECT_EQ(Query_Until(client, "FETC?;:SYST:ERR?", fresh), fresh);
+
+    // The meter falls silent.
+    meter.Command("silent");
+    EXPECT_EQ(Query_Until(client, "FETC:REC?;:SYST:ERR?", Stale), Stale);
+    EXPECT_EQ(client.Query("CALC:SCAL:REF:AUTO ONCE;:SYST:ERR?"), Stale);
+}
+
 // Started with its standard output and error closed, as a careless service
 // file does: nothing the window opens, neither its display's connection nor
 // its sockets, takes their place, so its messages go nowhere.
