@@ -17,14 +17,14 @@ int Scaled(int design_pixels)
     return static_cast<int>(std::lround(design_pixels * Design_Scale()));
 }
 
-QRect Scaled_Rect(int left, int top, int width, int height)
+QRect Scaled_Rect(const Design_Box& box)
 {
-    return {Scaled(left), Scaled(top), Scaled(width), Scaled(height)};
+    return {Scaled(box.left), Scaled(box.top), Scaled(box.width), Scaled(box.height)};
 }
 
-void Place(QWidget* widget, int left, int top, int width, int height)
+void Place(QWidget* widget, const Design_Box& box)
 {
-    widget->setGeometry(Scaled_Rect(left, top, width, height));
+    widget->setGeometry(Scaled_Rect(box));
 }
 
 QFont Design_Font(const QString& family, int height, bool bold)

@@ -4,6 +4,8 @@
 #include <QRect>
 #include <QString>
 
+#include "app/core/design_layout.h"
+
 class QWidget;
 
 // Layouts are drawn at 87 pixels per inch and scaled to the screen when a
@@ -12,10 +14,10 @@ constexpr double Design_Density = 87.0;
 
 double Design_Scale();
 int Scaled(int design_pixels);
-QRect Scaled_Rect(int left, int top, int width, int height);
+QRect Scaled_Rect(const Design_Box& box);
 
 // Places a child at its design rectangle, scaled.
-void Place(QWidget* widget, int left, int top, int width, int height);
+void Place(QWidget* widget, const Design_Box& box);
 
 // A font whose characters are `height` design pixels tall: given in points,
 // it follows the screen density the same way the layout does.

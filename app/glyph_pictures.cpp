@@ -7,7 +7,7 @@
 
 namespace {
 
-// Text from outside (the raw record) can bring any characters; past this
+// Text from outside (the received chunk) can bring any characters; past this
 // many kept pictures they are all drawn afresh.
 constexpr std::size_t Most_Pictures = 1024;
 

@@ -26,27 +26,29 @@
 
 namespace {
 
+namespace Layout = Main_Form_Layout;
+
 // A readout centred in its design rectangle, covering only what of it lies
 // inside its bezel.
-TReadout* Make_Readout(QWidget* parent, const QWidget* bezel, const QString& text, int left, int top, int width,
-                       int height, int character_height)
+TReadout* Make_Readout(QWidget* parent, const QWidget* bezel, const QString& text, const Design_Box& box,
+                       int character_height)
 {
     auto* readout = new TReadout(parent, text, TReadout::Alignment::Centre, Bezel_Colour);
     QFont font = Design_Font(QStringLiteral("Noto Sans Mono"), character_height);
     font.setStyleStrategy(QFont::PreferAntialias);
     readout->setFont(font);
-    readout->Place(Scaled_Rect(left, top, width, height), Inside_Of(bezel));
+    readout->Place(Scaled_Rect(box), Inside_Of(bezel));
     return readout;
 }
 
-TLamp_Label* Make_Lamp(QWidget* parent, const QString& text, int left, int top, int width, int height)
+TLamp_Label* Make_Lamp(QWidget* parent, const QString& text, const Design_Box& box)
 {
     // The text is set once the lamp is whole: a screen reader that asks for
     // the label's interface while it is being built would get a plain label's.
     auto* lamp = new TLamp_Label(parent);
     lamp->setText(text);
     lamp->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-    Place(lamp, left, top, width, height);
+    Place(lamp, box);
     return lamp;
 }
 
@@ -70,52 +72,52 @@ void TMain_Form::Build_Layout()
     // Before the first lamp: a screen reader asks for a label's interface as
     // soon as its text is set.
     Make_Readouts_Accessible();
-    setFixedSize(Scaled(491), Scaled(409));
+    setFixedSize(Scaled(Layout::Client_Area.width), Scaled(Layout::Client_Area.height));
     move(67, 78);
 
     Bezel_Shape1 = new TShape(this, Shape_Kind::Rectangle, Bezel_Colour, Lamp_Dim);
-    Place(Bezel_Shape1, 186, 128, 208, 127);
+    Place(Bezel_Shape1, Layout::Bezel_Shape1);
     Bevel1 = new TBevel(this);
-    Place(Bevel1, 32, 18, 424, 102);
+    Place(Bevel1, Layout::Bevel1);
     Bezel_Shape = new TShape(this, Shape_Kind::Rectangle, Bezel_Colour, Lamp_Dim);
-    Place(Bezel_Shape, 40, 25, 408, 88);
-    Data_Received_Label = Make_Lamp(this, QStringLiteral("DATA RECEIVED"), 55, 93, 96, 19);
-    Connect_Button = Make_Button(this, QStringLiteral("Connect to 8920A"), 171, 292, 129, 37);
+    Place(Bezel_Shape, Layout::Bezel_Shape);
+    Data_Received_Label = Make_Lamp(this, QStringLiteral("DATA RECEIVED"), Layout::Data_Received_Label);
+    Connect_Button = Make_Button(this, QStringLiteral("Connect to 8920A"), Layout::Connect_Button);
     // It shows the meter's bytes as they came, line ends too, from its corner
     // up to the bezel's edges: what is longer is cut off there.
     Raw_Rx_Data_Label =
         new TReadout(this, QStringLiteral("ADC,RANGE: ----"), TReadout::Alignment::Top_Left, Bezel_Colour);
-    Raw_Rx_Data_Label->Place(Scaled_Rect(323, 92, 98, 19), Inside_Of(Bezel_Shape));
-    Calibrate_Button = Make_Button(this, QStringLiteral("Calibrate..."), 337, 292, 129, 37);
+    Raw_Rx_Data_Label->Place(Scaled_Rect(Layout::Raw_Rx_Data_Label), Inside_Of(Bezel_Shape));
+    Calibrate_Button = Make_Button(this, QStringLiteral("Calibrate..."), Layout::Calibrate_Button);
     Calibrate_Button->setEnabled(false);
-    Exit_Button = Make_Button(this, QStringLiteral("Exit"), 337, 356, 129, 37);
+    Exit_Button = Make_Button(this, QStringLiteral("Exit"), Layout::Exit_Button);
     Serial_Port_Edit = new QLineEdit(QStringLiteral("Enter serial port here"), this);
-    Place(Serial_Port_Edit, 22, 294, 129, 36);
+    Place(Serial_Port_Edit, Layout::Serial_Port_Edit);
     Shape1 = new TShape(this, Shape_Kind::Triangle_Right, QColor(192, 192, 192));
-    Place(Shape1, 151, 306, 20, 10);
-    Save_Data_Button = Make_Button(this, QStringLiteral("Output  Data..."), 171, 356, 129, 37);
-    Data_Saved_Label = Make_Lamp(this, QStringLiteral("DATA SAVED"), 153, 93, 76, 19);
-    Calibrated_Label = Make_Lamp(this, QStringLiteral("CALIBRATED"), 238, 93, 78, 19);
+    Place(Shape1, Layout::Shape1);
+    Save_Data_Button = Make_Button(this, QStringLiteral("Output  Data..."), Layout::Save_Data_Button);
+    Data_Saved_Label = Make_Lamp(this, QStringLiteral("DATA SAVED"), Layout::Data_Saved_Label);
+    Calibrated_Label = Make_Lamp(this, QStringLiteral("CALIBRATED"), Layout::Calibrated_Label);
     Bevel2 = new TBevel(this);
-    Place(Bevel2, 32, 120, 424, 144);
-    dBm_Value_Label = Make_Readout(this, Bezel_Shape1, QStringLiteral("---.-- dBm"), 179, 174, 224, 39, 29);
-    dBr_Value_Label = Make_Readout(this, Bezel_Shape1, QStringLiteral("---.-- dBr"), 179, 213, 224, 39, 29);
-    Zero_Button = Make_Button(this, QStringLiteral("Set Zero dBr"), 76, 220, 92, 30);
+    Place(Bevel2, Layout::Bevel2);
+    dBm_Value_Label = Make_Readout(this, Bezel_Shape1, QStringLiteral("---.-- dBm"), Layout::dBm_Value_Label, 29);
+    dBr_Value_Label = Make_Readout(this, Bezel_Shape1, QStringLiteral("---.-- dBr"), Layout::dBr_Value_Label, 29);
+    Zero_Button = Make_Button(this, QStringLiteral("Set Zero dBr"), Layout::Zero_Button);
     Impedance_ComboBox = new QComboBox(this);
     for (const char* ohms : Impedance_Choices)
         Impedance_ComboBox->addItem(QString::fromLatin1(ohms));
     Impedance_ComboBox->setCurrentIndex(0);
     Impedance_Changed();
-    Place(Impedance_ComboBox, 75, 181, 93, 31);
-    Calc_Value_Label = Make_Readout(this, Bezel_Shape, QStringLiteral("-.-------V"), 39, 23, 408, 79, 58);
-    Label1 = Make_Label(this, QStringLiteral("Impedance (Ohms)"), 64, 162, 117, 19, Qt::AlignLeft | Qt::AlignVCenter,
+    Place(Impedance_ComboBox, Layout::Impedance_ComboBox);
+    Calc_Value_Label = Make_Readout(this, Bezel_Shape, QStringLiteral("-.-------V"), Layout::Calc_Value_Label, 58);
+    Label1 = Make_Label(this, QStringLiteral("Impedance (Ohms)"), Layout::Label1, Qt::AlignLeft | Qt::AlignVCenter,
                         Label_Size::Fixed);
-    dBV_Value_Label = Make_Readout(this, Bezel_Shape1, QStringLiteral("---.-- dBV"), 179, 135, 224, 39, 29);
+    dBV_Value_Label = Make_Readout(this, Bezel_Shape1, QStringLiteral("---.-- dBV"), Layout::dBV_Value_Label, 29);
     Shape2 = new TShape(this, Shape_Kind::Triangle_Right, QColor(192, 192, 192));
-    Place(Shape2, 168, 230, 20, 10);
+    Place(Shape2, Layout::Shape2);
     Shape3 = new TShape(this, Shape_Kind::Triangle_Right, QColor(192, 192, 192));
-    Place(Shape3, 168, 192, 20, 10);
-    Label6 = Make_Label(this, QStringLiteral("Enter Serial Port"), 38, 276, 98, 19, Qt::AlignLeft | Qt::AlignVCenter,
+    Place(Shape3, Layout::Shape3);
+    Label6 = Make_Label(this, QStringLiteral("Enter Serial Port"), Layout::Label6, Qt::AlignLeft | Qt::AlignVCenter,
                         Label_Size::Fixed);
 
     // Labels that are not fixed size take the size of their text.

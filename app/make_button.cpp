@@ -4,9 +4,9 @@
 
 #include "app/design_scale.h"
 
-QPushButton* Make_Button(QWidget* parent, const QString& text, int left, int top, int width, int height)
+QPushButton* Make_Button(QWidget* parent, const QString& text, const Design_Box& box)
 {
     auto* button = new QPushButton(text, parent);
-    Place(button, left, top, width, height);
+    Place(button, box);
     return button;
 }

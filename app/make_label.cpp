@@ -4,14 +4,14 @@
 
 #include "app/design_scale.h"
 
-QLabel* Make_Label(QWidget* parent, const QString& text, int left, int top, int width, int height,
-                   Qt::Alignment alignment, Label_Size size, const QFont* font)
+QLabel* Make_Label(QWidget* parent, const QString& text, const Design_Box& box, Qt::Alignment alignment,
+                   Label_Size size, const QFont* font)
 {
     auto* label = new QLabel(text, parent);
     if (font)
         label->setFont(*font);
     label->setAlignment(alignment);
-    Place(label, left, top, width, height);
+    Place(label, box);
     if (size == Label_Size::Fit_Text)
         label->adjustSize();
     return label;

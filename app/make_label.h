@@ -2,6 +2,7 @@
 
 #include <Qt>
 
+struct Design_Box;
 class QFont;
 class QLabel;
 class QString;
@@ -13,5 +14,5 @@ enum class Label_Size { Fixed, Fit_Text };
 
 // A label of a window's layout at its design rectangle. `alignment` is whole,
 // horizontal and vertical; `font`, when given, replaces the window's font.
-QLabel* Make_Label(QWidget* parent, const QString& text, int left, int top, int width, int height,
-                   Qt::Alignment alignment, Label_Size size, const QFont* font = nullptr);
+QLabel* Make_Label(QWidget* parent, const QString& text, const Design_Box& box, Qt::Alignment alignment,
+                   Label_Size size, const QFont* font = nullptr);

@@ -9,7 +9,7 @@
 
 #include "app/glyph_pictures.h"
 
-// A lamp-coloured text on a bezel: the readouts and the raw record. It
+// A lamp-coloured text on a bezel: the readouts and the received chunk. It
 // changes on every pass of the loop, so it is opaque (nothing beneath it is
 // drawn again) and repaints only the characters whose text changed, from
 // pictures of them that it keeps. Its text is laid out as a plain label of
@@ -19,7 +19,7 @@ class TReadout : public QWidget {
 public:
     enum class Alignment {
         Centre,    // one line, centred both ways: the readouts
-        Top_Left,  // line under line from the top left: the raw record
+        Top_Left,  // line under line from the top left: the received chunk
     };
 
     TReadout(QWidget* parent, const QString& text, Alignment alignment, const QColor& fill);

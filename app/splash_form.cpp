@@ -29,7 +29,7 @@ TSplash_Form::TSplash_Form() : QWidget(nullptr, Qt::SplashScreen | Qt::Frameless
 
 void TSplash_Form::Build_Layout()
 {
-    setFixedSize(Scaled(287), Scaled(159));
+    setFixedSize(Scaled(Splash_Form_Layout::Client_Area.width), Scaled(Splash_Form_Layout::Client_Area.height));
     setCursor(Qt::BlankCursor);
 
     Label1 = Make_Centred_Label(this, QStringLiteral("Oscarel"), 32, 266, 18, Qt::AlignHCenter | Qt::AlignVCenter);

@@ -21,21 +21,23 @@
 
 namespace {
 
+namespace Layout = Calibrate_Form_Layout;
+
 const QColor Green{0, 128, 0};
 const QColor Fuchsia{255, 0, 255};
 
-QLineEdit* Make_Edit(QWidget* parent, const QColor& colour, int left, int top, int width, int height)
+QLineEdit* Make_Edit(QWidget* parent, const QColor& colour, const Design_Box& box)
 {
     auto* edit = new QLineEdit(parent);
-    Place(edit, left, top, width, height);
+    Place(edit, box);
     Set_Font_Colour(edit, colour);
     return edit;
 }
 
-TShape* Make_Shape(QWidget* parent, Shape_Kind kind, const QColor& fill, int left, int top, int width, int height)
+TShape* Make_Shape(QWidget* parent, Shape_Kind kind, const QColor& fill, const Design_Box& box)
 {
     auto* shape = new TShape(parent, kind, fill);
-    Place(shape, left, top, width, height);
+    Place(shape, box);
     return shape;
 }
 
@@ -52,39 +54,40 @@ TCalibrate_Form::TCalibrate_Form()
 
 void TCalibrate_Form::Build_Layout()
 {
-    setFixedSize(Scaled(478), Scaled(273));
+    setFixedSize(Scaled(Layout::Client_Area.width), Scaled(Layout::Client_Area.height));
     move(682, 175);
 
-    Low_Display_Point_Edit = Make_Edit(this, Green, 144, 29, 95, 36);
-    High_Display_Point_Edit = Make_Edit(this, Fuchsia, 144, 84, 95, 36);
+    Low_Display_Point_Edit = Make_Edit(this, Green, Layout::Low_Display_Point_Edit);
+    High_Display_Point_Edit = Make_Edit(this, Fuchsia, Layout::High_Display_Point_Edit);
     const QFont capture_font = Design_Font(QStringLiteral("Sans"), 10);
     // The labels hang from the top of their design box; most take the size of their text.
     const Qt::Alignment left = Qt::AlignLeft | Qt::AlignTop;
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignTop;
     const Qt::Alignment centre = Qt::AlignHCenter | Qt::AlignTop;
     const Label_Size fit = Label_Size::Fit_Text;
-    Capture_Low_Button = Make_Button(this, QStringLiteral("Capture Low-End ADC Value"), 276, 29, 164, 32);
+    Capture_Low_Button = Make_Button(this, QStringLiteral("Capture Low-End ADC Value"), Layout::Capture_Low_Button);
     Capture_Low_Button->setFont(capture_font);
-    Capture_High_Button = Make_Button(this, QStringLiteral("Capture High-End ADC Value"), 276, 85, 164, 32);
+    Capture_High_Button = Make_Button(this, QStringLiteral("Capture High-End ADC Value"), Layout::Capture_High_Button);
     Capture_High_Button->setFont(capture_font);
-    Label1 = Make_Label(this, QStringLiteral("Enter Low-End \n8920A Reading"), 17, 26, 94, 38, centre, fit);
+    Label1 = Make_Label(this, QStringLiteral("Enter Low-End \n8920A Reading"), Layout::Label1, centre, fit);
     Set_Font_Colour(Label1, Green);
-    Label2 = Make_Label(this, QStringLiteral("Enter High-End \n8920A Reading"), 17, 80, 95, 38, centre, fit);
+    Label2 = Make_Label(this, QStringLiteral("Enter High-End \n8920A Reading"), Layout::Label2, centre, fit);
     Set_Font_Colour(Label2, Fuchsia);
-    Apply_Button = Make_Button(this, QStringLiteral("Apply"), 168, 215, 148, 39);
-    Shape1 = Make_Shape(this, Shape_Kind::Triangle_Right, Green, 115, 40, 20, 10);
-    Shape2 = Make_Shape(this, Shape_Kind::Triangle_Right, Green, 247, 40, 20, 10);
-    Shape3 = Make_Shape(this, Shape_Kind::Triangle_Right, Fuchsia, 247, 95, 20, 10);
-    Shape4 = Make_Shape(this, Shape_Kind::Triangle_Right, Fuchsia, 115, 95, 20, 10);
-    Label3 = Make_Label(this, QStringLiteral("Current Calibration Parameters: "), 13, 136, 196, 19, left, fit);
-    Label4 = Make_Label(this, QStringLiteral("m :"), 237, 136, 19, 19, right, fit);
-    Label5 = Make_Label(this, QStringLiteral("b :"), 240, 154, 15, 19, right, fit);
-    Label6 = Make_Label(this, QStringLiteral("range :"), 217, 171, 43, 19, right, fit);
-    m_Val_Label = Make_Label(this, QStringLiteral("-"), 270, 136, 167, 16, left, Label_Size::Fixed);
-    b_Val_Label = Make_Label(this, QStringLiteral("-"), 270, 154, 167, 16, left, Label_Size::Fixed);
-    Range_Val_Label = Make_Label(this, QStringLiteral("-"), 270, 171, 167, 16, left, Label_Size::Fixed);
-    Low_End_Color_Rectangle = Make_Shape(this, Shape_Kind::Rounded_Rectangle, Green, 274, 27, 168, 36);
-    High_End_Color_Rectangle = Make_Shape(this, Shape_Kind::Rounded_Rectangle, Fuchsia, 274, 83, 168, 36);
+    Apply_Button = Make_Button(this, QStringLiteral("Apply"), Layout::Apply_Button);
+    Shape1 = Make_Shape(this, Shape_Kind::Triangle_Right, Green, Layout::Shape1);
+    Shape2 = Make_Shape(this, Shape_Kind::Triangle_Right, Green, Layout::Shape2);
+    Shape3 = Make_Shape(this, Shape_Kind::Triangle_Right, Fuchsia, Layout::Shape3);
+    Shape4 = Make_Shape(this, Shape_Kind::Triangle_Right, Fuchsia, Layout::Shape4);
+    Label3 = Make_Label(this, QStringLiteral("Current Calibration Parameters: "), Layout::Label3, left, fit);
+    Label4 = Make_Label(this, QStringLiteral("m :"), Layout::Label4, right, fit);
+    Label5 = Make_Label(this, QStringLiteral("b :"), Layout::Label5, right, fit);
+    Label6 = Make_Label(this, QStringLiteral("range :"), Layout::Label6, right, fit);
+    m_Val_Label = Make_Label(this, QStringLiteral("-"), Layout::m_Val_Label, left, Label_Size::Fixed);
+    b_Val_Label = Make_Label(this, QStringLiteral("-"), Layout::b_Val_Label, left, Label_Size::Fixed);
+    Range_Val_Label = Make_Label(this, QStringLiteral("-"), Layout::Range_Val_Label, left, Label_Size::Fixed);
+    Low_End_Color_Rectangle = Make_Shape(this, Shape_Kind::Rounded_Rectangle, Green, Layout::Low_End_Color_Rectangle);
+    High_End_Color_Rectangle =
+        Make_Shape(this, Shape_Kind::Rounded_Rectangle, Fuchsia, Layout::High_End_Color_Rectangle);
 
     // Drawn items stack in creation order, but the controls one types into
     // or presses always lie above them: the rounded rectangles, created

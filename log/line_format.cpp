@@ -2,16 +2,12 @@
 
 #include <cstdlib>
 
+#include "app/core/ascii_text.h"
 #include "app/core/number_text.h"
 #include "app/core/padded_digits.h"
 #include "output/core/data_line.h"
 
 namespace {
-
-bool Is_Digit(char c)
-{
-    return c >= '0' && c <= '9';
-}
 
 // JSON's grammar for a number: -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][-+]?[0-9]+)?
 bool Is_Json_Number(std::string_view text)

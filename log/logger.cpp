@@ -15,7 +15,6 @@
 #include "app/core/escaped_text.h"
 #include "app/core/number_text.h"
 #include "app/core/shortened_text.h"
-#include "log/board_record.h"
 #include "log/line_format.h"
 #include "measure/core/level_offset.h"
 #include "measure/core/meter_record.h"
@@ -60,7 +59,7 @@ std::string Not_Understood_Because(const std::string& record)
         // The message quotes the field whole, which may be kilobytes.
         return Escape_Text(Shorten_For_Display(error.Message()));
     }
-    return Board_Record_Form;
+    return Meter_Record_Form;
 }
 
 std::string Time_Now()
@@ -376,7 +375,7 @@ bool Logger::Handle_Record(const std::string& record)
 {
     std::int32_t adc_value = 0;
     std::int32_t range_value = 0;
-    if (!Read_Board_Record(record, adc_value, range_value)) {
+    if (!Read_Meter_Record(record, adc_value, range_value)) {
         ++not_understood_;
         if (publisher_)
             publisher_->Count_Not_Understood();

@@ -1,46 +1,28 @@
 #include "log/record_framer.h"
 
+void Record_Framer::Append(std::string_view bytes)
+{
+    lines_.Feed(record_start_.Take(bytes), [this](std::string_view line, std::string_view line_end, Cut) {
+        if (line.empty())
+            return;
+        std::string record(line);
+        record += line_end;
+        ready_.push_back(std::move(record));
+    });
+}
+
 bool Record_Framer::Next(std::string& record)
 {
-    for (;;) {
-        if (after_cr_ && start_ < pending_.size()) {
-            after_cr_ = false;
-            if (pending_[start_] == '\n')
-                ++start_;
-        }
-        const std::size_t end = pending_.find_first_of("\r\n", start_);
-        if (end == std::string::npos) {
-            // Keep the unfinished line at the front, so the buffer does not grow.
-            pending_.erase(0, start_);
-            start_ = 0;
-            if (pending_.size() < Longest_Record)
-                return false;
-            record.swap(pending_);
-            pending_.clear();
-            return true;
-        }
-        std::size_t after = end + 1;
-        if (pending_[end] == '\r') {
-            if (after < pending_.size()) {
-                if (pending_[after] == '\n')
-                    ++after;
-            } else {
-                after_cr_ = true;
-            }
-        }
-        const bool empty = end == start_;
-        if (!empty)
-            record.assign(pending_, start_, after - start_);
-        start_ = after;
-        if (!empty)
-            return true;
-    }
+    if (ready_.empty())
+        return false;
+    record.swap(ready_.front());
+    ready_.pop_front();
+    return true;
 }
 
 void Record_Framer::Clear()
 {
-    pending_.clear();
-    start_ = 0;
-    after_cr_ = false;
+    lines_.Reset();
+    ready_.clear();
     record_start_.Restart();
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <string>
 #include <string_view>
 
+#include "app/core/line_cutter.h"
 #include "measure/core/record_start.h"
 
 // Cuts the bytes from the meter into records: a record is what ends with a
@@ -20,11 +22,7 @@ public:
     // memory.
     static constexpr std::size_t Longest_Record = 4096;
 
-    void Append(std::string_view bytes)
-    {
-        const std::string_view kept = record_start_.Take(bytes);
-        pending_.append(kept.data(), kept.size());
-    }
+    void Append(std::string_view bytes);
 
     // Takes the next whole record out of what was appended; false when there
     // is none yet.
@@ -35,10 +33,7 @@ public:
     void Clear();
 
 private:
-    std::string pending_;
-    std::size_t start_ = 0;
-    // The last record ended at a CR whose LF had not come yet; an LF first
-    // in the next bytes belongs to it.
-    bool after_cr_ = false;
+    Line_Cutter<Line_Policy{Line_Ends::Any, Too_Long::Hand_Out, Longest_Record - 1}> lines_;
+    std::deque<std::string> ready_;
     Record_Start record_start_;
 };

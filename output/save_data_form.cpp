@@ -29,22 +29,23 @@
 
 namespace {
 
+namespace Layout = Save_Data_Form_Layout;
+
 constexpr int Label_Height = 10;
 constexpr int Title_Height = 12;
 
-QCheckBox* Make_Check_Box(QWidget* parent, const QString& text, int left, int top, int width, int height,
-                          const QFont& font)
+QCheckBox* Make_Check_Box(QWidget* parent, const QString& text, const Design_Box& area, const QFont& font)
 {
     auto* box = new QCheckBox(text, parent);
     box->setFont(font);
-    Place(box, left, top, width, height);
+    Place(box, area);
     return box;
 }
 
-TBevel* Make_Bevel(QWidget* parent, int left, int top, int width, int height)
+TBevel* Make_Bevel(QWidget* parent, const Design_Box& box)
 {
     auto* bevel = new TBevel(parent);
-    Place(bevel, left, top, width, height);
+    Place(bevel, box);
     return bevel;
 }
 
@@ -70,52 +71,52 @@ TSave_Data_Form::TSave_Data_Form()
 
 void TSave_Data_Form::Build_Layout()
 {
-    resize(Scaled(403), Scaled(425));
+    resize(Scaled(Layout::Client_Area.width), Scaled(Layout::Client_Area.height));
     move(806, 495);
 
     const QFont text_font = Design_Font(QStringLiteral("Sans"), Label_Height);
     const QFont title_font = Design_Font(QStringLiteral("Sans"), Title_Height, true);
 
-    Bevel1 = Make_Bevel(this, 13, 18, 371, 134);
-    Label3 = Make_Label(this, QStringLiteral("Data Saving to File"), 136, 24, 129, 15, Qt::AlignLeft | Qt::AlignVCenter,
+    Bevel1 = Make_Bevel(this, Layout::Bevel1);
+    Label3 = Make_Label(this, QStringLiteral("Data Saving to File"), Layout::Label3, Qt::AlignLeft | Qt::AlignVCenter,
                         Label_Size::Fit_Text, &title_font);
-    File_Select_Button = Make_Button(this, QStringLiteral("Select File..."), 58, 52, 96, 32);
+    File_Select_Button = Make_Button(this, QStringLiteral("Select File..."), Layout::File_Select_Button);
     FileName_Edit = new QLineEdit(QStringLiteral("File Name"), this);
-    Place(FileName_Edit, 158, 52, 192, 36);
+    Place(FileName_Edit, Layout::FileName_Edit);
     FileName_Edit->setEnabled(false);
     FileName_Edit->setReadOnly(true);
     FileName_Edit->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-    Label1 = Make_Label(this, QStringLiteral("Saving Interval (Secs)"), 51, 92, 108, 13,
+    Label1 = Make_Label(this, QStringLiteral("Saving Interval (Secs)"), Layout::Label1,
                         Qt::AlignLeft | Qt::AlignVCenter, Label_Size::Fit_Text, &text_font);
     Saving_Time_SpinEdit = new TInterval_Box(this);
     Saving_Time_SpinEdit->setRange(1, 86400);
     Saving_Time_SpinEdit->setSingleStep(1);
     Saving_Time_SpinEdit->setValue(1);
-    Place(Saving_Time_SpinEdit, 65, 108, 79, 36);
+    Place(Saving_Time_SpinEdit, Layout::Saving_Time_SpinEdit);
     Save_Data_CheckBox =
-        Make_Check_Box(this, QStringLiteral("Enable Data Saving to File"), 172, 113, 155, 23, text_font);
+        Make_Check_Box(this, QStringLiteral("Enable Data Saving to File"), Layout::Save_Data_CheckBox, text_font);
 
-    Bevel2 = Make_Bevel(this, 13, 158, 370, 130);
-    Label2 = Make_Label(this, QStringLiteral("Data Transfer to Serial Port"), 106, 164, 186, 15,
+    Bevel2 = Make_Bevel(this, Layout::Bevel2);
+    Label2 = Make_Label(this, QStringLiteral("Data Transfer to Serial Port"), Layout::Label2,
                         Qt::AlignLeft | Qt::AlignVCenter, Label_Size::Fit_Text, &title_font);
-    Label6 = Make_Label(this, QStringLiteral("Enter Serial Port"), 54, 192, 80, 13, Qt::AlignLeft | Qt::AlignVCenter,
+    Label6 = Make_Label(this, QStringLiteral("Enter Serial Port"), Layout::Label6, Qt::AlignLeft | Qt::AlignVCenter,
                         Label_Size::Fit_Text, &text_font);
     Data_Transfer_Serial_Port_Edit = new QLineEdit(QStringLiteral("/home/user/dev/ttyS99"), this);
-    Place(Data_Transfer_Serial_Port_Edit, 32, 211, 129, 36);
+    Place(Data_Transfer_Serial_Port_Edit, Layout::Data_Transfer_Serial_Port_Edit);
     Refuse_Line_Breaks(*Data_Transfer_Serial_Port_Edit);
-    Send_Data_CheckBox =
-        Make_Check_Box(this, QStringLiteral("Enable Data Transfer to Serial Port"), 172, 215, 196, 23, text_font);
-    Label4 = Make_Label(this, QStringLiteral("Send \" T \" to trigger one reading transfer"), 72, 250, 201, 13,
+    Send_Data_CheckBox = Make_Check_Box(this, QStringLiteral("Enable Data Transfer to Serial Port"),
+                                        Layout::Send_Data_CheckBox, text_font);
+    Label4 = Make_Label(this, QStringLiteral("Send \" T \" to trigger one reading transfer"), Layout::Label4,
                         Qt::AlignLeft | Qt::AlignVCenter, Label_Size::Fit_Text, &text_font);
-    Label5 = Make_Label(this, QStringLiteral("Port Parameters: 9600 bps, 8 bits, 1 stop bit, no parity"), 72, 263, 265,
-                        13, Qt::AlignLeft | Qt::AlignVCenter, Label_Size::Fit_Text, &text_font);
+    Label5 = Make_Label(this, QStringLiteral("Port Parameters: 9600 bps, 8 bits, 1 stop bit, no parity"),
+                        Layout::Label5, Qt::AlignLeft | Qt::AlignVCenter, Label_Size::Fit_Text, &text_font);
 
-    Bevel3 = Make_Bevel(this, 13, 294, 370, 66);
-    Label7 = Make_Label(this, QStringLiteral("Data Transfer to Clipboard"), 106, 299, 180, 15,
+    Bevel3 = Make_Bevel(this, Layout::Bevel3);
+    Label7 = Make_Label(this, QStringLiteral("Data Transfer to Clipboard"), Layout::Label7,
                         Qt::AlignLeft | Qt::AlignVCenter, Label_Size::Fit_Text, &title_font);
-    Send_Data_to_Clipboard_CheckBox =
-        Make_Check_Box(this, QStringLiteral("Enable Data Transfer to the Clipboard"), 84, 327, 211, 23, text_font);
-    Accept_Button = Make_Button(this, QStringLiteral("Accept"), 144, 384, 94, 33);
+    Send_Data_to_Clipboard_CheckBox = Make_Check_Box(this, QStringLiteral("Enable Data Transfer to the Clipboard"),
+                                                     Layout::Send_Data_to_Clipboard_CheckBox, text_font);
+    Accept_Button = Make_Button(this, QStringLiteral("Accept"), Layout::Accept_Button);
 
     // A screen reader's user hears each box by the caption beside it.
     Saving_Time_SpinEdit->setAccessibleName(Label1->text());

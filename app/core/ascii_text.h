@@ -5,6 +5,11 @@
 // Plain ASCII character rules: the user's locale must not change which texts
 // match or what a digit is worth.
 
+constexpr bool Is_Digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
 char Ascii_Lower(char c);
 
 // The two texts are the same but for the case of ASCII letters.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -24,3 +25,9 @@ class Io_Error : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// "Cannot open "/path/Results.txt": No such file or directory"
+[[noreturn]] inline void Throw_File_Error(const std::string& what, const std::string& path, int error)
+{
+    throw Io_Error(what + " \"" + path + "\": " + std::strerror(error));
+}

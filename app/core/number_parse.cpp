@@ -16,11 +16,6 @@ namespace {
     throw Conversion_Error("\"" + std::string(text) + "\" is an invalid " + kind);
 }
 
-bool Is_Digit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 // The decimal number grammar: digits, an optional "." with digits (either
 // side may be empty, not both), an optional exponent with at least one digit.
 // Checked here because strtold would also take hex floats, "infinity" and

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "app/core/ascii_text.h"
 #include "app/core/number_text.h"
 
 namespace {
@@ -49,7 +50,7 @@ public:
     void Skip(std::size_t count) { position_ += count; }
     std::string_view Text() const { return text_; }
 
-    static bool Is_Digit(char c) { return c >= '0' && c <= '9'; }
+    static constexpr bool Is_Digit(char c) { return ::Is_Digit(c); }
 
 private:
     std::string_view text_;

@@ -1,5 +1,6 @@
 #include "remote/core/scpi_message.h"
 
+#include "app/core/ascii_text.h"
 #include "remote/core/scpi_error_queue.h"
 
 namespace {
@@ -12,11 +13,6 @@ bool Is_Blank(char c)
 bool Is_Letter(char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-bool Is_Digit(char c)
-{
-    return c >= '0' && c <= '9';
 }
 
 char Upper(char c)

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "app/core/line_cutter.h"
 #include "remote/core/scpi_error_queue.h"
 #include "remote/core/scpi_session.h"
 
@@ -37,8 +38,10 @@ bool Scpi_Server::Send_Line(int fd, const std::string& peer, const std::string& 
 void Scpi_Server::Serve(int fd, const std::string& peer)
 {
     Scpi_Session session(readings_, identity_);
-    std::string pending;
-    bool skipping_long_line = false;
+    // A line past the limit is dropped unread up to its LF; the client finds
+    // why in its error queue.
+    Line_Cutter<Line_Policy{Line_Ends::Lf, Too_Long::Skip, Longest_Line}> lines;
+    bool overrun_reported = false;
     char chunk[4096];
     while (server_.Wait_Readable(fd)) {
         const ssize_t n = recv(fd, chunk, sizeof chunk, 0);
@@ -48,28 +51,26 @@ void Scpi_Server::Serve(int fd, const std::string& peer)
         if (n <= 0) {
             return;
         }
-        pending.append(chunk, static_cast<std::size_t>(n));
-        std::size_t start = 0;
-        for (std::size_t end; (end = pending.find('\n', start)) != std::string::npos; start = end + 1) {
-            if (skipping_long_line) {
-                skipping_long_line = false;
-                continue;
-            }
-            const auto answer = session.Execute(std::string_view(pending).substr(start, end - start));
-            if (answer && !Send_Line(fd, peer, *answer)) {
-                return;
-            }
+        bool answered = true;
+        lines.Feed(std::string_view(chunk, static_cast<std::size_t>(n)),
+                   [&](std::string_view line, std::string_view, Cut cut) {
+                       if (!answered)
+                           return;
+                       if (cut == Cut::Skipped) {
+                           overrun_reported = false;
+                           return;
+                       }
+                       const auto answer = session.Execute(line);
+                       if (answer && !Send_Line(fd, peer, *answer))
+                           answered = false;
+                   });
+        if (!answered) {
+            return;
         }
-        pending.erase(0, start);
-        if (pending.size() > Longest_Line) {
-            // The rest of this line is dropped unread; the client finds why
-            // in its error queue.
-            if (!skipping_long_line) {
-                session.Report(static_cast<int>(Scpi_Error::Input_Buffer_Overrun));
-                server_.Say(peer + " sent a line longer than 64 KiB; it was dropped");
-            }
-            skipping_long_line = true;
-            pending.clear();
+        if (lines.Skipping() && !overrun_reported) {
+            session.Report(static_cast<int>(Scpi_Error::Input_Buffer_Overrun));
+            server_.Say(peer + " sent a line longer than 64 KiB; it was dropped");
+            overrun_reported = true;
         }
     }
 }

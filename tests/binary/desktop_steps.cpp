@@ -90,14 +90,14 @@ Window_Id Show_Output_Window(const Oscarel_Run& run)
 
 void Choose_Data_File(const Oscarel_Run& run, Window_Id output_window, const std::string& typed_name)
 {
-    Click(output_window, Output_Window_Controls::File_Select_Button);
-    if (!run.Wait_For_Window(File_Dialog_Title, 20s))
+    Click(output_window, Output_Window::File_Select_Button);
+    if (!run.Wait_For_Window(Output_Window::File_Dialog_Title, 20s))
         throw std::runtime_error("the file dialog does not open; on the screen:" + Windows_On_Screen());
     // The dialog opens with its file-name box focused and "Results.txt" in it.
     Press_Keys("ctrl+a");
     Enter_Text(typed_name);
     Press_Keys("Return");
-    if (!run.Wait_Until_No_Window(File_Dialog_Title, 20s))
+    if (!run.Wait_Until_No_Window(Output_Window::File_Dialog_Title, 20s))
         throw std::runtime_error("the file dialog stays after Return");
 }
 
@@ -152,7 +152,9 @@ void Answer_The_Peer(const Oscarel_Run& run)
 bool Readout_Becomes(Window_Id main_window, Lamp_Look look)
 {
     // The middle of the dBm readout, inside the bezel's outline.
-    constexpr Design_Rect dBm_Readout_Text{200, 180, 180, 26};
+    constexpr Design_Box dBm_Readout = Main_Form_Layout::dBm_Value_Label;
+    constexpr Design_Rect dBm_Readout_Text = Design_Rect(Design_Box{
+        dBm_Readout.left + (dBm_Readout.width - 180) / 2, dBm_Readout.top + (dBm_Readout.height - 26) / 2, 180, 26});
     const auto deadline = std::chrono::steady_clock::now() + 20s;
     while (std::chrono::steady_clock::now() < deadline)
         if (Look_Of_Lamp(main_window, dBm_Readout_Text) == look)

@@ -6,19 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/binary/controls.h"
 #include "tests/binary/oscarel_run.h"
 #include "tests/binary/x_session.h"
 #include "tests/support/stand_ins.h"
 
 // Steps of a person at the desktop that the tests of the desktop's own
 // faults share: the windows they open, the boxes they read.
-
-namespace Output_Window_Controls {
-constexpr Design_Rect File_Select_Button{58, 52, 96, 32};
-constexpr Design_Rect Saving_Time_SpinEdit{65, 108, 79, 36};
-}  // namespace Output_Window_Controls
-
-inline const std::string File_Dialog_Title = "Select Data File";
 
 // Pastes the text, as it stands, into whatever has the keyboard focus.
 void Paste_Text(const std::string& text);

@@ -17,16 +17,16 @@ TEST(Interval_Box, Refuses_What_Is_No_Whole_Number_Of_Seconds)
                           [](const std::string& meter_port) { return Settings(meter_port, "", 78, 67); });
     auto& [directory, meter, run, main_window] = session;
     const Window_Id output_window = Show_Output_Window(run);
-    Type_Over(output_window, Output_Window_Controls::Saving_Time_SpinEdit, "7");
+    Type_Over(output_window, Output_Window::Saving_Time_SpinEdit, "7");
     for (const char* pasted : {"3.5", "1e3", "99999"}) {
         SCOPED_TRACE(pasted);
-        Click(output_window, Output_Window_Controls::Saving_Time_SpinEdit);
+        Click(output_window, Output_Window::Saving_Time_SpinEdit);
         Press_Keys("ctrl+a");
         Paste_Text(pasted);
         EXPECT_EQ(Message_Box_Text(run, 10s), Interval_Message);
         Answer_Message_Box(run);
         // What the box holds now, as the user copies it.
-        Click(output_window, Output_Window_Controls::Saving_Time_SpinEdit);
+        Click(output_window, Output_Window::Saving_Time_SpinEdit);
         Press_Keys("ctrl+a");
         Press_Keys("ctrl+c");
         EXPECT_TRUE(Clipboard_Once([](const std::string& text) { return text == "7"; }, 5s))

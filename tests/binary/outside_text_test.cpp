@@ -83,7 +83,7 @@ TEST(Locale_Digits, The_Interval_Box_Shows_Western_Digits_Under_Arabic)
     Oscarel_Run run(directory, {"env", "LC_ALL=ar_EG.UTF-8", "LANG=ar_EG.UTF-8", "LANGUAGE=ar"});
     run.Wait_Until_Started(true);
     const Window_Id output = Show_Output_Window(run);
-    Click(output, Output_Window_Controls::Saving_Time_SpinEdit);
+    Click(output, Output_Window::Saving_Time_SpinEdit);
     Press_Keys("ctrl+a");
     Press_Keys("ctrl+c");
     const auto shown = Clipboard_Once([](const std::string& text) { return !text.empty(); }, 10s);

@@ -17,12 +17,19 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The volts readout above the lamps, the raw record beside them, and the dB
+// The volts readout above the lamps, the received chunk beside them, and the dB
 // bezel with its three readouts; not the lamps, which change with every chunk.
-constexpr Design_Rect Volts_Readout{40, 25, 408, 66};
-constexpr Design_Rect Raw_Record{322, 90, 125, 22};
-constexpr Design_Rect dB_Readouts{186, 128, 208, 127};
-constexpr Design_Rect Readout_Areas[] = {Volts_Readout, Raw_Record, dB_Readouts};
+// The volts readout stops 2 pixels above the lamps; the received chunk reaches
+// from a pixel outside its own box to a pixel inside the bezel's edges.
+constexpr Design_Box Volts_Bezel = Main_Form_Layout::Bezel_Shape;
+constexpr Design_Box Raw = Main_Form_Layout::Raw_Rx_Data_Label;
+constexpr Design_Rect Volts_Readout =
+    Design_Rect(Design_Box{Volts_Bezel.left, Volts_Bezel.top, Volts_Bezel.width,
+                           Main_Form_Layout::Data_Received_Label.top - 2 - Volts_Bezel.top});
+constexpr Design_Rect Received_Chunk = Design_Rect(Design_Box{
+    Raw.left - 1, Raw.top - 2, Volts_Bezel.Right() - 1 - (Raw.left - 1), Volts_Bezel.Bottom() - 1 - (Raw.top - 2)});
+constexpr Design_Rect dB_Readouts = Design_Rect(Main_Form_Layout::Bezel_Shape1);
+constexpr Design_Rect Readout_Areas[] = {Volts_Readout, Received_Chunk, dB_Readouts};
 
 constexpr const char* Last_Count = "17321";
 

@@ -51,7 +51,7 @@ TEST(Refused_Save, A_Line_Past_The_File_Size_Limit_Gives_The_Message_And_Leaves_
     Connect_To_Meter(run, meter);
     const Window_Id output = Show_Output_Window(run);
     // One attempt in this test: the next comes an hour later.
-    Type_Over(output, Output_Window_Controls::Saving_Time_SpinEdit, "3600");
+    Type_Over(output, Output_Window::Saving_Time_SpinEdit, "3600");
     Click(output, Output_Window::Save_Data_CheckBox_Tick);
     Click(output, Output_Window::Send_Data_to_Clipboard_CheckBox_Tick);
     Click(output, Output_Window::Accept_Button);
@@ -82,7 +82,7 @@ TEST(Refused_Save, The_Next_Attempt_Waits_An_Interval_From_The_Answer)
     std::filesystem::create_directory(directory + "/data");
     Choose_Data_File(run, output, directory + "/data/run1.txt");
     std::filesystem::remove_all(directory + "/data");
-    Type_Over(output, Output_Window_Controls::Saving_Time_SpinEdit, "5");
+    Type_Over(output, Output_Window::Saving_Time_SpinEdit, "5");
     Click(output, Output_Window::Save_Data_CheckBox_Tick);
     Click(output, Output_Window::Accept_Button);
     EXPECT_EQ(Message_Box_Text(run), Data_File_Message);
@@ -133,7 +133,7 @@ TEST_P(Fifo_As_Data_File, Gives_The_Message_Instead_Of_Freezing)
     Connect_To_Meter(run, meter);
     const Window_Id output = Show_Output_Window(run);
     Choose_Data_File(run, output, fifo);
-    Type_Over(output, Output_Window_Controls::Saving_Time_SpinEdit, "3600");
+    Type_Over(output, Output_Window::Saving_Time_SpinEdit, "3600");
     Click(output, Output_Window::Save_Data_CheckBox_Tick);
     Click(output, Output_Window::Accept_Button);
 

@@ -126,7 +126,7 @@ TEST(Scpi_Window, TheLastReadingGoesStaleWhileTheWindowDoesNotReadOrTheMeterIsSi
 
     // A message box is up: the window reads nothing, though the meter sends.
     const Window_Id output_window = Show_Output_Window(run);
-    Click(output_window, Output_Window_Controls::Saving_Time_SpinEdit);
+    Click(output_window, Output_Window::Saving_Time_SpinEdit);
     Press_Keys("ctrl+a");
     Paste_Text("3.5");
     EXPECT_EQ(Message_Box_Text(run, std::chrono::seconds(10)).rfind("Error!", 0), 0u);

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/core/design_layout.h"
+
 // Another client of the X display that the program under test runs on. It
 // sees and drives that program only as a person at the screen would: it
 // finds windows by their titles, points and clicks with xdotool, types, reads
@@ -32,6 +34,17 @@ struct Design_Rect {
     double top = 0;
     double width = 0;
     double height = 0;
+
+    constexpr Design_Rect() = default;
+    constexpr Design_Rect(double left_, double top_, double width_, double height_)
+        : left(left_),
+          top(top_),
+          width(width_),
+          height(height_)
+    {
+    }
+    // A control's rectangle as the window's own layout table gives it.
+    constexpr Design_Rect(const Design_Box& box) : Design_Rect(box.left, box.top, box.width, box.height) {}
 };
 
 struct Rgb {

@@ -202,7 +202,7 @@ TEST_P(Bad_Meter_Data, Stops_The_Loop_With_The_Message_For_The_Field_And_Keeps_T
         EXPECT_LT(label.size(), 2 * static_cast<qsizetype>(Display_Limit));
     }
     // What comes from outside is shown as the bytes it is, never as markup:
-    // the raw record draws characters only, and the boxes take plain text.
+    // the received chunk draws characters only, and the boxes take plain text.
     ASSERT_FALSE(box_formats.Formats.empty());
     for (const Qt::TextFormat format : box_formats.Formats)
         EXPECT_EQ(format, Qt::PlainText);

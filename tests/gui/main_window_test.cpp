@@ -8,8 +8,10 @@
 #include <chrono>
 #include <gtest/gtest.h>
 #include <optional>
+#include <span>
 #include <stdexcept>
 
+#include "app/core/design_layout.h"
 #include "app/core/number_parse.h"
 #include "app/design_scale.h"
 #include "app/error_guard.h"
@@ -22,19 +24,20 @@
 
 namespace {
 
+namespace Layout = Main_Form_Layout;
+
 struct Control_Row {
     const char* name;
     QWidget* widget;
-    int left, top, width, height;
+    Design_Box design;
     const char* text;
-    bool fixed_size;
 };
 
 struct Readout_Row {
     const char* name;
     TReadout* readout;
     QWidget* bezel;
-    QRect design;
+    Design_Box design;
     const char* text;
 };
 
@@ -72,54 +75,62 @@ protected:
 
 TEST_F(Main_Window, Controls_Stand_As_Designed_Scaled_To_The_Screen)
 {
-    const Control_Row rows[] = {
-        {"Data_Received_Label", Main_Form->Data_Received_Label, 55, 93, 96, 19, "DATA RECEIVED", false},
-        {"Connect_Button", Main_Form->Connect_Button, 171, 292, 129, 37, "Connect to 8920A", true},
-        {"Calibrate_Button", Main_Form->Calibrate_Button, 337, 292, 129, 37, "Calibrate...", true},
-        {"Exit_Button", Main_Form->Exit_Button, 337, 356, 129, 37, "Exit", true},
-        {"Serial_Port_Edit", Main_Form->Serial_Port_Edit, 22, 294, 129, 36, "Enter serial port here", true},
-        {"Save_Data_Button", Main_Form->Save_Data_Button, 171, 356, 129, 37, "Output  Data...", true},
-        {"Data_Saved_Label", Main_Form->Data_Saved_Label, 153, 93, 76, 19, "DATA SAVED", false},
-        {"Calibrated_Label", Main_Form->Calibrated_Label, 238, 93, 78, 19, "CALIBRATED", false},
-        {"Zero_Button", Main_Form->Zero_Button, 76, 220, 92, 30, "Set Zero dBr", true},
-        {"Impedance_ComboBox", Main_Form->Impedance_ComboBox, 75, 181, 93, 31, "50", true},
-        {"Label1", Main_Form->Label1, 64, 162, 117, 19, "Impedance (Ohms)", false},
-        {"Label6", Main_Form->Label6, 38, 276, 98, 19, "Enter Serial Port", false},
+    // The buttons, the port box and the list keep their design size; the
+    // labels take the size of their text from the design's top left.
+    const Control_Row fixed_size[] = {
+        {"Connect_Button", Main_Form->Connect_Button, Layout::Connect_Button, "Connect to 8920A"},
+        {"Calibrate_Button", Main_Form->Calibrate_Button, Layout::Calibrate_Button, "Calibrate..."},
+        {"Exit_Button", Main_Form->Exit_Button, Layout::Exit_Button, "Exit"},
+        {"Serial_Port_Edit", Main_Form->Serial_Port_Edit, Layout::Serial_Port_Edit, "Enter serial port here"},
+        {"Save_Data_Button", Main_Form->Save_Data_Button, Layout::Save_Data_Button, "Output  Data..."},
+        {"Zero_Button", Main_Form->Zero_Button, Layout::Zero_Button, "Set Zero dBr"},
+        {"Impedance_ComboBox", Main_Form->Impedance_ComboBox, Layout::Impedance_ComboBox, "50"},
+    };
+    const Control_Row lamps[] = {
+        {"Data_Received_Label", Main_Form->Data_Received_Label, Layout::Data_Received_Label, "DATA RECEIVED"},
+        {"Data_Saved_Label", Main_Form->Data_Saved_Label, Layout::Data_Saved_Label, "DATA SAVED"},
+        {"Calibrated_Label", Main_Form->Calibrated_Label, Layout::Calibrated_Label, "CALIBRATED"},
+    };
+    const Control_Row labels[] = {
+        {"Label1", Main_Form->Label1, Layout::Label1, "Impedance (Ohms)"},
+        {"Label6", Main_Form->Label6, Layout::Label6, "Enter Serial Port"},
     };
     EXPECT_EQ(Main_Form->windowTitle(), "Oscarel");
-    EXPECT_EQ(Main_Form->size(), QSize(Scaled(491), Scaled(409)));
+    EXPECT_EQ(Main_Form->size(), QSize(Scaled(Layout::Client_Area.width), Scaled(Layout::Client_Area.height)));
     EXPECT_EQ(Main_Form->minimumSize(), Main_Form->maximumSize());
     EXPECT_FALSE(Main_Form->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(Main_Form->windowFlags() & Qt::WindowMinimizeButtonHint);
-    for (const Control_Row& row : rows) {
+    auto expect_placed = [](const Control_Row& row) {
         SCOPED_TRACE(row.name);
-        QWidget* widget = row.widget;
-        EXPECT_EQ(Text_Of(widget), QString::fromUtf8(row.text));
-        EXPECT_EQ(widget->pos(), QPoint(Scaled(row.left), Scaled(row.top)));
-        if (row.fixed_size) {
-            EXPECT_EQ(widget->size(), QSize(Scaled(row.width), Scaled(row.height)));
-        }
+        EXPECT_EQ(Text_Of(row.widget), QString::fromUtf8(row.text));
+        EXPECT_EQ(row.widget->pos(), QPoint(Scaled(row.design.left), Scaled(row.design.top)));
+    };
+    for (const Control_Row& row : fixed_size) {
+        expect_placed(row);
+        EXPECT_EQ(row.widget->size(), QSize(Scaled(row.design.width), Scaled(row.design.height))) << row.name;
     }
+    for (const auto& fit_text : {std::span<const Control_Row>(lamps), std::span<const Control_Row>(labels)})
+        for (const Control_Row& row : fit_text)
+            expect_placed(row);
     // A readout covers what of its design rectangle lies inside its bezel,
-    // and the raw record reaches from its corner to the bezel's edges.
+    // and the received chunk reaches from its corner to the bezel's edges.
     const Readout_Row readouts[] = {
-        {"Calc_Value_Label", Main_Form->Calc_Value_Label, Main_Form->Bezel_Shape, {39, 23, 408, 79}, "-.-------V"},
-        {"dBV_Value_Label", Main_Form->dBV_Value_Label, Main_Form->Bezel_Shape1, {179, 135, 224, 39}, "---.-- dBV"},
-        {"dBm_Value_Label", Main_Form->dBm_Value_Label, Main_Form->Bezel_Shape1, {179, 174, 224, 39}, "---.-- dBm"},
-        {"dBr_Value_Label", Main_Form->dBr_Value_Label, Main_Form->Bezel_Shape1, {179, 213, 224, 39}, "---.-- dBr"},
+        {"Calc_Value_Label", Main_Form->Calc_Value_Label, Main_Form->Bezel_Shape, Layout::Calc_Value_Label,
+         "-.-------V"},
+        {"dBV_Value_Label", Main_Form->dBV_Value_Label, Main_Form->Bezel_Shape1, Layout::dBV_Value_Label, "---.-- dBV"},
+        {"dBm_Value_Label", Main_Form->dBm_Value_Label, Main_Form->Bezel_Shape1, Layout::dBm_Value_Label, "---.-- dBm"},
+        {"dBr_Value_Label", Main_Form->dBr_Value_Label, Main_Form->Bezel_Shape1, Layout::dBr_Value_Label, "---.-- dBr"},
     };
     for (const Readout_Row& row : readouts) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(row.readout->text(), QString::fromUtf8(row.text));
         const QRect inside = row.bezel->geometry().adjusted(1, 1, -1, -1);
-        EXPECT_EQ(
-            row.readout->geometry(),
-            Scaled_Rect(row.design.x(), row.design.y(), row.design.width(), row.design.height()).intersected(inside));
+        EXPECT_EQ(row.readout->geometry(), Scaled_Rect(row.design).intersected(inside));
     }
     const QRect raw_inside = Main_Form->Bezel_Shape->geometry().adjusted(1, 1, -1, -1);
     EXPECT_EQ(Main_Form->Raw_Rx_Data_Label->text(), "ADC,RANGE: ----");
     EXPECT_EQ(Main_Form->Raw_Rx_Data_Label->geometry(),
-              QRect(QPoint(Scaled(323), Scaled(92)), raw_inside.bottomRight()));
+              QRect(Scaled_Rect(Layout::Raw_Rx_Data_Label).topLeft(), raw_inside.bottomRight()));
 
     EXPECT_FALSE(Main_Form->Calibrate_Button->isEnabled());
     EXPECT_TRUE(Main_Form->Connect_Button->isEnabled());
@@ -173,7 +184,8 @@ TEST_F(Main_Window, Splash_Is_Hidden_After_Start_Up_With_Its_Credits)
     EXPECT_EQ(Splash_Form->Label1->text(), "Oscarel");
     EXPECT_EQ(Splash_Form->Label2->text(), "Version " OSCAREL_VERSION);
     EXPECT_TRUE(Splash_Form->Label3->text().startsWith(QStringLiteral("By Quillon\nFévrier 2020\n")));
-    EXPECT_EQ(Splash_Form->size(), QSize(Scaled(287), Scaled(159)));
+    EXPECT_EQ(Splash_Form->size(),
+              QSize(Scaled(Splash_Form_Layout::Client_Area.width), Scaled(Splash_Form_Layout::Client_Area.height)));
 }
 
 // When, inside the program, the main window was shown and the splash hidden:

@@ -159,9 +159,9 @@ TEST(Readout, Each_Character_Matches_A_Plain_Label_Within_A_Pixel)
     }
 }
 
-// What the meter sent may hold any byte: a raw record puts its characters
+// What the meter sent may hold any byte: a received chunk puts its characters
 // where a plain label puts them, line ends and tab stops included.
-TEST(Readout, A_Raw_Record_Lies_Where_A_Plain_Label_Puts_It)
+TEST(Readout, A_Received_Chunk_Lies_Where_A_Plain_Label_Puts_It)
 {
     const char* chunks[] = {
         "12345,4\r\n",

@@ -44,22 +44,46 @@ TEST(Line_Splitter, CutsAtLfCrLfAndCrWhateverPiecesTheBytesComeIn)
     }
 }
 
-TEST(Line_Splitter, KeepsALineBackUntilItsEndComes)
-{
+// A splitter that keeps every line it is given.
+struct Kept_Lines {
     Line_Splitter splitter;
     std::vector<std::string> lines;
-    auto take = [&](std::string_view line) {
-        lines.emplace_back(line);
-        return true;
-    };
-    splitter.Feed("0.12346,-18.17,-5.1", take);
-    EXPECT_TRUE(lines.empty());
-    splitter.Feed("6,-5.16,19753,3,14-12-25 09:05:07", take);
-    EXPECT_TRUE(lines.empty());
-    splitter.Feed("\r", take);
-    splitter.Feed("\n", take);
-    EXPECT_EQ(lines, (std::vector<std::string>{"0.12346,-18.17,-5.16,-5.16,19753,3,14-12-25 09:05:07"}));
-    EXPECT_EQ(splitter.Lines(), 1u);
+
+    void Feed(std::string_view bytes)
+    {
+        splitter.Feed(bytes, [this](std::string_view line) {
+            lines.emplace_back(line);
+            return true;
+        });
+    }
+};
+
+TEST(Line_Splitter, KeepsALineBackUntilItsEndComes)
+{
+    Kept_Lines kept;
+    kept.Feed("0.12346,-18.17,-5.1");
+    EXPECT_TRUE(kept.lines.empty());
+    kept.Feed("6,-5.16,19753,3,14-12-25 09:05:07");
+    EXPECT_TRUE(kept.lines.empty());
+    kept.Feed("\r");
+    kept.Feed("\n");
+    EXPECT_EQ(kept.lines, (std::vector<std::string>{"0.12346,-18.17,-5.16,-5.16,19753,3,14-12-25 09:05:07"}));
+    EXPECT_EQ(kept.splitter.Lines(), 1u);
+}
+
+TEST(Line_Splitter, SkipsALineTooLongToKeepAndReadsOn)
+{
+    Kept_Lines kept;
+    kept.Feed("first\n");
+    const std::string piece(Line_Splitter::Max_Line / 2, 'x');
+    for (int i = 0; i < 3; ++i)
+        kept.Feed(piece);
+    kept.Feed("tail\r");
+    kept.Feed("\nnext\n");
+    EXPECT_EQ(kept.lines, (std::vector<std::string>{"first", "next"}));
+    EXPECT_EQ(kept.splitter.Lines(), 3u);
+    EXPECT_EQ(kept.splitter.Skipped(), 1u);
+    EXPECT_EQ(kept.splitter.First_Skipped_Line(), 2u);
 }
 
 }  // namespace

@@ -10,8 +10,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "app/core/conversion_error.h"
 #include "trend/core/clock_change.h"
-#include "trend/core/file_error.h"
 #include "trend/core/jsonl_line.h"
 #include "trend/core/line_splitter.h"
 #include "trend/core/read_ahead.h"

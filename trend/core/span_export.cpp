@@ -9,8 +9,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "app/core/conversion_error.h"
 #include "output/core/data_line.h"
-#include "trend/core/file_error.h"
 #include "trend/core/jsonl_line.h"
 #include "trend/core/line_splitter.h"
 

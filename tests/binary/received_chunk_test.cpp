@@ -1,4 +1,4 @@
-// The raw record shows what the meter sent from its corner of the volts
+// The received chunk shows what the meter sent from its corner of the volts
 // bezel up to the bezel's edges: however tall or long the chunk, nothing of
 // it lands on the readouts or on the panel around the bezel.
 #include <gtest/gtest.h>
@@ -18,10 +18,16 @@ using namespace std::chrono_literals;
 
 // Below the volts bezel: the panel, the lower bevel, the dB bezel and its
 // three readouts. Right of it: the panel up to the window's edge.
-constexpr Design_Rect Below_The_Volts_Bezel{32, 114, 424, 150};
-constexpr Design_Rect Right_Of_The_Volts_Bezel{449, 18, 40, 96};
+constexpr Design_Box Volts_Bezel = Main_Form_Layout::Bezel_Shape;
+constexpr Design_Box Upper_Bevel = Main_Form_Layout::Bevel1;
+constexpr Design_Rect Below_The_Volts_Bezel =
+    Design_Rect(Design_Box{Upper_Bevel.left, Volts_Bezel.Bottom() + 1, Upper_Bevel.width,
+                           Main_Form_Layout::Bevel2.Bottom() - (Volts_Bezel.Bottom() + 1)});
+constexpr Design_Rect Right_Of_The_Volts_Bezel = Design_Rect(Design_Box{
+    Volts_Bezel.Right() + 1, Upper_Bevel.top, Main_Form_Layout::Client_Area.width - 2 - (Volts_Bezel.Right() + 1),
+    Volts_Bezel.Bottom() + 1 - Upper_Bevel.top});
 
-TEST(Raw_Record, Stays_Within_Its_Bezel_Whatever_The_Chunk)
+TEST(Received_Chunk, Stays_Within_Its_Bezel_Whatever_The_Chunk)
 {
     Meter_Session session({"--rate", "10", "--fixed", "--count", "19753", "--range", "3"},
                           [](const std::string& meter_port) { return Settings(meter_port, "", 78, 67); });
@@ -55,9 +61,9 @@ TEST(Raw_Record, Stays_Within_Its_Bezel_Whatever_The_Chunk)
         ASSERT_NE(Look_Of_Lamp(main_window, Main_Window::Data_Received_Label), lamp_before)
             << "the window never took the chunk";
         EXPECT_TRUE(Grab(On_Screen(main_window, Below_The_Volts_Bezel)).rgb == below.rgb)
-            << "the raw record was drawn below its bezel";
+            << "the received chunk was drawn below its bezel";
         EXPECT_TRUE(Grab(On_Screen(main_window, Right_Of_The_Volts_Bezel)).rgb == right.rgb)
-            << "the raw record was drawn right of its bezel";
+            << "the received chunk was drawn right of its bezel";
     }
 
     Click(main_window, Main_Window::Exit_Button);
