@@ -17,22 +17,28 @@ void Say(const std::string& line)
 bool Start_Remote_Services(const QStringList& arguments, Reading_Publisher*& publisher)
 {
     std::string scpi;
-    std::string metrics;
+    std::string http;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         if (arguments[i] == QLatin1String("--scpi") && i + 1 < arguments.size()) {
             scpi = arguments[++i].toStdString();
-        } else if (arguments[i] == QLatin1String("--metrics") && i + 1 < arguments.size()) {
-            metrics = arguments[++i].toStdString();
+        } else if ((arguments[i] == QLatin1String("--http") || arguments[i] == QLatin1String("--metrics")) &&
+                   i + 1 < arguments.size()) {
+            const std::string address = arguments[++i].toStdString();
+            if (!http.empty() && http != address) {
+                Say("--http and --metrics name one server: give it one address");
+                return false;
+            }
+            http = address;
         } else {
             Say("unknown argument \"" + arguments[i].toStdString() +
-                "\" (usage: oscarel [--scpi [ADDRESS:]PORT] [--metrics [ADDRESS:]PORT])");
+                "\" (usage: oscarel [--scpi [ADDRESS:]PORT] [--http [ADDRESS:]PORT])");
             return false;
         }
     }
     // Serves until the process ends; the process ends without unwinding.
     auto* services = new Remote_Services();
     std::string error;
-    if (!services->Start(scpi, metrics, Program_Scaling{}, OSCAREL_VERSION, Say, error)) {
+    if (!services->Start(scpi, http, Program_Scaling{}, OSCAREL_VERSION, Say, error)) {
         Say(error);
         return false;
     }

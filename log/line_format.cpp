@@ -1,114 +1,14 @@
 #include "log/line_format.h"
 
-#include <array>
-#include <cstdlib>
-
-#include "app/core/number_text.h"
-#include "app/core/padded_digits.h"
 #include "output/core/output_record.h"
-
-namespace {
-
-bool Is_Digit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-// JSON's grammar for a number: -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][-+]?[0-9]+)?
-bool Is_Json_Number(std::string_view text)
-{
-    std::size_t i = 0;
-    if (i < text.size() && text[i] == '-')
-        ++i;
-    const std::size_t whole = i;
-    while (i < text.size() && Is_Digit(text[i]))
-        ++i;
-    if (i == whole || (text[whole] == '0' && i - whole > 1))
-        return false;
-    if (i < text.size() && text[i] == '.') {
-        const std::size_t fraction = ++i;
-        while (i < text.size() && Is_Digit(text[i]))
-            ++i;
-        if (i == fraction)
-            return false;
-    }
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        ++i;
-        if (i < text.size() && (text[i] == '-' || text[i] == '+'))
-            ++i;
-        const std::size_t exponent = i;
-        while (i < text.size() && Is_Digit(text[i]))
-            ++i;
-        if (i == exponent)
-            return false;
-    }
-    return i == text.size();
-}
-
-// The first six fields of the data file's line: the four readout numbers,
-// the count and the range, exactly as that line spells them.
-std::array<std::string_view, 6> Record_Fields(std::string_view record)
-{
-    std::array<std::string_view, 6> fields;
-    for (std::string_view& field : fields) {
-        const std::size_t comma = record.find(',');
-        field = record.substr(0, comma);
-        record.remove_prefix(comma == std::string_view::npos ? record.size() : comma + 1);
-    }
-    return fields;
-}
-
-}  // namespace
+#include "output/core/reading_json.h"
 
 const char* const Csv_Header = "volts,dBV,dBm,dBr,count,range,date time\n";
-
-std::string Iso_8601_Time(const Local_Time& t)
-{
-    std::string text;
-    Append_Fields(text,
-                  {{'\0', t.year, 4},
-                   {'-', t.month, 2},
-                   {'-', t.day, 2},
-                   {'T', t.hour, 2},
-                   {':', t.minute, 2},
-                   {':', t.second, 2},
-                   {'.', t.millisecond, 3}});
-    const int offset_minutes = t.utc_offset_seconds / 60;
-    const char sign = offset_minutes < 0 ? '-' : '+';
-    Append_Fields(text, {{sign, std::abs(offset_minutes) / 60, 2}, {':', std::abs(offset_minutes) % 60, 2}});
-    return text;
-}
-
-std::string Json_Number(std::string_view readout_number)
-{
-    if (!readout_number.empty() && readout_number.front() == '+')
-        readout_number.remove_prefix(1);
-    if (!Is_Json_Number(readout_number))
-        return "null";
-    return std::string(readout_number);
-}
 
 std::string Format_Log_Line(Line_Format format, const Readouts& readouts, const Readout_Inputs& inputs,
                             const Local_Time& now)
 {
-    std::string record = Build_Output_Record(Captions_Of(readouts), inputs.adc_value, inputs.range_value, now);
-    if (format == Line_Format::Csv) {
-        record += '\n';
-        return record;
-    }
-    const auto fields = Record_Fields(record);
-    std::string line = "{\"time\":\"" + Iso_8601_Time(now) + "\"";
-    line += ",\"volts\":" + Json_Number(fields[0]);
-    line += ",\"dBV\":" + Json_Number(fields[1]);
-    line += ",\"dBm\":" + Json_Number(fields[2]);
-    line += ",\"dBr\":" + Json_Number(fields[3]);
-    line += ",\"count\":";
-    line += fields[4];
-    line += ",\"range\":";
-    line += fields[5];
-    line += inputs.calibrated ? ",\"calibrated\":true" : ",\"calibrated\":false";
-    line += ",\"impedance\":" + Format_Integer(inputs.impedance);
-    line += ",\"zero_dBm\":" + Json_Number(Format_General_Number(inputs.zero_dbm));
-    line += "}\n";
-    return line;
+    if (format == Line_Format::Csv)
+        return Build_Output_Record(Captions_Of(readouts), inputs.adc_value, inputs.range_value, now) + '\n';
+    return Reading_Json(readouts, inputs, now) + '\n';
 }

@@ -36,7 +36,7 @@ struct Log_Options {
     bool wait = false;
     std::string output_path;      // -o FILE; empty: standard output
     std::string scpi_address;     // --scpi [ADDRESS:]PORT; empty: no SCPI server
-    std::string metrics_address;  // --metrics [ADDRESS:]PORT; empty: no metrics page
+    std::string http_address;  // --http or --metrics [ADDRESS:]PORT; empty: no HTTP server
 };
 
 // --count without --timeout gives up after this long without a reading, so

@@ -144,7 +144,7 @@ int main(int argc, char** argv)
     const int signals = Take_Signals_As_Data(!options.output_path.empty());
     Remote_Services services;
     if (std::string error;
-        !services.Start(options.scpi_address, options.metrics_address, {options.impedance, options.zero_dbm},
+        !services.Start(options.scpi_address, options.http_address, {options.impedance, options.zero_dbm},
                         OSCAREL_VERSION, Say_From_Service, error)) {
         status.Error(error);
         return Exit_Cannot_Listen;

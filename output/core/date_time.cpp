@@ -13,33 +13,38 @@ public:
     {
         timespec now{};
         clock_gettime(CLOCK_REALTIME, &now);
-        // The nearest millisecond; a round-up to 1000 carries into the
-        // second before the calendar fields are taken, so 23:59:59.9996
-        // becomes the next day's midnight rather than an impossible :60.
-        time_t seconds = now.tv_sec;
-        long milliseconds = (now.tv_nsec + 500000L) / 1000000L;
-        if (milliseconds >= 1000) {
-            milliseconds -= 1000;
-            ++seconds;
-        }
-        tm fields{};
-        localtime_r(&seconds, &fields);
-        Local_Time t;
-        t.year = fields.tm_year + 1900;
-        t.month = fields.tm_mon + 1;
-        t.day = fields.tm_mday;
-        t.hour = fields.tm_hour;
-        t.minute = fields.tm_min;
-        // A leap second shows as :60 in some zone files; the date-time value
-        // and the record have no room for it.
-        t.second = fields.tm_sec > 59 ? 59 : fields.tm_sec;
-        t.millisecond = static_cast<int>(milliseconds);
-        t.utc_offset_seconds = static_cast<int>(fields.tm_gmtoff);
-        return t;
+        return Local_Time_At(now);
     }
 };
 
 }  // namespace
+
+Local_Time Local_Time_At(const timespec& moment)
+{
+    // The nearest millisecond; a round-up to 1000 carries into the
+    // second before the calendar fields are taken, so 23:59:59.9996
+    // becomes the next day's midnight rather than an impossible :60.
+    time_t seconds = moment.tv_sec;
+    long milliseconds = (moment.tv_nsec + 500000L) / 1000000L;
+    if (milliseconds >= 1000) {
+        milliseconds -= 1000;
+        ++seconds;
+    }
+    tm fields{};
+    localtime_r(&seconds, &fields);
+    Local_Time t;
+    t.year = fields.tm_year + 1900;
+    t.month = fields.tm_mon + 1;
+    t.day = fields.tm_mday;
+    t.hour = fields.tm_hour;
+    t.minute = fields.tm_min;
+    // A leap second shows as :60 in some zone files; the date-time value
+    // and the record have no room for it.
+    t.second = fields.tm_sec > 59 ? 59 : fields.tm_sec;
+    t.millisecond = static_cast<int>(milliseconds);
+    t.utc_offset_seconds = static_cast<int>(fields.tm_gmtoff);
+    return t;
+}
 
 // Counting whole 400-year eras keeps it exact for any year, leap centuries
 // included, with no floating point and no time-zone lookup.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 // Days since 30 December 1899 00:00, the time of day as the fraction.
@@ -28,6 +29,9 @@ public:
 
 // The real local clock, to the millisecond.
 const Wall_Clock& System_Clock();
+
+// The local time of a moment of the real-time clock, to the nearest millisecond.
+Local_Time Local_Time_At(const timespec& moment);
 
 Date_Time To_Date_Time(const Local_Time& t);
 

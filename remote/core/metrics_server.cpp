@@ -4,9 +4,13 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <string_view>
 #include <utility>
 
+#include "remote/core/live_page.h"
+#include "remote/core/meter_state.h"
 #include "remote/core/metrics_page.h"
+#include "remote/core/reading_event.h"
 #include "remote/core/service_priority.h"
 
 namespace {
@@ -58,17 +62,44 @@ MHD_Result Answer(void* server, MHD_Connection* connection, const char* url, con
     if (!get && !head) {
         return Reply(connection, MHD_HTTP_METHOD_NOT_ALLOWED, "Only GET and HEAD.\n", "text/plain", "GET, HEAD");
     }
-    if (std::strcmp(url, "/metrics") != 0) {
-        return Reply(connection, MHD_HTTP_NOT_FOUND, "The metrics are at /metrics.\n", "text/plain");
+    auto& self = *static_cast<Metrics_Server*>(server);
+    const Publisher_Summary summary = self.Publisher().Summary();
+    const std::string_view path = url;
+    if (path == "/metrics")
+        return Reply(connection, MHD_HTTP_OK, Metrics_Page(summary), Metrics_Server::Content_Type);
+    if (path == "/")
+        return Reply(connection, MHD_HTTP_OK, Live_Page(summary, self.Instrument(), Unix_Seconds_Now()),
+                     "text/html; charset=utf-8");
+    if (path == "/events")
+        return self.Events().Serve(connection) ? MHD_YES : MHD_NO;
+    if (path == "/reading.json") {
+        if (summary.latest.sequence == 0)
+            return Reply(connection, MHD_HTTP_SERVICE_UNAVAILABLE,
+                         "{\"error\":\"no reading yet: the meter has sent none since the program started\"}\n",
+                         "application/json");
+        return Reply(connection, MHD_HTTP_OK, Reading_Event_Json(summary, Unix_Seconds_Now()) + "\n",
+                     "application/json");
     }
-    Reading_Publisher& publisher = static_cast<Metrics_Server*>(server)->Publisher();
-    return Reply(connection, MHD_HTTP_OK, Metrics_Page(publisher.Summary()), Metrics_Server::Content_Type);
+    if (path == "/lxi/identification") {
+        // The URLs in it name the server as the client reached it.
+        const char* host = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_HOST);
+        return Reply(connection, MHD_HTTP_OK,
+                     Lxi_Identification(self.Instrument(), host != nullptr ? host : self.Where()),
+                     "text/xml; charset=utf-8");
+    }
+    return Reply(connection, MHD_HTTP_NOT_FOUND,
+                 "Not here. The live page is at /, the readings at /events and /reading.json, the metrics at "
+                 "/metrics, the identification at /lxi/identification.\n",
+                 "text/plain");
 }
 
 }  // namespace
 
-Metrics_Server::Metrics_Server(Reading_Publisher& publisher, std::function<void(const std::string&)> say)
+Metrics_Server::Metrics_Server(Reading_Publisher& publisher, Instrument_Description instrument,
+                               std::function<void(const std::string&)> say)
     : publisher_(publisher),
+      instrument_(std::move(instrument)),
+      events_(publisher),
       say_(std::move(say))
 {
 }
@@ -77,6 +108,7 @@ Metrics_Server::~Metrics_Server()
 {
     if (daemon_ != nullptr) {
         const MHD_socket listener = MHD_quiesce_daemon(daemon_);
+        events_.Stop();
         MHD_stop_daemon(daemon_);
         if (listener != MHD_INVALID_SOCKET) {
             close(listener);
@@ -90,13 +122,13 @@ bool Metrics_Server::Start(const Listen_Address& address, std::string& error)
     if (listener < 0) {
         return false;
     }
-    daemon_ = MHD_start_daemon(MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL, 0, nullptr, nullptr, &Answer, this,
+    daemon_ = MHD_start_daemon(MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME, 0, nullptr, nullptr, &Answer, this,
                                MHD_OPTION_LISTEN_SOCKET, listener, MHD_OPTION_CONNECTION_LIMIT, Most_Connections,
                                MHD_OPTION_CONNECTION_TIMEOUT, Stalled_Seconds, MHD_OPTION_CONNECTION_MEMORY_LIMIT,
                                Request_Memory, MHD_OPTION_END);
     if (daemon_ == nullptr) {
         close(listener);
-        error = "cannot serve metrics on " + where_;
+        error = "cannot serve HTTP on " + where_;
         return false;
     }
     return true;

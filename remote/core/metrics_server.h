@@ -3,18 +3,25 @@
 #include <functional>
 #include <string>
 
+#include "remote/core/event_stream.h"
+#include "remote/core/instrument_description.h"
 #include "remote/core/listen_address.h"
 #include "remote/core/reading_publisher.h"
 
 struct MHD_Daemon;
 
-// GET /metrics over HTTP/1.1 for Prometheus, served by libmicrohttpd on a
-// thread of its own from the readings the program publishes. Other paths are 404,
-// other methods 405; a request whose headers pass 32 KiB is refused; a
-// client that stalls is dropped after 10 s; at most 64 connections at once.
+// The program's HTTP server, read-only, served by libmicrohttpd on a thread
+// of its own from the readings the program publishes: the live page at /,
+// Server-Sent Events of the readings at /events, the latest reading at
+// /reading.json, the LXI identification at /lxi/identification and the
+// metrics for Prometheus at /metrics. Other paths are 404, other methods
+// 405; a request whose headers pass 32 KiB is refused; a client that stalls
+// is dropped after 10 s; at most 64 connections at once, a client of
+// /events among them.
 class Metrics_Server {
 public:
-    Metrics_Server(Reading_Publisher& publisher, std::function<void(const std::string&)> say);
+    Metrics_Server(Reading_Publisher& publisher, Instrument_Description instrument,
+                   std::function<void(const std::string&)> say);
     ~Metrics_Server();
     Metrics_Server(const Metrics_Server&) = delete;
     Metrics_Server& operator=(const Metrics_Server&) = delete;
@@ -26,9 +33,13 @@ public:
     static constexpr const char* Content_Type = "text/plain; version=0.0.4; charset=utf-8";
 
     Reading_Publisher& Publisher() { return publisher_; }
+    const Instrument_Description& Instrument() const { return instrument_; }
+    Event_Stream& Events() { return events_; }
 
 private:
     Reading_Publisher& publisher_;
+    Instrument_Description instrument_;
+    Event_Stream events_;
     std::function<void(const std::string&)> say_;
     MHD_Daemon* daemon_ = nullptr;
     std::string where_;

@@ -99,6 +99,15 @@ std::optional<Published_Reading> Reading_Publisher::Next()
     return next;
 }
 
+void Reading_Publisher::Wait_For_Change(std::uint32_t seen, std::chrono::nanoseconds limit)
+{
+    if (limit <= std::chrono::nanoseconds::zero())
+        return;
+    waiting_.fetch_add(1, std::memory_order_acq_rel);
+    Wait_While_Unchanged(changes_, seen, limit);
+    waiting_.fetch_sub(1, std::memory_order_acq_rel);
+}
+
 Program_Scaling Reading_Publisher::Scaling()
 {
     return shared_.Load().scaling;

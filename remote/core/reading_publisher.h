@@ -28,6 +28,12 @@ public:
     // What monitoring asks for: the counts so far and the latest reading.
     Publisher_Summary Summary() const;
 
+    // How many changes there have been (readings, the meter coming or
+    // going), and a wait of at most `limit` until that count is no longer
+    // `seen`, for the clients that follow every change.
+    std::uint32_t Change_Count() const { return changes_.load(std::memory_order_acquire); }
+    void Wait_For_Change(std::uint32_t seen, std::chrono::nanoseconds limit);
+
     std::optional<Published_Reading> Latest() override;
     std::optional<Published_Reading> Next() override;
     Program_Scaling Scaling() override;
