@@ -13,9 +13,12 @@ constexpr const char* Style = R"(
 body { margin: 0; padding: 1rem; font-family: "DejaVu Sans", system-ui, sans-serif; background: var(--paper); color: var(--ink); }
 header h1 { margin: 0; font-size: clamp(1.2rem, 4vw, 2.4rem); }
 header p { margin: .2rem 0 0; color: var(--dim); }
-.readouts { display: grid; grid-template-columns: repeat(auto-fit, minmax(min(100%, 26rem), 1fr)); gap: .5rem 2rem; margin: 1rem 0; }
+.readouts { display: grid; grid-template-columns: 1fr; gap: .3rem 2rem; margin: 1rem 0; }
+/* The longest readout, "0.00007716 V", is 12 signs of 0.6 em: one column
+   of them fits a phone's width, two a wide screen's. */
 .readout { font-family: "DejaVu Sans Mono", ui-monospace, monospace; font-weight: bold; white-space: nowrap;
-  font-size: clamp(2rem, 11vw, 6.5rem); line-height: 1.1; font-variant-numeric: tabular-nums; }
+  font-size: min(12vw, 8rem); line-height: 1.1; font-variant-numeric: tabular-nums; }
+@media (min-width: 60rem) { .readouts { grid-template-columns: 1fr 1fr; } .readout { font-size: min(6vw, 12rem); } }
 .readouts.stale .readout { color: var(--dim); }
 .state { font-size: clamp(1rem, 3.5vw, 1.8rem); margin: .3rem 0; }
 #meter.connected { color: var(--lit); }
