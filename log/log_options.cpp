@@ -6,6 +6,7 @@
 #include "app/core/number_parse.h"
 #include "app/core/number_text.h"
 #include "measure/core/readouts.h"
+#include "remote/core/instrument_identity.h"
 #include "remote/core/listen_address.h"
 
 const char* const Log_Usage_Text = "usage: oscarel-log [OPTIONS] [DEVICE]\n"
@@ -38,6 +39,8 @@ const char* const Log_Usage_Text = "usage: oscarel-log [OPTIONS] [DEVICE]\n"
                                    "                       and /reading.json, Prometheus metrics at /metrics\n"
                                    "  --metrics [ADDR:]PORT  the same server as --http\n"
                                    "                       (all: 127.0.0.1 unless ADDR is given)\n"
+                                   "  --name TEXT          the bench's name (default: Oscarel on HOSTNAME)\n"
+                                   "  --serial TEXT        the serial number *IDN? gives (default 0)\n"
                                    "  --help, --version\n"
                                    "\n"
                                    "exit status: 0 done, 1 port error, 2 usage error, 3 timeout, 4 no such device,\n"
@@ -64,6 +67,13 @@ std::string Listen_Address_Of(const std::string& option, const std::string& text
     std::string error;
     if (!Parse_Listen_Address(text, error))
         throw Usage_Error(option + ": " + error);
+    return text;
+}
+
+std::string Identity_Text_Of(const std::string& option, const std::string& text, bool in_identification)
+{
+    if (const std::string fault = Identity_Text_Fault(option, text, in_identification); !fault.empty())
+        throw Usage_Error(fault);
     return text;
 }
 
@@ -191,6 +201,10 @@ Log_Options Parse_Log_Options(const std::vector<std::string>& arguments)
             if (!options.http_address.empty() && options.http_address != address)
                 throw Usage_Error("--http and --metrics name one server: give it one address");
             options.http_address = address;
+        } else if (option == "--name") {
+            options.name = Identity_Text_Of(option, take_value(), false);
+        } else if (option == "--serial") {
+            options.serial = Identity_Text_Of(option, take_value(), true);
         } else if (option == "--output" || option == "-o") {
             options.output_path = take_value();
             if (options.output_path.empty())

@@ -143,9 +143,11 @@ int main(int argc, char** argv)
     // so the signals come to the logger's descriptor alone.
     const int signals = Take_Signals_As_Data(!options.output_path.empty());
     Remote_Services services;
-    if (std::string error;
-        !services.Start(options.scpi_address, options.http_address, {options.impedance, options.zero_dbm},
-                        OSCAREL_VERSION, Say_From_Service, error)) {
+    const Remote_Options remote{.scpi_address = options.scpi_address,
+                                .http_address = options.http_address,
+                                .identity = Program_Identity(OSCAREL_VERSION, options.name, options.serial),
+                                .scaling = {options.impedance, options.zero_dbm}};
+    if (std::string error; !services.Start(remote, Say_From_Service, error)) {
         status.Error(error);
         return Exit_Cannot_Listen;
     }

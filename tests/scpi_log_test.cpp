@@ -122,6 +122,31 @@ TEST(Scpi_Log, ScalingStartsFromTheLogsImpedanceAndZero)
     EXPECT_EQ(client.Query("*IDN?"), std::string("Oscarel,8920A,0,") + OSCAREL_VERSION_TEXT);
 }
 
+TEST(Scpi_Log, TheSerialNumberIsTheBenchsOwn)
+{
+    Served_Log served(Uncalibrated, {"--serial", "SN-4711", "--name", "Bench 3, left"});
+    Visa_Client client(served.port, "lf");
+    EXPECT_EQ(client.Query("*IDN?"), std::string("Oscarel,8920A,SN-4711,") + OSCAREL_VERSION_TEXT);
+}
+
+TEST(Scpi_Log, ANameOrSerialThatWouldBreakItsLineIsAUsageError)
+{
+    Temporary_Directory folder("oscarel-scpi-identity");
+    Meter_Stand_In meter(folder / "meter");
+    const std::vector<std::vector<std::string>> refused = {
+        {"--serial", "A,B"}, {"--serial", "A;B"},      {"--serial", ""},
+        {"--name", ""},      {"--name", "two\nlines"}, {"--name", std::string(64, 'x')},
+    };
+    for (const auto& options : refused) {
+        int status = -1;
+        std::vector<std::string> command = {OSCAREL_LOG, "--uncalibrated", "--scpi", "0"};
+        command.insert(command.end(), options.begin(), options.end());
+        command.push_back(meter.Path());
+        Run_Command(command, &status);
+        EXPECT_EQ(status, 2) << options[0] << " \"" << options[1] << "\"";
+    }
+}
+
 TEST(Scpi_Log, PyvisaSeesTheStatusRegistersAndTheErrorQueue)
 {
     Served_Log served(Uncalibrated);

@@ -138,7 +138,7 @@ protected:
     std::mutex said_mutex;
     std::condition_variable said_changed;
     std::vector<std::string> said;
-    Scpi_Server server{publisher, clock, "1.0", [this](const std::string& line) {
+    Scpi_Server server{publisher, clock, Program_Identity("1.0", "Bench", ""), [this](const std::string& line) {
                            const std::lock_guard lock(said_mutex);
                            said.push_back(line);
                            said_changed.notify_all();

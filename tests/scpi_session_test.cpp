@@ -61,7 +61,7 @@ protected:
     Scpi_Session& Session()
     {
         if (!session) {
-            session.emplace(readings, clock, "1.2.3");
+            session.emplace(readings, clock, Program_Identity("1.2.3", "Bench", ""));
         }
         return *session;
     }

@@ -2,6 +2,7 @@
 
 #include "app/core/number_text.h"
 #include "output/core/output_record.h"
+#include "remote/core/lxi_identification.h"
 #include "remote/core/meter_state.h"
 
 namespace {
@@ -119,8 +120,8 @@ std::string Text_Or_Dash(const std::string& text)
 
 }  // namespace
 
-std::string Live_Page(const Publisher_Summary& summary, const Instrument_Description& instrument,
-                      double now_unix_seconds)
+std::string Live_Page(const Publisher_Summary& summary, const Instrument_Identity& identity,
+                      const std::vector<std::string>& resources, double now_unix_seconds)
 {
     const bool read = summary.latest.sequence != 0;
     const Readout_Inputs& inputs = summary.latest.inputs;
@@ -131,14 +132,14 @@ std::string Live_Page(const Publisher_Summary& summary, const Instrument_Descrip
     const std::string state_text = Meter_State_Text(state);
     const double age = now_unix_seconds - summary.latest_unix_seconds;
     const bool stale = read && age > Stale_After_Seconds;
-    const std::string title = instrument.name.empty() ? instrument.model + " RF voltmeter" : instrument.name;
+    const std::string& title = identity.name;
 
     std::string page = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
                        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
     page += "<title>" + Markup_Escaped(title) + " - Oscarel</title>\n<style>" + Style + "</style>\n</head>\n<body>\n";
     page += "<header><h1 id=\"name\">" + Markup_Escaped(title) + "</h1>\n<p>" +
-            Markup_Escaped(instrument.manufacturer + " " + instrument.model) + " on " +
-            Markup_Escaped(instrument.host) + "</p></header>\n";
+            Markup_Escaped(identity.manufacturer + " " + identity.model) + " RF voltmeter on " +
+            Markup_Escaped(Machine_Name()) + "</p></header>\n";
     page += std::string("<main>\n<section id=\"readouts\" class=\"readouts") + (stale ? " stale" : "") + "\">\n";
     page += "<output class=\"readout\" id=\"volts\">" + Markup_Escaped(texts.volts) + "</output>\n";
     page += "<output class=\"readout\" id=\"dBV\">" + Markup_Escaped(texts.dbv) + "</output>\n";
@@ -168,15 +169,15 @@ std::string Live_Page(const Publisher_Summary& summary, const Instrument_Descrip
             "<option value=\"dBm\">dBm</option><option value=\"dBr\">dBr</option></select></label>"
             "<canvas id=\"trend\"></canvas></section>\n";
     page += "<section class=\"identity\"><dl>\n";
-    page += "<dt>Manufacturer</dt><dd id=\"manufacturer\">" + Text_Or_Dash(instrument.manufacturer) + "</dd>\n";
-    page += "<dt>Model</dt><dd id=\"model\">" + Text_Or_Dash(instrument.model) + "</dd>\n";
-    page += "<dt>Serial number</dt><dd id=\"serial\">" + Text_Or_Dash(instrument.serial) + "</dd>\n";
-    page += "<dt>Firmware</dt><dd id=\"firmware\">" + Text_Or_Dash(instrument.firmware) + "</dd>\n";
-    page += "<dt>Host</dt><dd id=\"host\">" + Text_Or_Dash(instrument.host) + "</dd>\n";
+    page += "<dt>Manufacturer</dt><dd id=\"manufacturer\">" + Text_Or_Dash(identity.manufacturer) + "</dd>\n";
+    page += "<dt>Model</dt><dd id=\"model\">" + Text_Or_Dash(identity.model) + "</dd>\n";
+    page += "<dt>Serial number</dt><dd id=\"serial\">" + Text_Or_Dash(identity.serial) + "</dd>\n";
+    page += "<dt>Firmware</dt><dd id=\"firmware\">" + Text_Or_Dash(identity.firmware) + "</dd>\n";
+    page += "<dt>Host</dt><dd id=\"host\">" + Text_Or_Dash(Machine_Name()) + "</dd>\n";
     page += "<dt>VISA resources</dt><dd id=\"resources\">";
-    if (instrument.resources.empty())
+    if (resources.empty())
         page += "none (no SCPI service runs)";
-    for (const std::string& resource : instrument.resources)
+    for (const std::string& resource : resources)
         page += "<code>" + Markup_Escaped(resource) + "</code><br>";
     page += "</dd>\n<dt>Machine-readable</dt><dd><a href=\"/lxi/identification\">/lxi/identification</a>, "
             "<a href=\"/reading.json\">/reading.json</a>, <a href=\"/events\">/events</a>, "

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "remote/core/live_page.h"
+#include "remote/core/lxi_identification.h"
 #include "remote/core/meter_state.h"
 #include "remote/core/metrics_page.h"
 #include "remote/core/reading_event.h"
@@ -44,6 +45,15 @@ MHD_Result Reply(MHD_Connection* connection, unsigned status, const std::string&
     return queued;
 }
 
+// "bench.local" of "bench.local:8080", "[::1]" of "[::1]:8080".
+std::string Host_Of(const std::string& host_and_port)
+{
+    const std::size_t colon = host_and_port.rfind(':');
+    if (colon == std::string::npos || host_and_port.find(']', colon) != std::string::npos)
+        return host_and_port;
+    return host_and_port.substr(0, colon);
+}
+
 MHD_Result Answer(void* server, MHD_Connection* connection, const char* url, const char* method, const char*,
                   const char*, size_t* upload_size, void** request_state)
 {
@@ -65,10 +75,16 @@ MHD_Result Answer(void* server, MHD_Connection* connection, const char* url, con
     auto& self = *static_cast<Metrics_Server*>(server);
     const Publisher_Summary summary = self.Publisher().Summary();
     const std::string_view path = url;
+    // The client's name for this server, the VISA strings and links given
+    // to it name the instrument so.
+    const char* host_header = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_HOST);
+    const std::string host = host_header != nullptr ? host_header : self.Where();
+    const std::string visa_host = host_header != nullptr ? Host_Of(host_header) : std::string();
     if (path == "/metrics")
         return Reply(connection, MHD_HTTP_OK, Metrics_Page(summary), Metrics_Server::Content_Type);
     if (path == "/")
-        return Reply(connection, MHD_HTTP_OK, Live_Page(summary, self.Instrument(), Unix_Seconds_Now()),
+        return Reply(connection, MHD_HTTP_OK,
+                     Live_Page(summary, self.Identity(), self.Resources(visa_host), Unix_Seconds_Now()),
                      "text/html; charset=utf-8");
     if (path == "/events")
         return self.Events().Serve(connection) ? MHD_YES : MHD_NO;
@@ -80,13 +96,10 @@ MHD_Result Answer(void* server, MHD_Connection* connection, const char* url, con
         return Reply(connection, MHD_HTTP_OK, Reading_Event_Json(summary, Unix_Seconds_Now()) + "\n",
                      "application/json");
     }
-    if (path == "/lxi/identification") {
-        // The URLs in it name the server as the client reached it.
-        const char* host = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_HOST);
+    if (path == "/lxi/identification")
         return Reply(connection, MHD_HTTP_OK,
-                     Lxi_Identification(self.Instrument(), host != nullptr ? host : self.Where()),
+                     Lxi_Identification(self.Identity(), self.Resources(visa_host), host),
                      "text/xml; charset=utf-8");
-    }
     return Reply(connection, MHD_HTTP_NOT_FOUND,
                  "Not here. The live page is at /, the readings at /events and /reading.json, the metrics at "
                  "/metrics, the identification at /lxi/identification.\n",
@@ -95,10 +108,12 @@ MHD_Result Answer(void* server, MHD_Connection* connection, const char* url, con
 
 }  // namespace
 
-Metrics_Server::Metrics_Server(Reading_Publisher& publisher, Instrument_Description instrument,
+Metrics_Server::Metrics_Server(Reading_Publisher& publisher, Instrument_Identity identity,
+                               std::function<std::vector<std::string>(const std::string& host)> resources,
                                std::function<void(const std::string&)> say)
     : publisher_(publisher),
-      instrument_(std::move(instrument)),
+      identity_(std::move(identity)),
+      resources_(std::move(resources)),
       events_(publisher),
       say_(std::move(say))
 {

@@ -2,9 +2,10 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "remote/core/event_stream.h"
-#include "remote/core/instrument_description.h"
+#include "remote/core/instrument_identity.h"
 #include "remote/core/listen_address.h"
 #include "remote/core/reading_publisher.h"
 
@@ -20,7 +21,10 @@ struct MHD_Daemon;
 // /events among them.
 class Metrics_Server {
 public:
-    Metrics_Server(Reading_Publisher& publisher, Instrument_Description instrument,
+    // `resources`: the VISA resource strings served at the moment, with the
+    // host named as given.
+    Metrics_Server(Reading_Publisher& publisher, Instrument_Identity identity,
+                   std::function<std::vector<std::string>(const std::string& host)> resources,
                    std::function<void(const std::string&)> say);
     ~Metrics_Server();
     Metrics_Server(const Metrics_Server&) = delete;
@@ -33,12 +37,14 @@ public:
     static constexpr const char* Content_Type = "text/plain; version=0.0.4; charset=utf-8";
 
     Reading_Publisher& Publisher() { return publisher_; }
-    const Instrument_Description& Instrument() const { return instrument_; }
+    const Instrument_Identity& Identity() const { return identity_; }
+    std::vector<std::string> Resources(const std::string& host) const { return resources_(host); }
     Event_Stream& Events() { return events_; }
 
 private:
     Reading_Publisher& publisher_;
-    Instrument_Description instrument_;
+    Instrument_Identity identity_;
+    std::function<std::vector<std::string>(const std::string& host)> resources_;
     Event_Stream events_;
     std::function<void(const std::string&)> say_;
     MHD_Daemon* daemon_ = nullptr;

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "output/core/date_time.h"
+#include "remote/core/instrument_identity.h"
 #include "remote/core/listen_address.h"
 #include "remote/core/published_reading.h"
 
@@ -23,7 +24,7 @@ public:
     static constexpr std::size_t Longest_Line = std::size_t{64} * 1024;
     static constexpr int Most_Clients = 64;
 
-    Scpi_Server(Reading_Source& readings, const Wall_Clock& clock, std::string version,
+    Scpi_Server(Reading_Source& readings, const Wall_Clock& clock, Instrument_Identity identity,
                 std::function<void(const std::string&)> say);
     ~Scpi_Server();
     Scpi_Server(const Scpi_Server&) = delete;
@@ -47,7 +48,7 @@ private:
 
     Reading_Source& readings_;
     const Wall_Clock& clock_;
-    std::string version_;
+    Instrument_Identity identity_;
     std::function<void(const std::string&)> say_;
     std::mutex say_mutex_;
     int listener_ = -1;

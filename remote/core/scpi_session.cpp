@@ -77,10 +77,10 @@ const std::vector<Scpi_Session::Command>& Scpi_Session::Commands()
     return commands;
 }
 
-Scpi_Session::Scpi_Session(Reading_Source& readings, const Wall_Clock& clock, std::string version)
+Scpi_Session::Scpi_Session(Reading_Source& readings, const Wall_Clock& clock, Instrument_Identity identity)
     : readings_(readings),
       clock_(clock),
-      version_(std::move(version))
+      identity_(std::move(identity))
 {
     const Program_Scaling program = readings_.Scaling();
     scaling_.impedance = program.impedance;
@@ -174,7 +174,7 @@ const std::string* Scpi_Session::One_Parameter(const Scpi_Unit& unit)
 void Scpi_Session::Identify(const Scpi_Unit& unit, std::vector<std::string>& answers)
 {
     if (Takes_No_Parameter(unit)) {
-        answers.push_back("Oscarel,8920A,0," + version_);
+        answers.push_back(Identification_Answer(identity_));
     }
 }
 

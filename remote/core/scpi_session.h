@@ -8,6 +8,7 @@
 
 #include "output/core/date_time.h"
 #include "output/core/output_record.h"
+#include "remote/core/instrument_identity.h"
 #include "remote/core/published_reading.h"
 #include "remote/core/scpi_error_queue.h"
 #include "remote/core/scpi_message.h"
@@ -27,7 +28,7 @@ struct Scpi_Scaling {
 // sockets; the readings come from a Reading_Source.
 class Scpi_Session {
 public:
-    Scpi_Session(Reading_Source& readings, const Wall_Clock& clock, std::string version);
+    Scpi_Session(Reading_Source& readings, const Wall_Clock& clock, Instrument_Identity identity);
 
     // One line without its line end. The answer line (no line end) when the
     // line held a query that answered, else nothing.
@@ -80,7 +81,7 @@ private:
 
     Reading_Source& readings_;
     const Wall_Clock& clock_;
-    std::string version_;
+    Instrument_Identity identity_;
     Scpi_Error_Queue errors_;
     int event_status_ = 0;
     int event_enable_ = 0;

@@ -23,11 +23,12 @@ TEST(Scpi_Window, ServesTheReadingsTheWindowShowsWithEachClientsOwnScaling)
     // 19753 on range 3 reads 0.12346 V, -18.17 dBV, -5.16 dBm into 50 ohms.
     Meter_Stand_In meter(directory + "/meter", {"--fixed", "--count", "19753", "--range", "3", "--rate", "20"});
     Write_File(directory + "/saved_settings.cfg", Settings(meter.Path(), "", 100, 100));
-    Oscarel_Run run(directory, {}, {"--scpi", "127.0.0.1:" + std::to_string(port)});
+    Oscarel_Run run(directory, {},
+                    {"--scpi", "127.0.0.1:" + std::to_string(port), "--serial=W-17", "--name", "Rack 2"});
     run.Wait_Until_Started(false);
 
     Visa_Client client(port, "crlf");
-    EXPECT_EQ(client.Query("*IDN?").rfind("Oscarel,8920A,0,", 0), 0u);
+    EXPECT_EQ(client.Query("*IDN?").rfind("Oscarel,8920A,W-17,", 0), 0u);
     // Before "Connect" there is no reading, and a wait for one ends at once.
     client.Write("FETC?;READ?;MEAS?");
     EXPECT_EQ(client.Query("SYST:ERR?;ERR?;ERR?;ERR?"), Stale + ";" + Stale + ";" + Stale + ";" + No_Error);

@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     Some_Readings readings;
     Some_Clock clock;
-    Scpi_Session session(readings, clock, "0");
+    Scpi_Session session(readings, clock, Program_Identity("0", "Bench", ""));
     std::string_view input(reinterpret_cast<const char*>(data), size);
     for (;;) {
         const std::size_t end = input.find('\n');

@@ -1,4 +1,4 @@
-#include "remote/core/instrument_description.h"
+#include "remote/core/lxi_identification.h"
 
 std::string Markup_Escaped(const std::string& text)
 {
@@ -28,28 +28,29 @@ std::string Markup_Escaped(const std::string& text)
     return escaped;
 }
 
-std::string Lxi_Identification(const Instrument_Description& instrument, const std::string& http_where)
+std::string Lxi_Identification(const Instrument_Identity& identity, const std::vector<std::string>& resources,
+                               const std::string& host)
 {
     const auto element = [](const char* name, const std::string& value) {
         return std::string("  <") + name + '>' + Markup_Escaped(value) + "</" + name + ">\n";
     };
-    const std::string base = "http://" + http_where;
+    const std::string base = "http://" + host;
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                       "<LXIDevice xmlns=\"http://www.lxistandard.org/InstrumentIdentification/1.0\""
                       " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n";
-    xml += element("Manufacturer", instrument.manufacturer);
-    xml += element("Model", instrument.model);
-    xml += element("SerialNumber", instrument.serial);
-    xml += element("FirmwareRevision", instrument.firmware);
+    xml += element("Manufacturer", identity.manufacturer);
+    xml += element("Model", identity.model);
+    xml += element("SerialNumber", identity.serial);
+    xml += element("FirmwareRevision", identity.firmware);
     xml += element("ManufacturerDescription", "8920A RF voltmeter served by Oscarel");
     xml += element("HomepageURL", base + "/");
     xml += element("DriverURL", base + "/");
-    xml += element("UserDescription", instrument.name);
+    xml += element("UserDescription", identity.name);
     xml += element("IdentificationURL", base + "/lxi/identification");
     xml += "  <Interface InterfaceType=\"LXI\" InterfaceName=\"network\">\n";
-    for (const std::string& resource : instrument.resources)
+    for (const std::string& resource : resources)
         xml += "  " + element("InstrumentAddressString", resource);
-    xml += "  " + element("Hostname", instrument.host);
+    xml += "  " + element("Hostname", Machine_Name());
     xml += "  </Interface>\n";
     xml += element("LXIVersion", "1.5");
     xml += "</LXIDevice>\n";
