@@ -1,6 +1,11 @@
 #include "remote/core/event_stream.h"
 
+#include <linux/sockios.h>
+#include <linux/tcp.h>
 #include <microhttpd.h>
+#include <netinet/in.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <cstring>
@@ -54,6 +59,7 @@ bool Event_Stream::Serve(MHD_Connection* connection)
         client->connection = connection;
         // A browser that loses the stream asks again after a second.
         client->out = "retry: 1000\n\n";
+        client->refilled = client->taken = Clock::now();
     }
     MHD_Response* response = MHD_create_response_from_callback(MHD_SIZE_UNKNOWN, 4096, &Read, client, &Forget);
     MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, "text/event-stream; charset=utf-8");
@@ -77,15 +83,42 @@ void Event_Stream::Forget(void* client)
     stream.clients_.remove_if([gone](const Client& c) { return &c == gone; });
 }
 
+double Event_Stream::Tokens(const Client& client, Clock::time_point now)
+{
+    const std::chrono::duration<double> since = now - client.refilled;
+    return std::min(Burst, client.tokens + since.count() * Per_Second);
+}
+
+bool Event_Stream::Stalled(Client& client, Clock::time_point now)
+{
+    const MHD_ConnectionInfo* info = MHD_get_connection_info(client.connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+    if (info == nullptr)
+        return false;
+    int waiting = 0;
+    tcp_info tcp{};
+    socklen_t length = sizeof tcp;
+    if (ioctl(info->connect_fd, SIOCOUTQ, &waiting) != 0 ||
+        getsockopt(info->connect_fd, IPPROTO_TCP, TCP_INFO, &tcp, &length) != 0)
+        return false;
+    if (waiting == 0 || tcp.tcpi_bytes_acked != client.acknowledged) {
+        client.acknowledged = tcp.tcpi_bytes_acked;
+        client.taken = now;
+        return false;
+    }
+    return now - client.taken >= Stalled_After;
+}
+
 bool Event_Stream::Due(const Client& client, const Publisher_Summary& summary, Meter_State state,
                        Clock::time_point now, Clock::time_point& next) const
 {
     const bool news = !client.state_sent || client.state != state ||
                       (summary.latest.sequence != 0 && summary.latest.sequence != client.sequence);
     if (news) {
-        if (now - client.slot >= Least_Gap)
+        const double tokens = Tokens(client, now);
+        if (tokens >= 1)
             return true;
-        next = std::min(next, client.slot + Least_Gap);
+        next = std::min(next, now + std::chrono::duration_cast<Clock::duration>(
+                                        std::chrono::duration<double>((1 - tokens) / Per_Second)));
     }
     if (now - client.last_write >= Keep_Alive_Every)
         return true;
@@ -99,10 +132,15 @@ ssize_t Event_Stream::Fill(Client& client, char* buffer, std::size_t most)
     if (client.sent == client.out.size()) {
         if (stopping_)
             return MHD_CONTENT_READER_END_OF_STREAM;
-        const Publisher_Summary summary = publisher_.Summary();
+        Recent_Readings recent;
+        const Publisher_Summary summary = publisher_.Summary(recent);
         const double now_unix = Unix_Seconds_Now();
         const Meter_State state = Meter_State_Of(summary, now_unix);
         const Clock::time_point now = Clock::now();
+        // libmicrohttpd drops a client that takes nothing only while it is
+        // not suspended; one woken for every reading never is for long.
+        if (Stalled(client, now))
+            return MHD_CONTENT_READER_END_WITH_ERROR;
         Clock::time_point next = Clock::time_point::max();
         if (!Due(client, summary, state, now, next)) {
             client.suspended = true;
@@ -116,17 +154,35 @@ ssize_t Event_Stream::Fill(Client& client, char* buffer, std::size_t most)
             client.state = state;
             client.state_sent = true;
         }
-        Clock::time_point moment = now;
-        if (summary.latest.sequence != 0 && summary.latest.sequence != client.sequence) {
-            client.out += "event: reading\ndata: " + Reading_Event_Json(summary, now_unix) + "\n\n";
-            client.sequence = summary.latest.sequence;
-            const double age = std::max(0.0, now_unix - summary.latest_unix_seconds);
-            moment = now - std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(age));
+        double tokens = Tokens(client, now);
+        if (!client.out.empty())
+            tokens -= 1;
+        const std::uint64_t latest = summary.latest.sequence;
+        if (latest != 0 && latest != client.sequence) {
+            // Each reading since the last one sent while the pace allows
+            // them all, else the newest alone.
+            std::uint64_t first = latest;
+            const auto held = static_cast<std::uint64_t>(recent.entries.size());
+            if (client.sequence != 0 && latest - client.sequence <= std::min(held, static_cast<std::uint64_t>(std::max(0.0, tokens))))
+                first = client.sequence + 1;
+            for (std::uint64_t sequence = first; sequence <= latest; ++sequence) {
+                const Recent_Readings::Entry& entry = recent.entries[sequence % held];
+                Publisher_Summary one = summary;
+                if (entry.reading.sequence == sequence) {
+                    one.latest = entry.reading;
+                    one.latest_unix_seconds = entry.unix_seconds;
+                }
+                client.out += "event: reading\ndata: " + Reading_Event_Json(one, now_unix) + "\n\n";
+                tokens -= 1;
+            }
+            client.sequence = latest;
         }
-        if (client.out.empty())
+        if (client.out.empty()) {
             client.out = ": keep-alive\n\n";
-        else
-            client.slot = std::max(client.slot + Least_Gap, moment);
+        } else {
+            client.tokens = std::max(0.0, tokens);
+            client.refilled = now;
+        }
         client.last_write = now;
     }
     const std::size_t length = std::min(most, client.out.size() - client.sent);

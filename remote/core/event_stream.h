@@ -38,7 +38,10 @@ public:
     // Before the server stops: every client is woken and its stream ended.
     void Stop();
 
-    static constexpr std::chrono::milliseconds Least_Gap{100};
+    static constexpr double Per_Second = 10;
+    static constexpr double Burst = 2;
+    // A client that has taken nothing of what waits for it for this long is dropped.
+    static constexpr std::chrono::seconds Stalled_After{10};
     static constexpr std::chrono::seconds Keep_Alive_Every{15};
 
 private:
@@ -51,12 +54,14 @@ private:
         std::uint64_t sequence = 0;  // of the latest reading sent
         Meter_State state{};
         bool state_sent = false;
-        // The moment the latest event stands for: the reading's own time,
-        // or the one a tenth of a second after the event before when the
-        // client's pace held the reading back. Counting from it rather than
-        // from when the event went out keeps a meter sending 10 readings a
-        // second from losing one to the time it takes to wake its client.
-        Clock::time_point slot{};
+        // The client's pace: a token an event, 10 a second, at most 2 held
+        // over, so that a record that came late and the next on time both go.
+        double tokens = Burst;
+        Clock::time_point refilled{};
+        // Whether the client takes what is sent: what it had acknowledged,
+        // and when it last took a byte (or had nothing waiting).
+        std::uint64_t acknowledged = 0;
+        Clock::time_point taken{};
         Clock::time_point last_write{};
         bool suspended = false;
     };
@@ -68,6 +73,10 @@ private:
     bool Due(const Client& client, const Publisher_Summary& summary, Meter_State state, Clock::time_point now,
              Clock::time_point& next) const;
     void Wake_Clients();
+    // The tokens the client has now.
+    static double Tokens(const Client& client, Clock::time_point now);
+    // Whether the client has taken nothing for Stalled_After while bytes wait for it.
+    static bool Stalled(Client& client, Clock::time_point now);
 
     Reading_Publisher& publisher_;
     std::mutex mutex_;

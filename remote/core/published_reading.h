@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -20,6 +21,17 @@ struct Publisher_Summary {
     double latest_unix_seconds = 0.0;
     std::uint64_t not_understood = 0;
     bool meter_present = false;
+};
+
+// The latest few readings with their times, for the clients that pass each
+// one on: a record that came late arrives with the next, and both go.
+struct Recent_Readings {
+    struct Entry {
+        Published_Reading reading;
+        double unix_seconds = 0.0;
+    };
+    // Entry of reading `sequence` at [sequence % size].
+    std::array<Entry, 4> entries;
 };
 
 // The impedance and dBr zero a program uses for its own readouts.

@@ -48,6 +48,9 @@ void Reading_Publisher::Publish(const Readout_Inputs& inputs)
     written_.summary.latest.inputs = inputs;
     const std::chrono::duration<double> since_epoch = std::chrono::system_clock::now().time_since_epoch();
     written_.summary.latest_unix_seconds = since_epoch.count();
+    const std::uint64_t sequence = written_.summary.latest.sequence;
+    written_.recent.entries[sequence % written_.recent.entries.size()] = {written_.summary.latest,
+                                                                           written_.summary.latest_unix_seconds};
     written_.scaling = Program_Scaling{inputs.impedance, inputs.zero_dbm};
     Store_And_Wake();
 }
@@ -67,6 +70,13 @@ void Reading_Publisher::Set_Scaling(const Program_Scaling& scaling)
 Publisher_Summary Reading_Publisher::Summary() const
 {
     return shared_.Load().summary;
+}
+
+Publisher_Summary Reading_Publisher::Summary(Recent_Readings& recent) const
+{
+    const State state = shared_.Load();
+    recent = state.recent;
+    return state.summary;
 }
 
 std::optional<Published_Reading> Reading_Publisher::Latest()

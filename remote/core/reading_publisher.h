@@ -27,6 +27,8 @@ public:
 
     // What monitoring asks for: the counts so far and the latest reading.
     Publisher_Summary Summary() const;
+    // The same, with the readings just before the latest.
+    Publisher_Summary Summary(Recent_Readings& recent) const;
 
     // How many changes there have been (readings, the meter coming or
     // going), and a wait of at most `limit` until that count is no longer
@@ -42,6 +44,7 @@ private:
     struct State {
         Publisher_Summary summary;
         Program_Scaling scaling;
+        Recent_Readings recent;
     };
     void Store_And_Wake();
 

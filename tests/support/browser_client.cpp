@@ -1,0 +1,83 @@
+#include "tests/support/browser_client.h"
+
+#include <stdexcept>
+
+using namespace std::chrono_literals;
+
+Browser_Client::Browser_Client() : process_({"node", OSCAREL_PAGE_CLIENT})
+{
+    if (Answer("the browser's start") != "ready")
+        throw std::runtime_error("chromium did not start under Playwright");
+}
+
+std::string Browser_Client::Answer(const std::string& awaited)
+{
+    // The longest wait asked for is 60 s; chromium's start takes a while on
+    // a loaded machine.
+    const auto line = process_.Read_Line(90s);
+    if (!line)
+        throw std::runtime_error("the browser never gave " + awaited);
+    if (line->rfind("error ", 0) == 0)
+        throw std::runtime_error("the browser failed at " + awaited + ": " + *line);
+    return *line;
+}
+
+void Browser_Client::Open(const std::string& url, int width, int height, bool javascript)
+{
+    process_.Write_Line("open " + url + " " + std::to_string(width) + " " + std::to_string(height) +
+                        (javascript ? "" : " nojs"));
+    if (Answer("the page at " + url) != "opened")
+        throw std::runtime_error("the browser did not open " + url);
+}
+
+std::map<std::string, std::string> Browser_Client::Texts()
+{
+    process_.Write_Line("texts");
+    return Parse_Text_Object(Answer("the page's texts"));
+}
+
+std::optional<std::chrono::milliseconds> Browser_Client::Wait_For(const std::string& name, const std::string& text,
+                                                                  std::chrono::seconds limit, std::string* shown)
+{
+    process_.Write_Line("wait " + name + " " + std::to_string(limit.count()) + " " + text);
+    const std::string answer = Answer("the page's " + name + " as " + text);
+    if (answer.rfind("ok ", 0) == 0) {
+        if (shown)
+            *shown = text;
+        return std::chrono::milliseconds(std::stoll(answer.substr(3)));
+    }
+    if (shown)
+        *shown = answer;
+    return std::nullopt;
+}
+
+void Browser_Client::Screenshot(const std::string& path)
+{
+    process_.Write_Line("screenshot " + path);
+    if (Answer("the screenshot " + path) != "saved")
+        throw std::runtime_error("the browser saved no screenshot " + path);
+}
+
+std::string Browser_Client::Requests()
+{
+    process_.Write_Line("requests");
+    return Answer("the page's requests");
+}
+
+std::map<std::string, std::string> Parse_Text_Object(const std::string& json)
+{
+    // {"volts":"0.12346 V","stale":"",...}: the page's texts hold no quote
+    // or backslash.
+    std::map<std::string, std::string> texts;
+    std::size_t at = 0;
+    while ((at = json.find('"', at)) != std::string::npos) {
+        const std::size_t key_end = json.find('"', at + 1);
+        const std::size_t value_start = json.find('"', key_end + 1);
+        const std::size_t value_end = json.find('"', value_start + 1);
+        if (key_end == std::string::npos || value_start == std::string::npos || value_end == std::string::npos)
+            break;
+        texts[json.substr(at + 1, key_end - at - 1)] = json.substr(value_start + 1, value_end - value_start - 1);
+        at = value_end + 1;
+    }
+    return texts;
+}
