@@ -1,7 +1,10 @@
 #include <QApplication>
 #include <QLocale>
+#include <QStringList>
 #include <csignal>
 #include <cstdio>
+#include <string_view>
+#include <vector>
 
 #include "app/core/float_environment.h"
 #include "app/core/folder_claim.h"
@@ -25,8 +28,26 @@ int main(int argc, char* argv[])
     // connection costs far less. A setting of the user's own stands.
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
         qputenv("QT_XCB_NO_MITSHM", "1");
+    // Qt takes "--name" for its own, the name of the windows' class; here it
+    // is the bench's name, so Qt never sees it. Qt keeps the list it is
+    // given for the life of the program.
+    static std::vector<char*> qt_arguments;
+    QStringList bench_name;
+    for (int i = 0; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (i > 0 && argument == "--name" && i + 1 < argc) {
+            bench_name << QString::fromLocal8Bit(argv[i]) << QString::fromLocal8Bit(argv[i + 1]);
+            ++i;
+        } else if (i > 0 && argument.rfind("--name=", 0) == 0) {
+            bench_name << QString::fromLocal8Bit(argv[i]);
+        } else {
+            qt_arguments.push_back(argv[i]);
+        }
+    }
+    static int qt_count = static_cast<int>(qt_arguments.size());
+    qt_arguments.push_back(nullptr);
     // Owned by End_Process, which releases it however the program ends.
-    auto* application = new QApplication(argc, argv);
+    auto* application = new QApplication(qt_count, qt_arguments.data());
     if (!Mask_Floating_Point_Traps()) {
         std::fputs("oscarel: cannot mask the floating-point traps\n", stderr);
         return 1;
@@ -42,7 +63,7 @@ int main(int argc, char* argv[])
         End_Process(1);
     }
     Reading_Publisher* publisher = nullptr;
-    if (!Start_Remote_Services(QCoreApplication::arguments(), publisher))
+    if (!Start_Remote_Services(QCoreApplication::arguments() + bench_name, publisher))
         return 2;
     Create_Windows();
     Main_Form->Publisher = publisher;
