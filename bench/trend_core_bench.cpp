@@ -16,7 +16,6 @@
 
 #include "app/core/padded_digits.h"
 #include "output/core/date_time.h"
-#include "trend/core/civil_time.h"
 #include "trend/core/followed_file.h"
 #include "trend/core/series.h"
 

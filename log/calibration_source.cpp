@@ -1,10 +1,10 @@
 #include "log/calibration_source.h"
 
 #include "app/core/conversion_error.h"
+#include "app/core/escaped_text.h"
 #include "app/core/number_text.h"
 #include "app/core/settings_file.h"
 #include "app/core/shortened_text.h"
-#include "tools/escaped_text.h"
 
 namespace {
 

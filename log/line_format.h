@@ -13,6 +13,3 @@
 // JSON object (output/core/reading_json.h).
 std::string Format_Log_Line(Line_Format format, const Readouts& readouts, const Readout_Inputs& inputs,
                             const Local_Time& now);
-
-// The csv line naming the fields (--header), line end included.
-extern const char* const Csv_Header;

@@ -12,13 +12,14 @@
 #include <unistd.h>
 
 #include "app/core/conversion_error.h"
+#include "app/core/escaped_text.h"
 #include "app/core/number_text.h"
 #include "app/core/shortened_text.h"
 #include "log/board_record.h"
 #include "log/line_format.h"
 #include "measure/core/meter_record.h"
+#include "output/core/data_line.h"
 #include "output/core/date_time.h"
-#include "tools/escaped_text.h"
 
 namespace {
 
@@ -107,7 +108,7 @@ Logger::Logger(const Log_Options& options, const Readout_Inputs& calibration, Me
       writer_(output)
 {
     if (options_.header && !Holds_Data(output))
-        writer_.Take(Csv_Header);
+        writer_.Take(std::string(Data_Line_Header) + '\n');
 }
 
 int Logger::Wait_Milliseconds(Clock::time_point now) const
@@ -226,7 +227,7 @@ void Logger::Open_Output_Again()
     }
     writer_.Switch_To(fd);
     if (options_.header && !Holds_Data(fd))
-        writer_.Take(Csv_Header);
+        writer_.Take(std::string(Data_Line_Header) + '\n');
     status_line_.Message(options_.output_path + " opened again (SIGHUP)");
 }
 

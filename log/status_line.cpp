@@ -93,9 +93,9 @@ void Status_Line::Show(std::int64_t readings, std::int64_t not_understood, const
         return;
     drawn_ = now;
     text_ = std::to_string(readings) + " readings, " + std::to_string(not_understood) + " not understood" +
-        (last == nullptr
-             ? std::string()
-             : ", last " + last->volts_text + " " + last->dbv_text + " " + last->dbm_text + " " + last->dbr_text);
+        (last == nullptr ? std::string()
+                         : ", last " + last->captions.volts + " " + last->captions.dbv + " " + last->captions.dbm +
+                 " " + last->captions.dbr);
     Draw();
 }
 

@@ -20,10 +20,10 @@ void TMain_Form::Update_Readouts()
     if (Publisher)
         Publisher->Publish(inputs);
     Volts = readouts.volts;
-    Calc_Value_Label->setText(QString::fromStdString(readouts.volts_text));
-    dBV_Value_Label->setText(QString::fromStdString(readouts.dbv_text));
-    dBm_Value_Label->setText(QString::fromStdString(readouts.dbm_text));
-    dBr_Value_Label->setText(QString::fromStdString(readouts.dbr_text));
+    Calc_Value_Label->setText(QString::fromStdString(readouts.captions.volts));
+    dBV_Value_Label->setText(QString::fromStdString(readouts.captions.dbv));
+    dBm_Value_Label->setText(QString::fromStdString(readouts.captions.dbm));
+    dBr_Value_Label->setText(QString::fromStdString(readouts.captions.dbr));
 }
 
 void TMain_Form::Zero_ButtonClick()

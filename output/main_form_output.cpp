@@ -12,7 +12,7 @@
 #include "app/windows.h"
 #include "measure/core/device_identity.h"
 #include "output/clipboard_sink.h"
-#include "output/core/output_record.h"
+#include "output/core/data_line.h"
 #include "output/core/transfer_sink.h"
 #include "output/save_data_form.h"
 
@@ -35,8 +35,8 @@ void TMain_Form::Save_Data_ButtonClick()
 
 std::string TMain_Form::Build_Output_Record()
 {
-    const Readout_Captions captions{Calc_Value_Label->text().toStdString(), dBV_Value_Label->text().toStdString(),
-                                    dBm_Value_Label->text().toStdString(), dBr_Value_Label->text().toStdString()};
+    const Readout_Texts captions{Calc_Value_Label->text().toStdString(), dBV_Value_Label->text().toStdString(),
+                                 dBm_Value_Label->text().toStdString(), dBr_Value_Label->text().toStdString()};
     return ::Build_Output_Record(captions, ADC_Value, Range_Value, System_Clock().Now());
 }
 

@@ -28,8 +28,8 @@
 #include "app/core/number_text.h"
 #include "measure/core/meter_record.h"
 #include "measure/core/readouts.h"
+#include "output/core/data_line.h"
 #include "output/core/date_time.h"
-#include "output/core/output_record.h"
 #include "tests/support/child_process.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/stand_ins.h"
@@ -114,7 +114,8 @@ std::string Window_Line(const std::string& record, Readout_Inputs inputs, const 
 {
     Parse_Meter_Chunk(record, inputs.adc_value, inputs.range_value);
     const Readouts readouts = Compute_Readouts(inputs);
-    const Readout_Captions labels{readouts.volts_text, readouts.dbv_text, readouts.dbm_text, readouts.dbr_text};
+    const Readout_Texts labels{readouts.captions.volts, readouts.captions.dbv, readouts.captions.dbm,
+                               readouts.captions.dbr};
     return Build_Output_Record(labels, inputs.adc_value, inputs.range_value, now);
 }
 

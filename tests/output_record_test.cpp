@@ -7,13 +7,13 @@
 #include <ctime>
 #include <string>
 
+#include "output/core/data_line.h"
 #include "output/core/date_time.h"
-#include "output/core/output_record.h"
 #include "tests/support/local_time_at.h"
 
 namespace {
 
-const Readout_Captions Example_Captions{"0.12346 V", "-18.17 dBV", "-5.16 dBm", "-5.16 dBr"};
+const Readout_Texts Example_Captions{"0.12346 V", "-18.17 dBV", "-5.16 dBm", "-5.16 dBr"};
 
 // --- Date-time text ---------------------------------------------------------
 
@@ -190,7 +190,7 @@ TEST(Build_Output_Record, Joins_The_Seven_Fields)
 
 TEST(Build_Output_Record, Keeps_The_Sign_Of_Each_Decibel_Value)
 {
-    const Readout_Captions captions{"1.50000 V", "+3.52 dBV", "+5.74 dBm", "-0.01 dBr"};
+    const Readout_Texts captions{"1.50000 V", "+3.52 dBV", "+5.74 dBm", "-0.01 dBr"};
     EXPECT_EQ(Build_Output_Record(captions, 1, 0, At(2025, 12, 14, 9, 5, 7, 999)),
               "1.50000,+3.52,+5.74,-0.01,1,0,14-12-25 09:05:07");
 }
@@ -211,14 +211,14 @@ TEST(Build_Output_Record, Writes_Counts_As_Plain_Integers)
 
 TEST(Build_Output_Record, Takes_The_Special_Readouts_As_Shown)
 {
-    const Readout_Captions captions{"+Inf V", "-Inf dBV", "Nan dBm", "Nan dBr"};
+    const Readout_Texts captions{"+Inf V", "-Inf dBV", "Nan dBm", "Nan dBr"};
     EXPECT_EQ(Build_Output_Record(captions, 0, 7, At(2025, 12, 14, 9, 5, 7)),
               "+Inf,-Inf,Nan,Nan,0,7,14-12-25 09:05:07");
 }
 
 TEST(Build_Output_Record, Cuts_A_Caption_Shorter_Than_Its_Suffix_To_Nothing)
 {
-    const Readout_Captions captions{"V", "dBV", "", " dBr"};
+    const Readout_Texts captions{"V", "dBV", "", " dBr"};
     EXPECT_EQ(Build_Output_Record(captions, 5, 1, At(2025, 12, 14, 9, 5, 7)), ",,,,5,1,14-12-25 09:05:07");
 }
 

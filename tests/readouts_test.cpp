@@ -24,10 +24,10 @@ struct Expected_Texts {
 
 void Expect_Texts(const Readouts& r, const Expected_Texts& want)
 {
-    EXPECT_EQ(r.volts_text, want.volts);
-    EXPECT_EQ(r.dbv_text, want.dbv);
-    EXPECT_EQ(r.dbm_text, want.dbm);
-    EXPECT_EQ(r.dbr_text, want.dbr);
+    EXPECT_EQ(r.captions.volts, want.volts);
+    EXPECT_EQ(r.captions.dbv, want.dbv);
+    EXPECT_EQ(r.captions.dbm, want.dbm);
+    EXPECT_EQ(r.captions.dbr, want.dbr);
 }
 
 Readout_Inputs Uncalibrated(std::int32_t adc, std::int32_t range, std::int32_t impedance = 50)
@@ -106,21 +106,21 @@ TEST(Compute_Readouts, Volts_Value_Matches_Scale)
 
 TEST(Compute_Readouts, Range_Nine_Volts_Text_Has_Two_Decimals)
 {
-    EXPECT_EQ(Compute_Readouts(Uncalibrated(32767, 9)).volts_text, "204800.00 V");
-    EXPECT_EQ(Compute_Readouts(Uncalibrated(-32767, 9)).volts_text, "-204800.00 V");
+    EXPECT_EQ(Compute_Readouts(Uncalibrated(32767, 9)).captions.volts, "204800.00 V");
+    EXPECT_EQ(Compute_Readouts(Uncalibrated(-32767, 9)).captions.volts, "-204800.00 V");
 }
 
 TEST(Compute_Readouts, Calibration_Line_Applies_On_Its_Range_And_Scales_Per_Step)
 {
     const Readouts on_range = Compute_Readouts(Calibrated(16000, 3, 0.0625, 0.0, 3));
     EXPECT_EQ(on_range.volts, 1.0);
-    EXPECT_EQ(on_range.volts_text, "1.00000 V");
-    EXPECT_EQ(on_range.dbv_text, "+0.00 dBV");
+    EXPECT_EQ(on_range.captions.volts, "1.00000 V");
+    EXPECT_EQ(on_range.captions.dbv, "+0.00 dBV");
 
     const Readouts one_up = Compute_Readouts(Calibrated(16000, 4, 0.0625, 0.0, 3));
     EXPECT_EQ(one_up.volts, 10.0);
-    EXPECT_EQ(one_up.volts_text, "10.0000 V");
-    EXPECT_EQ(one_up.dbv_text, "+20.00 dBV");
+    EXPECT_EQ(one_up.captions.volts, "10.0000 V");
+    EXPECT_EQ(one_up.captions.dbv, "+20.00 dBV");
 }
 
 TEST(Compute_Readouts, Calibration_Line_Value_Is_In_The_Display_Unit_Of_Its_Range)
@@ -146,7 +146,7 @@ TEST(Compute_Readouts, Calibration_Offset_Is_Added_After_The_Slope)
     // 16000 * 0.0625 + 24 = 1024 mV on range 3.
     const Readouts r = Compute_Readouts(Calibrated(16000, 3, 0.0625, 24.0, 3));
     EXPECT_DOUBLE_EQ(r.volts, 1.024);
-    EXPECT_EQ(r.volts_text, "1.02400 V");
+    EXPECT_EQ(r.captions.volts, "1.02400 V");
 }
 
 TEST(Compute_Readouts, Calibration_Range_Remainder_Truncates_And_Does_Not_Overflow)
@@ -154,11 +154,11 @@ TEST(Compute_Readouts, Calibration_Range_Remainder_Truncates_And_Does_Not_Overfl
     // Line value 1 read on range 6. Cal_Range -3 has remainder -1 (k = 3),
     // where a floored remainder would give k = 0; INT32_MAX + 2 must not wrap
     // (k = 2, a wrapped sum would give k = 3).
-    EXPECT_EQ(Compute_Readouts(Calibrated(1, 6, 1.0, 0.0, -3)).volts_text, "1000.00 V");
-    EXPECT_EQ(Compute_Readouts(Calibrated(1, 6, 1.0, 0.0, -4)).volts_text, "10000.00 V");
-    EXPECT_EQ(Compute_Readouts(Calibrated(1, 6, 1.0, 0.0, -5)).volts_text, "100.00 V");
-    EXPECT_EQ(Compute_Readouts(Calibrated(1, 6, 1.0, 0.0, INT32_MAX)).volts_text, "100.00 V");
-    EXPECT_EQ(Compute_Readouts(Calibrated(1, 6, 1.0, 0.0, INT32_MIN)).volts_text, "100.00 V");
+    EXPECT_EQ(Compute_Readouts(Calibrated(1, 6, 1.0, 0.0, -3)).captions.volts, "1000.00 V");
+    EXPECT_EQ(Compute_Readouts(Calibrated(1, 6, 1.0, 0.0, -4)).captions.volts, "10000.00 V");
+    EXPECT_EQ(Compute_Readouts(Calibrated(1, 6, 1.0, 0.0, -5)).captions.volts, "100.00 V");
+    EXPECT_EQ(Compute_Readouts(Calibrated(1, 6, 1.0, 0.0, INT32_MAX)).captions.volts, "100.00 V");
+    EXPECT_EQ(Compute_Readouts(Calibrated(1, 6, 1.0, 0.0, INT32_MIN)).captions.volts, "100.00 V");
 }
 
 TEST(Zero_dBr, Set_Zero_Then_Next_Pass_And_Impedance_Change)
@@ -170,13 +170,13 @@ TEST(Zero_dBr, Set_Zero_Then_Next_Pass_And_Impedance_Change)
     Readout_Inputs next = Uncalibrated(19753, 3);
     next.zero_dbm = zero;
     const Readouts after_zero = Compute_Readouts(next);
-    EXPECT_EQ(after_zero.dbm_text, "-5.16 dBm");
-    EXPECT_EQ(after_zero.dbr_text, "+0.00 dBr");
+    EXPECT_EQ(after_zero.captions.dbm, "-5.16 dBm");
+    EXPECT_EQ(after_zero.captions.dbr, "+0.00 dBr");
 
     next.impedance = 75;
     const Readouts at_75 = Compute_Readouts(next);
-    EXPECT_EQ(at_75.dbm_text, "-6.92 dBm");
-    EXPECT_EQ(at_75.dbr_text, "-1.76 dBr");
+    EXPECT_EQ(at_75.captions.dbm, "-6.92 dBm");
+    EXPECT_EQ(at_75.captions.dbr, "-1.76 dBr");
 }
 
 TEST(Zero_dBr, Is_Reckoned_From_The_Displayed_dBm)
@@ -186,8 +186,8 @@ TEST(Zero_dBr, Is_Reckoned_From_The_Displayed_dBm)
     Readout_Inputs in = Uncalibrated(19753, 3);
     in.zero_dbm = -0.0046;
     const Readouts r = Compute_Readouts(in);
-    EXPECT_EQ(r.dbm_text, "-5.16 dBm");
-    EXPECT_EQ(r.dbr_text, "-5.16 dBr");
+    EXPECT_EQ(r.captions.dbm, "-5.16 dBm");
+    EXPECT_EQ(r.captions.dbr, "-5.16 dBr");
 }
 
 TEST(Zero_dBr, Zero_Set_Before_Any_Reading_Is_Minus_Infinity)

@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -83,7 +84,7 @@ void Expect_Readings(Served_Log& served, Visa_Client& client, const std::vector<
         EXPECT_EQ(client.Query("CALC:SCAL:FUNC DB;:FETC?"), want.dbm_600) << record;
         EXPECT_EQ(client.Query("MEAS?"), want.volts) << record;
     }
-    EXPECT_EQ(client.Query("SYST:ERR?"), "0,\"No error\"");
+    EXPECT_EQ(client.Query("SYST:ERR?"), "+0,\"No error\"");
 }
 
 TEST(Scpi_Log, PyvisaReadsTheWindowsTextsUncalibrated)
@@ -157,10 +158,93 @@ TEST(Scpi_Log, PyvisaSeesTheStatusRegistersAndTheErrorQueue)
     EXPECT_EQ(client.Query("*ESR?"), "48");
     EXPECT_EQ(client.Query("SYST:ERR?"), "-113,\"Undefined header\"");
     EXPECT_EQ(client.Query("SYST:ERR?"), "-224,\"Illegal parameter value\"");
-    EXPECT_EQ(client.Query("SYST:ERR?"), "0,\"No error\"");
+    EXPECT_EQ(client.Query("SYST:ERR?"), "+0,\"No error\"");
     EXPECT_EQ(client.Query("*STB?"), "0");
     client.Write("*OPC");
     EXPECT_EQ(client.Query("*ESR?;*OPC?"), "1;1");
+}
+
+const std::string Stale = "-230,\"Data corrupt or stale\"";
+
+// Asks `query` until `done` holds for its answer; every answer on the way.
+std::vector<std::string> Query_Until(Visa_Client& client, const std::string& query,
+                                     const std::function<bool(const std::string&)>& done,
+                                     std::chrono::seconds limit = 30s)
+{
+    std::vector<std::string> answers;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        answers.push_back(client.Query(query));
+        if (done(answers.back()))
+            return answers;
+    }
+    throw std::runtime_error("never answered as awaited: " + query + " (last: " + answers.back() + ")");
+}
+
+TEST(Scpi_Log, ASilentMetersLastReadingIsStaleNotFresh)
+{
+    Served_Log served(Uncalibrated, {"--impedance", "600"});
+    Visa_Client client(served.port, "lf");
+    served.Send_Record(client, 19753, 3);
+    EXPECT_EQ(client.Query("STAT:OPER:COND?"), "16");
+    served.meter.Command("silent");
+    // Until it goes stale, the record keeps the time it was read, however
+    // late the query; then there is no reading to give, and none to take as
+    // the zero.
+    const auto records =
+        Query_Until(client, "FETC:REC?;:SYST:ERR?", [](const std::string& answer) { return answer == Stale; });
+    const auto time_of = [](const std::string& record) { return record.substr(record.rfind(',') + 1); };
+    for (const std::string& record : records) {
+        if (record != Stale) {
+            EXPECT_EQ(time_of(record), time_of(records.front())) << "a silent meter's record restamped";
+        }
+    }
+    EXPECT_EQ(client.Query("FETC?;:SYST:ERR?"), Stale);
+    EXPECT_EQ(client.Query("CALC:SCAL:REF:AUTO ONCE;:SYST:ERR?;:CALC:SCAL:REF?"), Stale + ";0");
+    EXPECT_EQ(client.Query("STAT:OPER:COND?"), "0");
+    // Records again: fresh again.
+    served.meter.Command("resume");
+    served.Send_Record(client, 19753, 3);
+    EXPECT_EQ(client.Query("FETC?;:SYST:ERR?"), "0.12346;+0,\"No error\"");
+}
+
+TEST(Scpi_Log, NoAnswerComesAfterPyvisaHasGivenUpOnIt)
+{
+    // One record every 2.5 s: a wait for the next reading outlasts PyVISA's
+    // own 2 s.
+    Served_Log served(Uncalibrated);
+    Visa_Client patient(served.port, "lf");
+    Visa_Client sequencer(served.port, "lf", Visa_Timeout::Pyvisa_Default);
+    served.Send_Record(patient, 19753, 3);
+    served.meter.Command("rate 0.4");
+    for (int round = 0; round < 2; ++round) {
+        // Just after a record, the next is 2.5 s away.
+        patient.Query("SYST:TIM 5;:READ?");
+        EXPECT_EQ(sequencer.Query("READ?"), "timeout");
+        EXPECT_EQ(sequencer.Query("*IDN?"), std::string("Oscarel,8920A,0,") + OSCAREL_VERSION_TEXT)
+            << "an answer landed on the next query";
+        EXPECT_EQ(sequencer.Query("SYST:ERR?"), Stale);
+    }
+    // A client that says how long it waits is answered within that.
+    EXPECT_EQ(patient.Query("SYST:TIM 5;:READ?"), "0.12346");
+}
+
+TEST(Scpi_Log, PyvisaFindsTheSubsystemsOfAScpi1999Instrument)
+{
+    Served_Log served(Uncalibrated);
+    Visa_Client client(served.port, "lf");
+    served.Send_Record(client, 19753, 3);
+    EXPECT_EQ(client.Query("SYST:ERR?"), "+0,\"No error\"");
+    EXPECT_EQ(client.Query("SYST:VERS?"), "1999.0");
+    EXPECT_EQ(client.Query("STAT:PRES;:STAT:OPER:ENAB?;:STAT:QUES:ENAB?;:STAT:QUES:COND?;:STAT:QUES?"), "0;0;0;0");
+    EXPECT_EQ(client.Query("STATus:OPERation:CONDition?"), "16");
+    client.Write("STAT:OPER:ENAB 16;:STAT:QUES:ENAB 32767;*SRE 128");
+    EXPECT_EQ(client.Query("STAT:OPER:ENAB?;:STAT:QUES:ENAB?;*SRE?;*STB?"), "16;32767;128;192");
+    EXPECT_EQ(client.Query("CALC:SCAL:DBM:REF 600 OHM;REF?;REF? MIN;REF? MAX"), "600;50;10000");
+    EXPECT_EQ(client.Query("CALC:SCAL:STAT ON;FUNC DBM;:FETC?"), "-15.95");
+    EXPECT_EQ(client.Query("CALC:SCAL:DBM:REF DEF;REF?"), "50");
+    EXPECT_EQ(client.Query("MEASure:VOLTage:AC? DEF,DEF"), "0.12346");
+    EXPECT_EQ(client.Query("SYST:ERR?"), "+0,\"No error\"");
 }
 
 TEST(Scpi_Log, LxiToolsQueryAndBenchmark)
@@ -249,6 +333,16 @@ TEST(Scpi_Log, PrometheusScrapesTheLogsReadings)
     EXPECT_EQ(prometheus.Value_Once("oscarel_reading_dbm", "-15.95"), "-15.95");
     EXPECT_EQ(prometheus.Value_Once("oscarel_dbm_impedance_ohms", "600"), "600");
     EXPECT_EQ(prometheus.Value_Once("oscarel_calibrated", "0"), "0");
+    EXPECT_EQ(prometheus.Value_Once("oscarel_meter_present", "1"), "1");
+    EXPECT_EQ(prometheus.Value_Once("oscarel_acquisition_running", "1"), "1");
+    EXPECT_EQ(prometheus.Value_Once("oscarel_reading_age_seconds < bool 3", "1"), "1");
+
+    // The meter falls silent: it is not there, and its reading ages.
+    meter.Command("silent");
+    EXPECT_EQ(prometheus.Value_Once("oscarel_meter_present", "0"), "0");
+    EXPECT_EQ(prometheus.Value_Once("oscarel_acquisition_running", "0"), "0");
+    EXPECT_EQ(prometheus.Value_Once("oscarel_reading_age_seconds > bool 3", "1"), "1");
+    meter.Command("resume");
     EXPECT_EQ(prometheus.Value_Once("oscarel_meter_present", "1"), "1");
 
     // The meter goes away: the page says so.

@@ -103,11 +103,6 @@ private:
     std::string pending_;
 };
 
-class Fixed_Clock final : public Wall_Clock {
-public:
-    Local_Time Now() const override { return Local_Time{2025, 12, 14, 9, 5, 7, 0, 0}; }
-};
-
 class Scpi_Server_Test : public ::testing::Test {
 protected:
     Scpi_Server_Test()
@@ -133,12 +128,11 @@ protected:
         });
     }
 
-    Reading_Publisher publisher{200ms};
-    Fixed_Clock clock;
+    Reading_Publisher publisher;
     std::mutex said_mutex;
     std::condition_variable said_changed;
     std::vector<std::string> said;
-    Scpi_Server server{publisher, clock, Program_Identity("1.0", "Bench", ""), [this](const std::string& line) {
+    Scpi_Server server{publisher, Program_Identity("1.0", "Bench", ""), [this](const std::string& line) {
                            const std::lock_guard lock(said_mutex);
                            said.push_back(line);
                            said_changed.notify_all();
@@ -166,7 +160,7 @@ TEST_F(Scpi_Server_Test, AnOverlongLineIsDroppedWithAnErrorAndTheClientServedOn)
     client.Send("\r\n");
     EXPECT_EQ(client.Query("*IDN?\r"), "Oscarel,8920A,0,1.0");
     EXPECT_EQ(client.Query("SYST:ERR?"), "-363,\"Input buffer overrun\"");
-    EXPECT_EQ(client.Query("SYST:ERR?"), "0,\"No error\"");
+    EXPECT_EQ(client.Query("SYST:ERR?"), "+0,\"No error\"");
     EXPECT_TRUE(Said("longer than 64 KiB"));
 }
 
@@ -240,9 +234,10 @@ TEST_F(Scpi_Server_Test, ReadWaitsForTheNextReadingAndEndsWhenTheMeterGoes)
     publisher.Publish(Readout_Inputs{.adc_value = 32767, .range_value = 4});
     EXPECT_EQ(client.Line(), "2.0480");
 
+    // The reading of a meter that has gone is stale.
     publisher.Set_Live(false);
     EXPECT_EQ(client.Query("READ?;SYST:ERR?"), "-230,\"Data corrupt or stale\"");
-    EXPECT_EQ(client.Query("FETC?"), "2.0480");
+    EXPECT_EQ(client.Query("FETC?;SYST:ERR?"), "-230,\"Data corrupt or stale\"");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <clocale>
 #include <optional>
 #include <string>
@@ -20,21 +21,18 @@ public:
     std::optional<Published_Reading> latest;
     std::optional<Published_Reading> next;
     Program_Scaling scaling;
+    std::vector<std::chrono::milliseconds> waits;  // of each Next
 
     std::optional<Published_Reading> Latest() override { return latest; }
-    std::optional<Published_Reading> Next() override
+    std::optional<Published_Reading> Next(std::chrono::milliseconds wait) override
     {
+        waits.push_back(wait);
         if (next) {
             latest = next;
         }
         return next;
     }
     Program_Scaling Scaling() override { return scaling; }
-};
-
-class Fixed_Clock final : public Wall_Clock {
-public:
-    Local_Time Now() const override { return Local_Time{2025, 12, 14, 9, 5, 7, 0, 0}; }
 };
 
 Published_Reading Reading(std::int32_t adc, std::int32_t range)
@@ -44,6 +42,7 @@ Published_Reading Reading(std::int32_t adc, std::int32_t range)
     reading.sequence = ++published;
     reading.inputs.adc_value = adc;
     reading.inputs.range_value = range;
+    reading.taken = Local_Time{2025, 12, 14, 9, 5, 7, 0, 0};
     return reading;
 }
 
@@ -55,13 +54,12 @@ struct Exchange {
 class Scpi_Session_Test : public ::testing::Test {
 protected:
     Fake_Readings readings;
-    Fixed_Clock clock;
     std::optional<Scpi_Session> session;
 
     Scpi_Session& Session()
     {
         if (!session) {
-            session.emplace(readings, clock, Program_Identity("1.2.3", "Bench", ""));
+            session.emplace(readings, Program_Identity("1.2.3", "Bench", ""));
         }
         return *session;
     }
@@ -79,7 +77,7 @@ protected:
         std::vector<std::string> errors;
         for (;;) {
             const std::string error = Session().Execute("SYST:ERR?").value_or("(none)");
-            if (error == "0,\"No error\"") {
+            if (error == "+0,\"No error\"") {
                 return errors;
             }
             errors.push_back(error);
@@ -110,10 +108,87 @@ TEST_F(Scpi_Session_Test, CommonCommandsAndStatusRegisters)
         {"*ESR?", "32"},
         {"*CLS", std::nullopt},
         {"*STB?", "0"},
-        {"SYST:ERR?", "0,\"No error\""},
+        {"SYST:ERR?", "+0,\"No error\""},
         {"SYSTem:VERSion?", "1999.0"},
         {"*IDN?;*TST?;*OPC?", "Oscarel,8920A,0,1.2.3;0;1"},
     });
+}
+
+TEST_F(Scpi_Session_Test, StatusSubsystemLatchesTheMeasuringConditionIntoTheStatusByte)
+{
+    Expect_Exchanges({
+        {"STAT:OPER:COND?;:STAT:QUES:COND?", "0;0"},
+        {"STAT:OPER:ENAB 16;ENAB?;:STAT:OPER:PTR?;NTR?", "16;32767;0"},
+        {"*SRE 128", std::nullopt},
+        {"*STB?", "0"},
+    });
+    // Readings come: the condition rises, latches, and sums up into bit 7.
+    readings.latest = Reading(19753, 3);
+    Expect_Exchanges({
+        {"STAT:OPER:COND?", "16"},
+        {"*STB?", "192"},
+        {"STAT:OPER?", "16"},
+        {"STAT:OPER:EVEN?", "0"},
+        {"*STB?", "0"},
+    });
+    // They stop: a fall latches only through the negative filter.
+    readings.latest.reset();
+    Expect_Exchanges({{"STAT:OPER:COND?;:STAT:OPER?", "0;0"}, {"STAT:OPER:NTR 16;PTR 0", std::nullopt}});
+    readings.latest = Reading(19753, 3);
+    Expect_Exchanges({{"STAT:OPER?", "0"}});
+    readings.latest.reset();
+    Expect_Exchanges({
+        {"STAT:OPER?", "16"},
+        {"STAT:QUES:ENAB 1;*CLS;:STAT:QUES:ENAB?", "1"},
+        {"STAT:PRES;:STAT:OPER:ENAB?;PTR?;NTR?;:STAT:QUES:ENAB?", "0;32767;0;0"},
+        {"STAT:QUES:ENAB 65535;ENAB?", "32767"},
+    });
+    EXPECT_EQ(Errors(), std::vector<std::string>{});
+    Session().Execute("STAT:OPER:ENAB 65536;:STAT:PRES 1;:STAT:QUES:COND? 1");
+    EXPECT_EQ(Errors(),
+              (std::vector<std::string>{"-224,\"Illegal parameter value\"", "-108,\"Parameter not allowed\"",
+                                        "-108,\"Parameter not allowed\""}));
+}
+
+TEST_F(Scpi_Session_Test, NumericParametersTakeUnitsAndMinMaxDefault)
+{
+    readings.scaling = Program_Scaling{75, -5.5};
+    readings.next = Reading(32767, 4);
+    Expect_Exchanges({
+        {"CALC:SCAL:DBM:REF 600 OHM;REF?", "600"},
+        {"CALC:SCAL:DBM:REF 1.2kohm;REF?", "1200"},
+        {"CALC:SCAL:DBM:REF 50OHM;REF?", "50"},
+        {"CALC:SCAL:DBM:REF MAX;REF?;REF? MIN;REF? DEF", "10000;50;75"},
+        {"CALC:SCAL:DBM:REF DEF;REF?", "75"},
+        {"CALC:SCAL:REF -10 DBM;REF?", "-10"},
+        {"CALC:SCAL:REF DEF;REF?", "-5.5"},
+        {"SYST:TIM?;TIM? MIN;TIM? MAX", "1.5;0;60"},
+        {"SYST:TIM 250 ms;TIM?", "0.25"},
+        {"SYST:TIM 2 S;TIM?", "2"},
+        {"MEAS:VOLT:AC? DEF,DEF", "2.0480"},
+        {"MEAS:VOLT:AC? 10 V,MIN", "2.0480"},
+        {"MEAS:VOLT:AC? AUTO", "2.0480"},
+        {"*RST;:SYST:TIM?", "1.5"},
+    });
+    EXPECT_EQ(Errors(), std::vector<std::string>{});
+    Expect_Exchanges({
+        {"CALC:SCAL:DBM:REF 600 V", std::nullopt},
+        {"CALC:SCAL:DBM:REF 20000", std::nullopt},
+        {"SYST:TIM 61", std::nullopt},
+        {"CALC:SCAL:DBM:REF? 5", std::nullopt},
+        {"MEAS? DEF,DEF,DEF", std::nullopt},
+        {"MEAS? FAST", std::nullopt},
+    });
+    EXPECT_EQ(Errors(),
+              (std::vector<std::string>{"-224,\"Illegal parameter value\"", "-224,\"Illegal parameter value\"",
+                                        "-224,\"Illegal parameter value\"", "-224,\"Illegal parameter value\"",
+                                        "-108,\"Parameter not allowed\"", "-224,\"Illegal parameter value\""}));
+    // READ? and MEASure? wait as long as the client said.
+    readings.waits.clear();
+    Expect_Exchanges({{"SYST:TIM 0.3;:READ?;:SYST:TIM DEF;:MEAS?", "2.0480;2.0480"}});
+    EXPECT_EQ(
+        readings.waits,
+        (std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(300), std::chrono::milliseconds(1500)}));
 }
 
 TEST_F(Scpi_Session_Test, ErrorsQueueInOrderAndSetTheirEventBits)
@@ -166,7 +241,7 @@ TEST_F(Scpi_Session_Test, HeadersInLongShortAndMixedFormsWithTheTreePath)
         {"CALC:SCAL:FUNC?", "DBV"},
         {"Calc:Scal:Func DB;Stat ON;FUNC?;STAT?", "DB;1"},
         {":CALC:SCAL:STAT OFF;:CALCulate:SCALe:STATe?", "0"},
-        {"SYST:ERR:NEXT?", "0,\"No error\""},
+        {"SYST:ERR:NEXT?", "+0,\"No error\""},
         {"CALC:SCAL:STAT 1;FUNC DBM;:FETC?", "-5.16"},
         {"  FETCH?  ", "-5.16"},
     });

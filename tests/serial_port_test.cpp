@@ -23,10 +23,10 @@
 
 #include <gtest/gtest.h>
 
+#include "app/core/escaped_text.h"
 #include "tests/support/child_process.h"
 #include "tests/support/stand_ins.h"
 #include "tests/support/temporary_directory.h"
-#include "tools/escaped_text.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "app/core/escaped_text.h"
 #include "tools/command_table.h"
-#include "tools/escaped_text.h"
 #include "tools/port_tool.h"
 #include "tools/tool_usage.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "trend/core/data_line.h"
+#include "output/core/data_line.h"
 
 #include "trend/core/ticks.h"
 #include "trend/plot_span.h"

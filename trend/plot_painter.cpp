@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "output/core/date_time.h"
-#include "trend/core/civil_time.h"
 
 namespace {
 

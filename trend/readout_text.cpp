@@ -5,7 +5,6 @@
 
 #include "app/core/number_text.h"
 #include "output/core/date_time.h"
-#include "trend/core/civil_time.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "trend/core/data_line.h"
+#include "output/core/data_line.h"
 #include "trend/core/series.h"
 
 // The texts the window shows about points, with "." as the decimal mark

@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QStringList>
 
-#include "trend/core/data_line.h"
+#include "output/core/data_line.h"
 
 // What the viewer remembers between runs, kept where a desktop keeps a
 // program's settings (~/.config/Oscarel/oscarel-trend.conf), apart from the

@@ -55,39 +55,63 @@ long double Extended_dBm(double volts, std::int32_t impedance)
     return 10.0L * Log10_Extended(s);
 }
 
-void Prefix_Plus_Unless_Negative(std::string& text)
+std::string With_Decibel_Sign(std::string fixed)
 {
-    if (text.empty() || text.front() != '-') {
-        text.insert(text.begin(), '+');
+    if (fixed.empty() || fixed.front() != '-') {
+        fixed.insert(fixed.begin(), '+');
     }
+    return fixed;
+}
+
+std::string Without_Unit(const std::string& caption, std::string_view unit)
+{
+    if (caption.size() <= unit.size()) {
+        return std::string();
+    }
+    return caption.substr(0, caption.size() - unit.size());
 }
 
 }  // namespace
+
+int Volts_Decimals(std::int32_t range)
+{
+    return Clamp_To_Int(8LL - range);
+}
+
+std::string Decibel_Text(double value)
+{
+    return With_Decibel_Sign(Format_Fixed(value, 2));
+}
+
+std::string Decibel_Text(long double value)
+{
+    return With_Decibel_Sign(Format_Fixed(value, 2));
+}
+
+Readout_Texts Values_Of(const Readout_Texts& captions)
+{
+    return Readout_Texts{Without_Unit(captions.volts, Volts_Unit), Without_Unit(captions.dbv, dBV_Unit),
+                         Without_Unit(captions.dbm, dBm_Unit), Without_Unit(captions.dbr, dBr_Unit)};
+}
 
 Readouts Compute_Readouts(const Readout_Inputs& in)
 {
     Readouts out;
     out.volts = in.calibrated ? Calibrated_Volts(in) : Uncalibrated_Volts(in);
 
-    out.volts_text = Format_Fixed(out.volts, Clamp_To_Int(8LL - in.range_value)) + " V";
+    out.captions.volts = Format_Fixed(out.volts, Volts_Decimals(in.range_value)) + std::string(Volts_Unit);
 
     const long double dbv = 20.0L * Log10_Extended(static_cast<long double>(out.volts));
-    out.dbv_text = Format_Fixed(dbv, 2);
+    out.captions.dbv = Decibel_Text(dbv) + std::string(dBV_Unit);
 
-    out.dbm_text = Format_Fixed(Extended_dBm(out.volts, in.impedance), 2);
+    const std::string dbm = Format_Fixed(Extended_dBm(out.volts, in.impedance), 2);
+    out.captions.dbm = With_Decibel_Sign(dbm) + std::string(dBm_Unit);
 
     // dBr is reckoned from the dBm as shown, so the two readouts never
     // disagree in their last digit. A fixed text always parses back,
     // "Nan" and "+Inf"/"-Inf" included.
-    const long double dbr = Parse_Float(out.dbm_text) - static_cast<long double>(in.zero_dbm);
-    out.dbr_text = Format_Fixed(dbr, 2);
-
-    out.dbm_text += " dBm";
-    Prefix_Plus_Unless_Negative(out.dbv_text);
-    out.dbv_text += " dBV";
-    Prefix_Plus_Unless_Negative(out.dbm_text);
-    out.dbr_text += " dBr";
-    Prefix_Plus_Unless_Negative(out.dbr_text);
+    const long double dbr = Parse_Float(dbm) - static_cast<long double>(in.zero_dbm);
+    out.captions.dbr = Decibel_Text(dbr) + std::string(dBr_Unit);
     return out;
 }
 

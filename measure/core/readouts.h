@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // The impedances dBm can be taken into, in ohms, as the window lists them.
 inline constexpr std::array<const char*, 14> Impedance_Choices = {"50",  "75",  "93",  "110",  "124",  "135",  "150",
@@ -19,15 +20,40 @@ struct Readout_Inputs {
     double zero_dbm = 0.0;
 };
 
-// Volts and the four readout texts exactly as the labels show them, e.g.
-// "0.12346 V", "-18.17 dBV", "-5.16 dBm", "-5.16 dBr".
+// The four readout texts in the window's order: the captions as the labels
+// show them ("0.12346 V", "-18.17 dBV", "-5.16 dBm", "-5.16 dBr"), or the
+// numbers in them ("0.12346", "-18.17", "+19.24").
+struct Readout_Texts {
+    std::string volts;
+    std::string dbv;
+    std::string dbm;
+    std::string dbr;
+};
+
+// The units the captions end in, after one space.
+inline constexpr std::string_view Volts_Unit = " V";
+inline constexpr std::string_view dBV_Unit = " dBV";
+inline constexpr std::string_view dBm_Unit = " dBm";
+inline constexpr std::string_view dBr_Unit = " dBr";
+
 struct Readouts {
     double volts = 0.0;
-    std::string volts_text;
-    std::string dbv_text;
-    std::string dbm_text;
-    std::string dbr_text;
+    Readout_Texts captions;
 };
+
+// The volts' decimals on a range, as Format_Fixed takes them: 8 on range 0
+// down to 0 on range 8, and -1 (which it writes as 2) on range 9.
+int Volts_Decimals(std::int32_t range);
+
+// A dB value with 2 decimals and its sign: "+" before every text that does
+// not begin with "-" ("+3.52", "+0.00", "+Nan", "++Inf", "-18.17", "-Inf").
+std::string Decibel_Text(double value);
+std::string Decibel_Text(long double value);
+
+// The numbers of the captions without their units, signs as shown. A
+// caption shorter than its unit (never shown, but cheap to survive) gives
+// an empty text.
+Readout_Texts Values_Of(const Readout_Texts& captions);
 
 // Never fails: infinities and not-a-numbers pass through to their texts.
 Readouts Compute_Readouts(const Readout_Inputs& in);

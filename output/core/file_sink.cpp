@@ -30,7 +30,8 @@ bool Flush_To_Disk(int fd)
 
 std::int64_t Elapsed_Milliseconds(Date_Time now, Date_Time last)
 {
-    return static_cast<std::int64_t>(std::trunc((std::fabs(now - last) + Elapsed_Tolerance) * Milliseconds_Per_Day));
+    return static_cast<std::int64_t>(
+        std::trunc((std::fabs(now - last) + Elapsed_Tolerance) * static_cast<double>(Ms_Per_Day)));
 }
 
 void File_Sink::Restart_Interval()

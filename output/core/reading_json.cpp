@@ -1,11 +1,10 @@
 #include "output/core/reading_json.h"
 
-#include <array>
 #include <cstdlib>
 
 #include "app/core/number_text.h"
 #include "app/core/padded_digits.h"
-#include "output/core/output_record.h"
+#include "output/core/data_line.h"
 
 namespace {
 
@@ -43,19 +42,6 @@ bool Is_Json_Number(std::string_view text)
             return false;
     }
     return i == text.size();
-}
-
-// The first six fields of the data file's line: the four readout numbers,
-// the count and the range, exactly as that line spells them.
-std::array<std::string_view, 6> Record_Fields(std::string_view record)
-{
-    std::array<std::string_view, 6> fields;
-    for (std::string_view& field : fields) {
-        const std::size_t comma = record.find(',');
-        field = record.substr(0, comma);
-        record.remove_prefix(comma == std::string_view::npos ? record.size() : comma + 1);
-    }
-    return fields;
 }
 
 }  // namespace
@@ -109,17 +95,17 @@ std::string Json_String(std::string_view text)
 
 std::string Reading_Json(const Readouts& readouts, const Readout_Inputs& inputs, const Local_Time& time)
 {
-    const std::string record = Build_Output_Record(Captions_Of(readouts), inputs.adc_value, inputs.range_value, time);
-    const auto fields = Record_Fields(record);
+    const Readout_Texts values = Values_Of(readouts.captions);
+    const std::string numbers[] = {Json_Number(values.volts),        Json_Number(values.dbv),
+                                   Json_Number(values.dbm),          Json_Number(values.dbr),
+                                   Format_Integer(inputs.adc_value), Format_Integer(inputs.range_value)};
     std::string line = "{\"time\":\"" + Iso_8601_Time(time) + "\"";
-    line += ",\"volts\":" + Json_Number(fields[0]);
-    line += ",\"dBV\":" + Json_Number(fields[1]);
-    line += ",\"dBm\":" + Json_Number(fields[2]);
-    line += ",\"dBr\":" + Json_Number(fields[3]);
-    line += ",\"count\":";
-    line += fields[4];
-    line += ",\"range\":";
-    line += fields[5];
+    for (std::size_t field = 0; field < Data_Line_Field_Names.size(); ++field) {
+        line += ",\"";
+        line += Data_Line_Field_Names[field];
+        line += "\":";
+        line += numbers[field];
+    }
     line += inputs.calibrated ? ",\"calibrated\":true" : ",\"calibrated\":false";
     line += ",\"impedance\":" + Format_Integer(inputs.impedance);
     line += ",\"zero_dBm\":" + Json_Number(Format_General_Number(inputs.zero_dbm));

@@ -134,9 +134,8 @@ ssize_t Event_Stream::Fill(Client& client, char* buffer, std::size_t most)
             return MHD_CONTENT_READER_END_OF_STREAM;
         Recent_Readings recent;
         const Publisher_Summary summary = publisher_.Summary(recent);
-        const double now_unix = Unix_Seconds_Now();
-        const Meter_State state = Meter_State_Of(summary, now_unix);
         const Clock::time_point now = Clock::now();
+        const Meter_State state = Meter_State_Of(summary, now);
         // libmicrohttpd drops a client that takes nothing only while it is
         // not suspended; one woken for every reading never is for long.
         if (Stalled(client, now))
@@ -150,7 +149,7 @@ ssize_t Event_Stream::Fill(Client& client, char* buffer, std::size_t most)
         client.out.clear();
         client.sent = 0;
         if (!client.state_sent || client.state != state) {
-            client.out += "event: meter\ndata: " + Meter_Event_Json(summary, now_unix) + "\n\n";
+            client.out += "event: meter\ndata: " + Meter_Event_Json(summary, now) + "\n\n";
             client.state = state;
             client.state_sent = true;
         }
@@ -170,9 +169,9 @@ ssize_t Event_Stream::Fill(Client& client, char* buffer, std::size_t most)
                 Publisher_Summary one = summary;
                 if (entry.reading.sequence == sequence) {
                     one.latest = entry.reading;
-                    one.latest_unix_seconds = entry.unix_seconds;
+                    one.latest_steady_ns = entry.steady_ns;
                 }
-                client.out += "event: reading\ndata: " + Reading_Event_Json(one, now_unix) + "\n\n";
+                client.out += "event: reading\ndata: " + Reading_Event_Json(one, now) + "\n\n";
                 tokens -= 1;
             }
             client.sequence = latest;
@@ -204,13 +203,12 @@ void Event_Stream::Wake_Clients()
             const std::lock_guard lock(mutex_);
             held_back = clients_.empty();
             const Publisher_Summary summary = publisher_.Summary();
-            const double now_unix = Unix_Seconds_Now();
-            const Meter_State state = Meter_State_Of(summary, now_unix);
-            if (state == Meter_State::Connected && summary.latest.sequence != 0) {
+            const Meter_State state = Meter_State_Of(summary, now);
+            if (state == Meter_State::Connected) {
                 // The moment the meter turns silent, unless a reading comes.
-                const auto left = std::chrono::duration<double>(summary.latest_unix_seconds + Stale_After_Seconds -
-                                                                now_unix + 0.001);
-                next = std::min(next, now + std::chrono::duration_cast<Clock::duration>(left));
+                const Clock::time_point stale =
+                    Clock::time_point(std::chrono::nanoseconds(summary.latest_steady_ns)) + Fresh_For;
+                next = std::min(next, std::max(now, stale) + std::chrono::milliseconds(1));
             }
             for (Client& client : clients_) {
                 if (!client.suspended)

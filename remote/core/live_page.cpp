@@ -1,7 +1,6 @@
 #include "remote/core/live_page.h"
 
 #include "app/core/number_text.h"
-#include "output/core/output_record.h"
 #include "remote/core/lxi_identification.h"
 #include "remote/core/meter_state.h"
 
@@ -121,17 +120,17 @@ std::string Text_Or_Dash(const std::string& text)
 }  // namespace
 
 std::string Live_Page(const Publisher_Summary& summary, const Instrument_Identity& identity,
-                      const std::vector<std::string>& resources, double now_unix_seconds)
+                      const std::vector<std::string>& resources, std::chrono::steady_clock::time_point now)
 {
     const bool read = summary.latest.sequence != 0;
     const Readout_Inputs& inputs = summary.latest.inputs;
-    Readout_Captions texts{"-", "-", "-", "-"};
+    Readout_Texts texts{"-", "-", "-", "-"};
     if (read)
-        texts = Captions_Of(Compute_Readouts(inputs));
-    const Meter_State state = Meter_State_Of(summary, now_unix_seconds);
+        texts = Compute_Readouts(inputs).captions;
+    const Meter_State state = Meter_State_Of(summary, now);
     const std::string state_text = Meter_State_Text(state);
-    const double age = now_unix_seconds - summary.latest_unix_seconds;
-    const bool stale = read && age > Stale_After_Seconds;
+    const double age = Reading_Age_Seconds(summary, now).value_or(0.0);
+    const bool stale = read && !Is_Fresh(summary, now);
     const std::string& title = identity.name;
 
     std::string page = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"

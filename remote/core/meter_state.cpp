@@ -1,16 +1,10 @@
 #include "remote/core/meter_state.h"
 
-#include <chrono>
-
-Meter_State Meter_State_Of(const Publisher_Summary& summary, double now_unix_seconds)
+Meter_State Meter_State_Of(const Publisher_Summary& summary, std::chrono::steady_clock::time_point now)
 {
-    if (!summary.meter_present)
+    if (!summary.port_open)
         return summary.latest.sequence == 0 ? Meter_State::Not_Connected : Meter_State::Gone;
-    // A meter just connected has not had its chance to speak yet.
-    if (summary.latest.sequence == 0)
-        return Meter_State::Connected;
-    return now_unix_seconds - summary.latest_unix_seconds > Stale_After_Seconds ? Meter_State::Silent
-                                                                                : Meter_State::Connected;
+    return Is_Fresh(summary, now) ? Meter_State::Connected : Meter_State::Silent;
 }
 
 const char* Meter_State_Text(Meter_State state)
@@ -26,10 +20,4 @@ const char* Meter_State_Text(Meter_State state)
         break;
     }
     return "gone";
-}
-
-double Unix_Seconds_Now()
-{
-    const std::chrono::duration<double> since_epoch = std::chrono::system_clock::now().time_since_epoch();
-    return since_epoch.count();
 }

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "app/core/number_text.h"
-#include "output/core/output_record.h"
+#include "output/core/data_line.h"
 
 namespace {
 
@@ -33,13 +33,13 @@ std::string Count_Text(std::uint64_t count)
 
 }  // namespace
 
-std::string Metrics_Page(const Publisher_Summary& summary)
+std::string Metrics_Page(const Publisher_Summary& summary, std::chrono::steady_clock::time_point now)
 {
     std::string page;
     const Published_Reading& latest = summary.latest;
     if (latest.sequence != 0) {
         const Readout_Inputs& in = latest.inputs;
-        const Readout_Captions values = Values_Of(Captions_Of(Compute_Readouts(in)));
+        const Readout_Texts values = Values_Of(Compute_Readouts(in).captions);
         Add_Metric(page, "oscarel_reading_volts", "gauge", "The latest reading in volts, as the window shows it.",
                    Sample_Value(values.volts));
         Add_Metric(page, "oscarel_reading_dbv", "gauge", "The latest reading in dBV, as the window shows it.",
@@ -67,7 +67,15 @@ std::string Metrics_Page(const Publisher_Summary& summary)
     Add_Metric(page, "oscarel_records_total", "counter", "Records read from the meter.", Count_Text(latest.sequence));
     Add_Metric(page, "oscarel_records_not_understood_total", "counter",
                "Records from the meter that could not be read.", Count_Text(summary.not_understood));
-    Add_Metric(page, "oscarel_meter_present", "gauge", "1 while the meter's port is open and the meter is there.",
-               summary.meter_present ? "1" : "0");
+    Add_Metric(page, "oscarel_meter_present", "gauge",
+               "1 while the meter's port is open and a record came from it in the last 3 s, else 0.",
+               Is_Meter_Heard(summary, now) ? "1" : "0");
+    Add_Metric(page, "oscarel_acquisition_running", "gauge",
+               "1 while the latest reading is fresh: the meter is present and read, its latest reading under 3 s "
+               "old; else 0, and the reading metrics are stale.",
+               Is_Fresh(summary, now) ? "1" : "0");
+    if (const auto age = Reading_Age_Seconds(summary, now))
+        Add_Metric(page, "oscarel_reading_age_seconds", "gauge", "How long ago the latest reading was taken.",
+                   Format_Fixed(*age, 3));
     return page;
 }

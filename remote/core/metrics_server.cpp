@@ -9,7 +9,6 @@
 
 #include "remote/core/live_page.h"
 #include "remote/core/lxi_identification.h"
-#include "remote/core/meter_state.h"
 #include "remote/core/metrics_page.h"
 #include "remote/core/reading_event.h"
 #include "remote/core/service_priority.h"
@@ -81,10 +80,10 @@ MHD_Result Answer(void* server, MHD_Connection* connection, const char* url, con
     const std::string host = host_header != nullptr ? host_header : self.Where();
     const std::string visa_host = host_header != nullptr ? Host_Of(host_header) : std::string();
     if (path == "/metrics")
-        return Reply(connection, MHD_HTTP_OK, Metrics_Page(summary), Metrics_Server::Content_Type);
+        return Reply(connection, MHD_HTTP_OK, Metrics_Page(summary, std::chrono::steady_clock::now()), Metrics_Server::Content_Type);
     if (path == "/")
         return Reply(connection, MHD_HTTP_OK,
-                     Live_Page(summary, self.Identity(), self.Resources(visa_host), Unix_Seconds_Now()),
+                     Live_Page(summary, self.Identity(), self.Resources(visa_host), std::chrono::steady_clock::now()),
                      "text/html; charset=utf-8");
     if (path == "/events")
         return self.Events().Serve(connection) ? MHD_YES : MHD_NO;
@@ -93,7 +92,7 @@ MHD_Result Answer(void* server, MHD_Connection* connection, const char* url, con
             return Reply(connection, MHD_HTTP_SERVICE_UNAVAILABLE,
                          "{\"error\":\"no reading yet: the meter has sent none since the program started\"}\n",
                          "application/json");
-        return Reply(connection, MHD_HTTP_OK, Reading_Event_Json(summary, Unix_Seconds_Now()) + "\n",
+        return Reply(connection, MHD_HTTP_OK, Reading_Event_Json(summary, std::chrono::steady_clock::now()) + "\n",
                      "application/json");
     }
     if (path == "/lxi/identification")

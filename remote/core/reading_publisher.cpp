@@ -23,7 +23,17 @@ void Wake_All(std::atomic<std::uint32_t>& word)
 
 }  // namespace
 
-Reading_Publisher::Reading_Publisher(std::chrono::milliseconds next_wait) : next_wait_(next_wait)
+namespace {
+
+std::int64_t Steady_Now_Ns()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+Reading_Publisher::Reading_Publisher()
 {
     shared_.Store(written_);
 }
@@ -38,7 +48,7 @@ void Reading_Publisher::Store_And_Wake()
 
 void Reading_Publisher::Set_Live(bool live)
 {
-    written_.summary.meter_present = live;
+    written_.summary.port_open = live;
     Store_And_Wake();
 }
 
@@ -48,9 +58,12 @@ void Reading_Publisher::Publish(const Readout_Inputs& inputs)
     written_.summary.latest.inputs = inputs;
     const std::chrono::duration<double> since_epoch = std::chrono::system_clock::now().time_since_epoch();
     written_.summary.latest_unix_seconds = since_epoch.count();
+    written_.summary.latest.taken = System_Clock().Now();
+    written_.summary.latest_steady_ns = Steady_Now_Ns();
+    written_.summary.heard_steady_ns = written_.summary.latest_steady_ns;
     const std::uint64_t sequence = written_.summary.latest.sequence;
     written_.recent.entries[sequence % written_.recent.entries.size()] = {written_.summary.latest,
-                                                                           written_.summary.latest_unix_seconds};
+                                                                           written_.summary.latest_steady_ns};
     written_.scaling = Program_Scaling{inputs.impedance, inputs.zero_dbm};
     Store_And_Wake();
 }
@@ -58,6 +71,7 @@ void Reading_Publisher::Publish(const Readout_Inputs& inputs)
 void Reading_Publisher::Count_Not_Understood()
 {
     ++written_.summary.not_understood;
+    written_.summary.heard_steady_ns = Steady_Now_Ns();
     shared_.Store(written_);
 }
 
@@ -81,15 +95,15 @@ Publisher_Summary Reading_Publisher::Summary(Recent_Readings& recent) const
 
 std::optional<Published_Reading> Reading_Publisher::Latest()
 {
-    const Published_Reading latest = shared_.Load().summary.latest;
-    if (latest.sequence == 0)
+    const Publisher_Summary summary = shared_.Load().summary;
+    if (!Is_Fresh(summary, std::chrono::steady_clock::now()))
         return std::nullopt;
-    return latest;
+    return summary.latest;
 }
 
-std::optional<Published_Reading> Reading_Publisher::Next()
+std::optional<Published_Reading> Reading_Publisher::Next(std::chrono::milliseconds wait)
 {
-    const auto deadline = std::chrono::steady_clock::now() + next_wait_;
+    const auto deadline = std::chrono::steady_clock::now() + wait;
     const std::uint64_t seen = shared_.Load().summary.latest.sequence;
     waiting_.fetch_add(1, std::memory_order_acq_rel);
     std::optional<Published_Reading> next;
@@ -101,7 +115,7 @@ std::optional<Published_Reading> Reading_Publisher::Next()
             break;
         }
         const auto left = deadline - std::chrono::steady_clock::now();
-        if (!now.meter_present || left <= std::chrono::nanoseconds::zero())
+        if (!now.port_open || left <= std::chrono::nanoseconds::zero())
             break;
         Wait_While_Unchanged(changes_, changes, left);
     }

@@ -13,12 +13,13 @@
 // program's one thread calls the setters.
 class Reading_Publisher final : public Reading_Source {
 public:
-    explicit Reading_Publisher(std::chrono::milliseconds next_wait = std::chrono::seconds(3));
+    Reading_Publisher();
 
     // Whether readings can come: the meter's port is open and the meter is
     // there. A client waiting for the next reading is answered at once while
     // they cannot.
     void Set_Live(bool live);
+    // A reading, stamped with the time it is published.
     void Publish(const Readout_Inputs& inputs);
     // A record the program could not read.
     void Count_Not_Understood();
@@ -37,7 +38,7 @@ public:
     void Wait_For_Change(std::uint32_t seen, std::chrono::nanoseconds limit);
 
     std::optional<Published_Reading> Latest() override;
-    std::optional<Published_Reading> Next() override;
+    std::optional<Published_Reading> Next(std::chrono::milliseconds wait) override;
     Program_Scaling Scaling() override;
 
 private:
@@ -53,5 +54,4 @@ private:
     // Counts every change, for the clients waiting on it (a futex word).
     std::atomic<std::uint32_t> changes_{0};
     std::atomic<int> waiting_{0};
-    std::chrono::milliseconds next_wait_;
 };

@@ -45,7 +45,7 @@ bool Remote_Services::Start(const Remote_Options& options, const std::function<v
         return true;
     };
     if (!options.scpi_address.empty()) {
-        scpi_ = std::make_unique<Scpi_Server>(*publisher_, System_Clock(), identity_, say);
+        scpi_ = std::make_unique<Scpi_Server>(*publisher_, identity_, say);
         if (!start("--scpi", options.scpi_address, scpi_, "SCPI"))
             return false;
     }

@@ -40,7 +40,9 @@ const char* Text_Of(int code)
 
 std::string Scpi_Error_Answer(int code)
 {
-    return Format_Integer(code) + ",\"" + Text_Of(code) + "\"";
+    // "+0": the form common LAN multimeters give and many sequencers wait
+    // for; an NR1 with its sign is still an NR1.
+    return (code == 0 ? std::string("+0") : Format_Integer(code)) + ",\"" + Text_Of(code) + "\"";
 }
 
 int Scpi_Event_Bit_Of(int code)

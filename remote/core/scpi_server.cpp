@@ -36,10 +36,9 @@ struct Scpi_Server::Client {
     std::atomic<bool> finished{false};
 };
 
-Scpi_Server::Scpi_Server(Reading_Source& readings, const Wall_Clock& clock, Instrument_Identity identity,
+Scpi_Server::Scpi_Server(Reading_Source& readings, Instrument_Identity identity,
                          std::function<void(const std::string&)> say)
     : readings_(readings),
-      clock_(clock),
       identity_(std::move(identity)),
       say_(std::move(say))
 {
@@ -157,7 +156,7 @@ bool Scpi_Server::Send_Line(Client& client, const std::string& line)
 
 void Scpi_Server::Serve(Client& client)
 {
-    Scpi_Session session(readings_, clock_, identity_);
+    Scpi_Session session(readings_, identity_);
     std::string pending;
     bool skipping_long_line = false;
     char chunk[4096];

@@ -9,7 +9,6 @@
 #include <string>
 #include <thread>
 
-#include "output/core/date_time.h"
 #include "remote/core/instrument_identity.h"
 #include "remote/core/listen_address.h"
 #include "remote/core/published_reading.h"
@@ -24,8 +23,7 @@ public:
     static constexpr std::size_t Longest_Line = std::size_t{64} * 1024;
     static constexpr int Most_Clients = 64;
 
-    Scpi_Server(Reading_Source& readings, const Wall_Clock& clock, Instrument_Identity identity,
-                std::function<void(const std::string&)> say);
+    Scpi_Server(Reading_Source& readings, Instrument_Identity identity, std::function<void(const std::string&)> say);
     ~Scpi_Server();
     Scpi_Server(const Scpi_Server&) = delete;
     Scpi_Server& operator=(const Scpi_Server&) = delete;
@@ -47,7 +45,6 @@ private:
     void Reap_Finished();
 
     Reading_Source& readings_;
-    const Wall_Clock& clock_;
     Instrument_Identity identity_;
     std::function<void(const std::string&)> say_;
     std::mutex say_mutex_;

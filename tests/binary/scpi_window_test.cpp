@@ -13,7 +13,7 @@
 
 namespace {
 
-const std::string No_Error = "0,\"No error\"";
+const std::string No_Error = "+0,\"No error\"";
 const std::string Stale = "-230,\"Data corrupt or stale\"";
 
 TEST(Scpi_Window, ServesTheReadingsTheWindowShowsWithEachClientsOwnScaling)

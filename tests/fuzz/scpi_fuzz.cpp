@@ -15,16 +15,11 @@ namespace {
 class Some_Readings final : public Reading_Source {
 public:
     std::optional<Published_Reading> Latest() override { return reading_; }
-    std::optional<Published_Reading> Next() override { return reading_; }
+    std::optional<Published_Reading> Next(std::chrono::milliseconds) override { return reading_; }
     Program_Scaling Scaling() override { return {}; }
 
 private:
-    Published_Reading reading_{1, Readout_Inputs{.adc_value = 19753, .range_value = 3}};
-};
-
-class Some_Clock final : public Wall_Clock {
-public:
-    Local_Time Now() const override { return Local_Time{2025, 12, 14, 9, 5, 7, 0, 0}; }
+    Published_Reading reading_{1, Readout_Inputs{.adc_value = 19753, .range_value = 3}, Local_Time{}};
 };
 
 }  // namespace
@@ -32,8 +27,7 @@ public:
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     Some_Readings readings;
-    Some_Clock clock;
-    Scpi_Session session(readings, clock, Program_Identity("0", "Bench", ""));
+    Scpi_Session session(readings, Program_Identity("0", "Bench", ""));
     std::string_view input(reinterpret_cast<const char*>(data), size);
     for (;;) {
         const std::size_t end = input.find('\n');
@@ -51,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (;; ++drained) {
         const auto error = session.Execute("SYST:ERR?");
         Fuzz_Check(error.has_value() && error->find(",\"") != std::string::npos, "an unreadable error entry");
-        if (*error == "0,\"No error\"") {
+        if (*error == "+0,\"No error\"") {
             break;
         }
         Fuzz_Check(drained < Scpi_Error_Queue::Capacity, "the error queue outgrew its capacity");

@@ -29,6 +29,7 @@
 #include <unistd.h>
 
 #include "app/byte_text.h"
+#include "app/core/escaped_text.h"
 #include "app/display_text.h"
 #include "app/main_form.h"
 #include "app/windows.h"
@@ -38,7 +39,6 @@
 #include "tests/support/error_box_text.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/text_lines.h"
-#include "tools/escaped_text.h"
 
 using namespace std::string_literals;
 

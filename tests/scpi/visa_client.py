@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """A test sequencer's side of the meter: PyVISA with its pure-Python backend.
 
-  visa_client.py PORT lf|crlf
+  visa_client.py PORT lf|crlf [long|default]
 
-Opens TCPIP0::127.0.0.1::PORT::SOCKET, prints "ready", then takes one line
+Opens TCPIP0::127.0.0.1::PORT::SOCKET with a timeout of 8 s (long, the
+default) or PyVISA's own (default), prints "ready", then takes one line
 at a time on standard input: "write TEXT" writes TEXT and prints "written";
 any other line is a query, whose answer is printed ("timeout" when none
 comes). Each output line is flushed at once, so a test can wait for it.
@@ -13,9 +14,10 @@ import sys
 import pyvisa
 
 port, termination = sys.argv[1], {"lf": "\n", "crlf": "\r\n"}[sys.argv[2]]
+timeout = {"long": {"timeout": 8000}, "default": {}}[sys.argv[3] if len(sys.argv) > 3 else "long"]
 manager = pyvisa.ResourceManager("@py")
 meter = manager.open_resource(f"TCPIP0::127.0.0.1::{port}::SOCKET", read_termination="\n",
-                              write_termination=termination, timeout=8000)
+                              write_termination=termination, **timeout)
 print("ready", flush=True)
 for line in sys.stdin:
     line = line.rstrip("\n")

@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <unistd.h>
 
+#include "app/core/escaped_text.h"
 #include "tests/support/tool_ready.h"
-#include "tools/escaped_text.h"
 #include "tools/pty_link.h"
 
 namespace {

@@ -9,8 +9,9 @@
 
 using namespace std::chrono_literals;
 
-Visa_Client::Visa_Client(int port, const std::string& termination)
-    : process_({"/usr/bin/python3", OSCAREL_VISA_CLIENT, std::to_string(port), termination})
+Visa_Client::Visa_Client(int port, const std::string& termination, Visa_Timeout timeout)
+    : process_({"/usr/bin/python3", OSCAREL_VISA_CLIENT, std::to_string(port), termination,
+                timeout == Visa_Timeout::Long ? "long" : "default"})
 {
     if (Answer("the client's connection") != "ready")
         throw std::runtime_error("PyVISA did not connect to port " + std::to_string(port));

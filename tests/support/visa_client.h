@@ -4,12 +4,16 @@
 
 #include "tests/support/child_process.h"
 
+// How long PyVISA waits for an answer: 8 s, or its own default (2 s) as a
+// sequencer that never set it has.
+enum class Visa_Timeout { Long, Pyvisa_Default };
+
 // PyVISA talking to a SCPI server on this machine, as a test sequencer does
 // (tests/scpi/visa_client.py). Each call waits for the client's answer.
 class Visa_Client {
 public:
     // `termination`: "lf" or "crlf", what PyVISA ends each write with.
-    Visa_Client(int port, const std::string& termination);
+    Visa_Client(int port, const std::string& termination, Visa_Timeout timeout = Visa_Timeout::Long);
     // The answer line, or "timeout" when the server gave none.
     std::string Query(const std::string& line);
     void Write(const std::string& line);

@@ -13,7 +13,9 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "output/core/data_line.h"
 #include "tests/support/file_contents.h"
+#include "tests/support/local_time_at.h"
 #include "trend/core/series.h"
 #include "trend/core/span_export.h"
 
@@ -21,13 +23,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A line for second s of 14-12-25 09:00, with the count telling it apart.
+// A line for second s of 14-12-25 09:00, with the count telling it apart,
+// as the window writes it for a reading of 0.12346 V.
 std::string Line(int s, int count)
 {
-    const int minute = s / 60, second = s % 60;
-    char text[96];
-    std::snprintf(text, sizeof text, "0.12346,-18.17,-5.16,-5.16,%d,3,14-12-25 09:%02d:%02d", count, minute, second);
-    return text;
+    Readout_Inputs reading;
+    reading.adc_value = 19753;
+    reading.range_value = 3;
+    return Build_Output_Record(Compute_Readouts(reading).captions, count, reading.range_value,
+                               At(2025, 12, 14, 9, s / 60, s % 60));
 }
 
 void Append_To(const fs::path& path, const std::string& bytes)

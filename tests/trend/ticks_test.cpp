@@ -7,8 +7,8 @@
 #include <random>
 #include <set>
 
+#include "output/core/date_time.h"
 #include "tests/trend/civil_ms.h"
-#include "trend/core/civil_time.h"
 
 namespace {
 

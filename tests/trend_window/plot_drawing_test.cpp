@@ -16,8 +16,8 @@
 #include <random>
 #include <unistd.h>
 
-#include "trend/core/civil_time.h"
-#include "trend/core/data_line.h"
+#include "output/core/data_line.h"
+#include "output/core/date_time.h"
 #include "trend/plot_layout.h"
 #include "trend/plot_painter.h"
 #include "trend/plot_widget.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "trend/core/civil_time.h"
+#include "output/core/date_time.h"
 #include "trend/readout_text.h"
 
 namespace {

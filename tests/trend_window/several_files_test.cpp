@@ -13,8 +13,8 @@
 #include <set>
 #include <unistd.h>
 
-#include "trend/core/civil_time.h"
-#include "trend/core/data_line.h"
+#include "output/core/data_line.h"
+#include "output/core/date_time.h"
 #include "trend/plot_layout.h"
 #include "trend/plot_widget.h"
 #include "trend/trace.h"

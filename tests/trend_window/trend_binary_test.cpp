@@ -24,11 +24,11 @@
 #include <sstream>
 #include <thread>
 
+#include "output/core/data_line.h"
+#include "output/core/date_time.h"
 #include "tests/binary/x_session.h"
 #include "tests/support/child_process.h"
 #include "tests/support/file_contents.h"
-#include "trend/core/civil_time.h"
-#include "trend/core/data_line.h"
 
 namespace {
 

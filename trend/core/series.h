@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "trend/core/data_line.h"
+#include "output/core/data_line.h"
 
 // One file's points of one quantity, in file order, with min/max and
 // statistics summaries ready for any span.

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "trend/core/data_line.h"
+#include "output/core/data_line.h"
 #include "trend/core/file_error.h"
 #include "trend/core/line_splitter.h"
 

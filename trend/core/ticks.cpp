@@ -5,7 +5,7 @@
 
 #include "app/core/number_text.h"
 #include "app/core/padded_digits.h"
-#include "trend/core/civil_time.h"
+#include "output/core/date_time.h"
 
 namespace {
 

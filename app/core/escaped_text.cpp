@@ -1,4 +1,4 @@
-#include "tools/escaped_text.h"
+#include "app/core/escaped_text.h"
 
 #include <stdexcept>
 

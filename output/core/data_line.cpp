@@ -1,4 +1,4 @@
-#include "trend/core/data_line.h"
+#include "output/core/data_line.h"
 
 #include <charconv>
 #include <cmath>
@@ -6,7 +6,6 @@
 #include <limits>
 
 #include "app/core/number_text.h"
-#include "trend/core/civil_time.h"
 
 namespace {
 
@@ -276,20 +275,31 @@ bool Date_Time_Field(Cursor& cursor, std::int64_t& time_ms)
     return true;
 }
 
-// The decimals the readout gives the volts on a range: 8 down to 0, and 2 on range 9.
+// The decimals the readout gives the volts on a range, and 2 where a text
+// of 0 to 8 decimals cannot come from the range.
 int Usual_Volts_Decimals(std::int32_t range)
 {
-    if (range >= 0 && range <= 8)
-        return 8 - range;
-    return 2;
+    const int decimals = Volts_Decimals(range);
+    return decimals >= 0 && decimals <= 8 ? decimals : 2;
 }
 
-std::string Decibel_Text(double value)
+// The seven fields joined; `values` are the readouts' numbers.
+std::string Joined_Fields(const Readout_Texts& values, std::int32_t count, std::int32_t range, const Local_Time& time)
 {
-    std::string text = Format_Fixed(value, 2);
-    if (text.empty() || text.front() != '-')
-        text.insert(text.begin(), '+');
-    return text;
+    std::string line = values.volts;
+    line += ',';
+    line += values.dbv;
+    line += ',';
+    line += values.dbm;
+    line += ',';
+    line += values.dbr;
+    line += ',';
+    line += Format_Integer(count);
+    line += ',';
+    line += Format_Integer(range);
+    line += ',';
+    line += Format_Record_Date_Time(time);
+    return line;
 }
 
 // Checks the whole line; converts the values `converted` names (all four
@@ -535,20 +545,15 @@ const char* Quantity_Name(Quantity quantity)
     return "Volts";
 }
 
+std::string Build_Output_Record(const Readout_Texts& captions, std::int32_t adc_value, std::int32_t range_value,
+                                const Local_Time& now)
+{
+    return Joined_Fields(Values_Of(captions), adc_value, range_value, now);
+}
+
 std::string Format_Data_Line(const Data_Line& line)
 {
-    std::string text = Format_Fixed(line.volts, line.volts_decimals);
-    text += ',';
-    text += Decibel_Text(line.dbv);
-    text += ',';
-    text += Decibel_Text(line.dbm);
-    text += ',';
-    text += Decibel_Text(line.dbr);
-    text += ',';
-    text += Format_Integer(line.count);
-    text += ',';
-    text += Format_Integer(line.range);
-    text += ',';
-    text += Format_Record_Date_Time(Civil_Of_Ms(line.time_ms));
-    return text;
+    const Readout_Texts values{Format_Fixed(line.volts, line.volts_decimals), Decibel_Text(line.dbv),
+                               Decibel_Text(line.dbm), Decibel_Text(line.dbr)};
+    return Joined_Fields(values, line.count, line.range, Civil_Of_Ms(line.time_ms));
 }

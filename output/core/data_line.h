@@ -1,13 +1,31 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
-// One line of a data file as the meter program writes it:
+#include "measure/core/readouts.h"
+#include "output/core/date_time.h"
+
+// The data line: one reading as the data file, the transfer port, the
+// clipboard and oscarel-log's csv carry it, and as oscarel-trend reads it:
 //   volts,dBV,dBm,dBr,count,range,date-time
 // for example "0.12346,-18.17,-5.16,-5.16,19753,3,14-12-25 09:05:07".
+
+// The names of the first six fields, as the header line and oscarel-log's
+// JSON give them.
+inline constexpr std::array<std::string_view, 6> Data_Line_Field_Names = {"volts", "dBV",   "dBm",
+                                                                          "dBr",   "count", "range"};
+// The line naming the fields, without a line end.
+inline constexpr std::string_view Data_Line_Header = "volts,dBV,dBm,dBr,count,range,date time";
+
+// The line for readouts as the labels show them, a count, a range and a
+// time; no line end. The record is built from the captions, so it carries
+// the digits the user sees.
+std::string Build_Output_Record(const Readout_Texts& captions, std::int32_t adc_value, std::int32_t range_value,
+                                const Local_Time& now);
 
 enum class Quantity { Volts, dBV, dBm, dBr };
 
@@ -31,7 +49,8 @@ std::optional<Data_Line> Parse_Data_Line(std::string_view line, Quantity only);
 double Value_Of(const Data_Line& line, Quantity quantity);
 const char* Quantity_Name(Quantity quantity);  // "Volts" "dBV" "dBm" "dBr"
 
-// The line's own text again, without a line end. For a line in whole
+// The line's own text again, without a line end, spelled as
+// Build_Output_Record spells it. For a line in whole
 // seconds of 2000-2099 with 0 to 8 volts decimals, Parse(Format(x)) == x;
 // for every line Parse accepts whose volts have at most 15 digits (all
 // that the readouts give), Format(Parse(text)) == text.

@@ -1,4 +1,4 @@
-#include "trend/core/data_line.h"
+#include "output/core/data_line.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,8 @@
 #include <random>
 #include <string>
 
+#include "measure/core/readouts.h"
+#include "tests/support/local_time_at.h"
 #include "tests/trend/civil_ms.h"
 
 namespace {
@@ -75,6 +77,116 @@ TEST(Data_Line, ReadsEveryFormTheMeterProgramWrites)
 {
     for (const Good_Case& c : Good_Cases)
         Expect_Line(c);
+}
+
+Readout_Inputs Reading(std::int32_t adc, std::int32_t range, std::int32_t impedance = 50, double zero_dbm = 0.0)
+{
+    Readout_Inputs in;
+    in.adc_value = adc;
+    in.range_value = range;
+    in.impedance = impedance;
+    in.zero_dbm = zero_dbm;
+    return in;
+}
+
+Readout_Inputs Calibrated(std::int32_t adc, std::int32_t range, double m, std::int32_t cal_range)
+{
+    Readout_Inputs in = Reading(adc, range);
+    in.calibrated = true;
+    in.cal_m = m;
+    in.cal_range = cal_range;
+    return in;
+}
+
+// What the window writes for a record, and what the viewer must read from
+// that line: the writer's spelling and the reader's are each checked
+// against the table, so neither can drift alone.
+struct Written_Case {
+    Readout_Inputs inputs;
+    Local_Time now;
+    Good_Case line;
+};
+
+const Written_Case Written_Cases[] = {
+    {Reading(19753, 3),
+     At(2025, 12, 14, 9, 5, 7),
+     {"0.12346,-18.17,-5.16,-5.16,19753,3,14-12-25 09:05:07", 0.12346, -18.17, -5.16, -5.16, 19753, 3,
+      Ms(2025, 12, 14, 9, 5, 7), 5}},
+    // The milliseconds are dropped, not rounded into the second.
+    {Reading(32767, 4),
+     At(2024, 3, 5, 14, 7, 9, 870),
+     {"2.0480,+6.23,+19.24,+19.24,32767,4,5-3-24 14:07:09", 2.048, 6.23, 19.24, 19.24, 32767, 4,
+      Ms(2024, 3, 5, 14, 7, 9), 4}},
+    {Reading(16384, 4, 75),
+     At(2025, 1, 2, 3, 4, 5),
+     {"1.0240,+0.21,+11.46,+11.46,16384,4,2-1-25 03:04:05", 1.024, 0.21, 11.46, 11.46, 16384, 4,
+      Ms(2025, 1, 2, 3, 4, 5), 4}},
+    // The first second after midnight: the date alone.
+    {Reading(15999, 4),
+     At(2026, 1, 1, 0, 0, 0, 400),
+     {"1.0000,+0.00,+13.01,+13.01,15999,4,1-1-26", 1.0, 0.0, 13.01, 13.01, 15999, 4, Ms(2026, 1, 1), 4}},
+    {Reading(12345, 0, 600),
+     At(2025, 2, 28, 23),
+     {"0.00007716,-82.25,-80.03,-80.03,12345,0,28-2-25 23:00:00", 0.00007716, -82.25, -80.03, -80.03, 12345, 0,
+      Ms(2025, 2, 28, 23), 8}},
+    {Reading(12345, 8),
+     At(2009, 9, 9, 9, 9, 9),
+     {"7716,+77.75,+90.76,+90.76,12345,8,9-9-09 09:09:09", 7716, 77.75, 90.76, 90.76, 12345, 8, Ms(2009, 9, 9, 9, 9, 9),
+      0}},
+    {Reading(12345, 9),
+     At(2010, 10, 10, 10, 10, 10),
+     {"77158.60,+97.75,+110.76,+110.76,12345,9,10-10-10 10:10:10", 77158.60, 97.75, 110.76, 110.76, 12345, 9,
+      Ms(2010, 10, 10, 10, 10, 10), 2}},
+    {Reading(19753, 3, 50, -5.0),
+     At(2025, 12, 14, 9, 5, 8),
+     {"0.12346,-18.17,-5.16,-0.16,19753,3,14-12-25 09:05:08", 0.12346, -18.17, -5.16, -0.16, 19753, 3,
+      Ms(2025, 12, 14, 9, 5, 8), 5}},
+    {Reading(0, 4),
+     At(2099, 12, 31, 23, 59, 59),
+     {"0.0000,-Inf,-Inf,-Inf,0,4,31-12-99 23:59:59", 0.0, -Inf, -Inf, -Inf, 0, 4, Ms(2099, 12, 31, 23, 59, 59), 4}},
+    {Reading(-1000, 4),
+     At(2024, 2, 29, 0, 0, 1),
+     {"-0.0625,+Nan,-11.07,-11.07,-1000,4,29-2-24 00:00:01", -0.0625, NaN, -11.07, -11.07, -1000, 4,
+      Ms(2024, 2, 29, 0, 0, 1), 4}},
+    {Calibrated(16000, 3, 0.0625, 3),
+     At(2026, 6, 1, 12),
+     {"1.00000,+0.00,+13.01,+13.01,16000,3,1-6-26 12:00:00", 1.0, 0.0, 13.01, 13.01, 16000, 3, Ms(2026, 6, 1, 12), 5}},
+    {Calibrated(16000, 4, 0.0625, 3),
+     At(2026, 6, 1, 12, 0, 1),
+     {"10.0000,+20.00,+33.01,+33.01,16000,4,1-6-26 12:00:01", 10.0, 20.0, 33.01, 33.01, 16000, 4,
+      Ms(2026, 6, 1, 12, 0, 1), 4}},
+    {Calibrated(16000, 3, -0.0625, 3),
+     At(2026, 6, 1, 12, 0, 2),
+     {"-1.00000,+Nan,+13.01,+13.01,16000,3,1-6-26 12:00:02", -1.0, NaN, 13.01, 13.01, 16000, 3,
+      Ms(2026, 6, 1, 12, 0, 2), 5}},
+    // Non-finite volts: the reader takes the volts' decimals from the range.
+    {Calibrated(1, 3, Inf, 3),
+     At(2026, 6, 1, 12, 0, 3),
+     {"+Inf,++Inf,++Inf,++Inf,1,3,1-6-26 12:00:03", Inf, Inf, Inf, Inf, 1, 3, Ms(2026, 6, 1, 12, 0, 3), 5}},
+    {Calibrated(1, 6, NaN, 3),
+     At(2026, 6, 1, 12, 0, 4),
+     {"Nan,+Nan,+Nan,+Nan,1,6,1-6-26 12:00:04", NaN, NaN, NaN, NaN, 1, 6, Ms(2026, 6, 1, 12, 0, 4), 2}},
+    {Calibrated(1, 9, NaN, 3),
+     At(2026, 6, 1, 12, 0, 5),
+     {"Nan,+Nan,+Nan,+Nan,1,9,1-6-26 12:00:05", NaN, NaN, NaN, NaN, 1, 9, Ms(2026, 6, 1, 12, 0, 5), 2}},
+};
+
+TEST(Data_Line, WhatTheWindowWritesReadsBackToTheSameFields)
+{
+    for (const Written_Case& c : Written_Cases) {
+        const std::string written =
+            Build_Output_Record(Compute_Readouts(c.inputs).captions, c.inputs.adc_value, c.inputs.range_value, c.now);
+        EXPECT_EQ(written, c.line.text);
+        Expect_Line(c.line);
+        for (const Quantity q : {Quantity::Volts, Quantity::dBV, Quantity::dBm, Quantity::dBr}) {
+            const auto one = Parse_Data_Line(c.line.text, q);
+            ASSERT_TRUE(one.has_value()) << c.line.text << ' ' << Quantity_Name(q);
+            const Good_Case& want = c.line;
+            const double wanted[] = {want.volts, want.dbv, want.dbm, want.dbr};
+            EXPECT_TRUE(Same(Value_Of(*one, q), wanted[static_cast<int>(q)])) << c.line.text << ' ' << Quantity_Name(q);
+            EXPECT_EQ(one->volts_decimals, want.volts_decimals) << c.line.text;
+        }
+    }
 }
 
 TEST(Data_Line, ReadsTheSameUnderADecimalCommaLocale)
