@@ -34,8 +34,8 @@ bool Start_Remote_Services(const QStringList& arguments, Reading_Publisher*& pub
         } else if (i + 1 < arguments.size()) {
             value = arguments[i + 1].toStdString();
         }
-        const bool takes_value =
-            option == "--scpi" || option == "--http" || option == "--metrics" || option == "--name" || option == "--serial";
+        const bool takes_value = option == "--scpi" || option == "--http" || option == "--metrics" ||
+            option == "--name" || option == "--serial";
         if (!takes_value || (!has_value && i + 1 >= arguments.size())) {
             Say("unknown argument \"" + arguments[i].toStdString() + "\" " + Usage);
             return false;

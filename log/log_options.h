@@ -34,11 +34,11 @@ struct Log_Options {
     bool quiet = false;
     bool header = false;
     bool wait = false;
-    std::string output_path;      // -o FILE; empty: standard output
-    std::string scpi_address;     // --scpi [ADDRESS:]PORT; empty: no SCPI server
+    std::string output_path;   // -o FILE; empty: standard output
+    std::string scpi_address;  // --scpi [ADDRESS:]PORT; empty: no SCPI server
     std::string http_address;  // --http or --metrics [ADDRESS:]PORT; empty: no HTTP server
-    std::string name;             // --name TEXT; empty: "Oscarel on HOSTNAME"
-    std::string serial;           // --serial TEXT; empty: 0
+    std::string name;          // --name TEXT; empty: "Oscarel on HOSTNAME"
+    std::string serial;        // --serial TEXT; empty: 0
 };
 
 // --count without --timeout gives up after this long without a reading, so

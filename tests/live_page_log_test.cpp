@@ -39,14 +39,10 @@ public:
           scpi_port_(Free_Loopback_Port())
     {
         Write_File(folder / "settings.cfg", Settings);
-        std::vector<std::string> command = {OSCAREL_LOG,
-                                            "--quiet",
-                                            "--settings",
-                                            folder / "settings.cfg",
-                                            "--scpi",
-                                            "127.0.0.1:" + std::to_string(scpi_port_),
-                                            "--http",
-                                            "127.0.0.1:" + std::to_string(http_port_)};
+        std::vector<std::string> command = {OSCAREL_LOG,  "--quiet",
+                                            "--settings", folder / "settings.cfg",
+                                            "--scpi",     "127.0.0.1:" + std::to_string(scpi_port_),
+                                            "--http",     "127.0.0.1:" + std::to_string(http_port_)};
         command.insert(command.end(), options.begin(), options.end());
         command.push_back(meter);
         process_ = std::make_unique<Child_Process>(command);
@@ -71,13 +67,6 @@ private:
     int http_port_;
     int scpi_port_;
     std::unique_ptr<Child_Process> process_;
-};
-
-struct Shown_Reading {
-    int count, range;
-    const char* volts;
-    const char* dbv;
-    const char* dbm;  // and dBr, against a zero of 0 dBm
 };
 
 struct Configuration {
@@ -117,11 +106,6 @@ const std::vector<Configuration> Configurations = {
      }},
 };
 
-std::string Dbr_Of(const std::string& dbm)
-{
-    return dbm.substr(0, dbm.size() - 3) + "dBr";
-}
-
 TEST(Live_Page_Log, ThePageShowsTheWindowsTextsWithinASecondOfTheRecord)
 {
     Browser_Client browser;
@@ -134,26 +118,11 @@ TEST(Live_Page_Log, ThePageShowsTheWindowsTextsWithinASecondOfTheRecord)
         log.Wait_Until_Reading();
         browser.Open(log.Url(), 1280, 900);
         ASSERT_TRUE(browser.Wait_For("count", "1", 20s));
-        for (const Shown_Reading& want : configuration.readings) {
-            const std::string record = std::to_string(want.count) + "," + std::to_string(want.range);
-            meter.Command("range " + std::to_string(want.range));
-            meter.Command("count " + std::to_string(want.count));
-            // A record of the new range with the old count may come between
-            // the two commands: the count says the whole record has come.
-            std::string shown;
-            const auto waited = browser.Wait_For("count", std::to_string(want.count), 20s, &shown);
-            ASSERT_TRUE(waited) << record << ": " << shown;
-            EXPECT_TRUE(browser.Wait_For("range", std::to_string(want.range), 20s, &shown)) << shown;
-            EXPECT_LE(waited->count(), 1000) << record << " took " << waited->count() << " ms to show";
-            auto texts = browser.Texts();
-            EXPECT_EQ(texts["volts"], want.volts) << record;
-            EXPECT_EQ(texts["dBV"], want.dbv) << record;
-            EXPECT_EQ(texts["dBm"], want.dbm) << record;
-            EXPECT_EQ(texts["dBr"], Dbr_Of(want.dbm)) << record;
-            EXPECT_EQ(texts["calibration"], configuration.settings == Calibrated ? "calibrated" : "uncalibrated");
-            EXPECT_EQ(texts["impedance"], configuration.options.empty() ? "50" : "600");
-            EXPECT_EQ(texts["meter"], "connected");
-        }
+        EXPECT_EQ(Page_Misses(browser, meter, configuration.readings), "");
+        auto texts = browser.Texts();
+        EXPECT_EQ(texts["calibration"], configuration.settings == Calibrated ? "calibrated" : "uncalibrated");
+        EXPECT_EQ(texts["impedance"], configuration.options.empty() ? "50" : "600");
+        EXPECT_EQ(texts["meter"], "connected");
     }
     Served_Log::Settings = Uncalibrated;
 }
@@ -221,8 +190,8 @@ TEST(Live_Page_Log, ThePageWithoutJavaScriptShowsTheReadingAndFitsPhoneAndWallSc
 
     // A phone and a wall screen: nothing wider than the screen, nothing asked
     // of any other place.
-    const std::string pictures = std::getenv("OSCAREL_PAGE_PICTURES") ? std::getenv("OSCAREL_PAGE_PICTURES")
-                                                                         : folder.Path();
+    const std::string pictures =
+        std::getenv("OSCAREL_PAGE_PICTURES") ? std::getenv("OSCAREL_PAGE_PICTURES") : folder.Path();
     for (const int width : {390, 1920}) {
         browser.Open(log.Url(), width, width == 390 ? 844 : 1080);
         std::string shown;
@@ -259,7 +228,7 @@ long long Millisecond_Of(const std::string& reading)
 {
     const std::size_t t = reading.find('T');
     return std::stoll(reading.substr(t + 1, 2)) * 3'600'000 + std::stoll(reading.substr(t + 4, 2)) * 60'000 +
-           std::stoll(reading.substr(t + 7, 2)) * 1000 + std::stoll(reading.substr(t + 10, 3));
+        std::stoll(reading.substr(t + 7, 2)) * 1000 + std::stoll(reading.substr(t + 10, 3));
 }
 
 TEST(Live_Page_Log, CurlGetsAnEventPerReadingAtTenASecondAndTenASecondAtAThousand)
@@ -276,8 +245,8 @@ TEST(Live_Page_Log, CurlGetsAnEventPerReadingAtTenASecondAndTenASecondAtAThousan
         const auto readings = Readings_Of(stream);
         ASSERT_GE(readings.size(), 20u) << stream;
         // Its fields are the log's own, in the same order, before those for the page.
-        const std::string fields = line->substr(line->find(",\"volts\""), line->find(",\"count\"") -
-                                                                              line->find(",\"volts\""));
+        const std::string fields =
+            line->substr(line->find(",\"volts\""), line->find(",\"count\"") - line->find(",\"volts\""));
         EXPECT_EQ(readings.front().find("{\"time\":\""), 0u) << readings.front();
         EXPECT_NE(readings.front().find(",\"calibrated\":false,\"impedance\":50,\"zero_dBm\":0,\"readouts\":{"),
                   std::string::npos)
@@ -330,8 +299,7 @@ TEST(Live_Page_Log, TheLatestReadingAsJsonAnd503BeforeTheFirst)
                            "\"calibrated\":false,\"impedance\":50,\"zero_dBm\":0,"),
               std::string::npos)
         << reading;
-    EXPECT_NE(reading.find("\"readouts\":{\"volts\":\"2.0480 V\",\"dBV\":\"+6.23 dBV\""), std::string::npos)
-        << reading;
+    EXPECT_NE(reading.find("\"readouts\":{\"volts\":\"2.0480 V\",\"dBV\":\"+6.23 dBV\""), std::string::npos) << reading;
     EXPECT_EQ(code(log.Url("/reading.json")), "200");
 }
 
@@ -351,21 +319,20 @@ TEST(Live_Page_Log, TheLxiIdentificationIsWellFormedAndSaysWhatIdnSays)
     Served_Log log(folder, meter.Path(), {"--name", "Bench <3> & co", "--serial", "SN-77"});
     log.Wait_Until_Reading();
     int status = -1;
-    const std::string headers =
-        Run_Command({"curl", "-s", "-D", "-", "-o", folder / "identification.xml", log.Url("/lxi/identification")},
-                    &status);
+    const std::string headers = Run_Command(
+        {"curl", "-s", "-D", "-", "-o", folder / "identification.xml", log.Url("/lxi/identification")}, &status);
     ASSERT_EQ(status, 0);
     EXPECT_NE(headers.find("Content-Type: text/xml"), std::string::npos) << headers;
-    const std::string lint = Run_Command({"sh", "-c", "xmllint --noout \"$0\" 2>&1", folder / "identification.xml"},
-                                         &status);
+    const std::string lint =
+        Run_Command({"sh", "-c", "xmllint --noout \"$0\" 2>&1", folder / "identification.xml"}, &status);
     EXPECT_EQ(status, 0) << lint;
 
     Visa_Client client(log.Scpi_Port(), "lf");
     const std::string identity = client.Query("*IDN?");
     const std::string fields = Xpath_Text(folder / "identification.xml", "Manufacturer") + "," +
-                               Xpath_Text(folder / "identification.xml", "Model") + "," +
-                               Xpath_Text(folder / "identification.xml", "SerialNumber") + "," +
-                               Xpath_Text(folder / "identification.xml", "FirmwareRevision");
+        Xpath_Text(folder / "identification.xml", "Model") + "," +
+        Xpath_Text(folder / "identification.xml", "SerialNumber") + "," +
+        Xpath_Text(folder / "identification.xml", "FirmwareRevision");
     EXPECT_EQ(fields, identity);
     EXPECT_EQ(Xpath_Text(folder / "identification.xml", "UserDescription"), "Bench <3> & co");
     EXPECT_EQ(Xpath_Text(folder / "identification.xml", "InstrumentAddressString"),
@@ -375,16 +342,8 @@ TEST(Live_Page_Log, TheLxiIdentificationIsWellFormedAndSaysWhatIdnSays)
 // A connection that asks for the stream and never reads a byte of it.
 int Never_Reading_Stream(int port)
 {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     // A small window, so that the server's side fills in seconds.
-    const int small = 2048;
-    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-        throw std::runtime_error("cannot connect to the HTTP server");
+    const int fd = Connect_To_Loopback(port, 2048);
     const char request[] = "GET /events HTTP/1.1\r\nHost: x\r\n\r\n";
     send(fd, request, sizeof request - 1, MSG_NOSIGNAL);
     return fd;

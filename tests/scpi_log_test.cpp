@@ -282,13 +282,7 @@ TEST(Scpi_Log, AServiceThatCannotListenEndsTheRunWithItsStatus)
 // A connection that sends half a request and then nothing.
 int Stalled_Http_Client(int port)
 {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-        throw std::runtime_error("cannot connect to the metrics page");
+    const int fd = Connect_To_Loopback(port);
     const char half[] = "GET /metrics HTTP/1.1\r\nHost: x\r\n";
     send(fd, half, sizeof half - 1, MSG_NOSIGNAL);
     return fd;

@@ -8,7 +8,6 @@
 #include <sys/socket.h>
 
 #include <algorithm>
-#include <cstring>
 
 #include "remote/core/reading_event.h"
 #include "remote/core/service_priority.h"
@@ -108,17 +107,19 @@ bool Event_Stream::Stalled(Client& client, Clock::time_point now)
     return now - client.taken >= Stalled_After;
 }
 
-bool Event_Stream::Due(const Client& client, const Publisher_Summary& summary, Meter_State state,
-                       Clock::time_point now, Clock::time_point& next) const
+bool Event_Stream::Due(const Client& client, const Publisher_Summary& summary, Meter_State state, Clock::time_point now,
+                       Clock::time_point& next) const
 {
     const bool news = !client.state_sent || client.state != state ||
-                      (summary.latest.sequence != 0 && summary.latest.sequence != client.sequence);
+        (summary.latest.sequence != 0 && summary.latest.sequence != client.sequence);
     if (news) {
         const double tokens = Tokens(client, now);
         if (tokens >= 1)
             return true;
-        next = std::min(next, now + std::chrono::duration_cast<Clock::duration>(
-                                        std::chrono::duration<double>((1 - tokens) / Per_Second)));
+        next = std::min(
+            next,
+            now +
+                std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>((1 - tokens) / Per_Second)));
     }
     if (now - client.last_write >= Keep_Alive_Every)
         return true;
@@ -162,7 +163,8 @@ ssize_t Event_Stream::Fill(Client& client, char* buffer, std::size_t most)
             // them all, else the newest alone.
             std::uint64_t first = latest;
             const auto held = static_cast<std::uint64_t>(recent.entries.size());
-            if (client.sequence != 0 && latest - client.sequence <= std::min(held, static_cast<std::uint64_t>(std::max(0.0, tokens))))
+            if (client.sequence != 0 &&
+                latest - client.sequence <= std::min(held, static_cast<std::uint64_t>(std::max(0.0, tokens))))
                 first = client.sequence + 1;
             for (std::uint64_t sequence = first; sequence <= latest; ++sequence) {
                 const Recent_Readings::Entry& entry = recent.entries[sequence % held];
@@ -185,7 +187,7 @@ ssize_t Event_Stream::Fill(Client& client, char* buffer, std::size_t most)
         client.last_write = now;
     }
     const std::size_t length = std::min(most, client.out.size() - client.sent);
-    std::memcpy(buffer, client.out.data() + client.sent, length);
+    client.out.copy(buffer, length, client.sent);
     client.sent += length;
     return static_cast<ssize_t>(length);
 }

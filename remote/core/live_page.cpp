@@ -84,13 +84,18 @@ constexpr const char* Script = R"(
     let low = Math.min(...points.map((p) => p[key])), high = Math.max(...points.map((p) => p[key]));
     if (high - low < 1e-12) { low -= 1; high += 1; }
     const pad = 20 * scale, w = canvas.width, h = canvas.height;
-    const x = (t) => w - (now - t) / (Trend_Seconds * 1000) * w;
+    // The time since the page's first reading, up to the 10 minutes kept.
+    const span = Math.min(Trend_Seconds * 1000, Math.max(1000, now - points[0].at));
+    const x = (t) => w - (now - t) / span * w;
     const y = (v) => h - pad - (v - low) / (high - low) * (h - 2 * pad);
     g.beginPath();
     points.forEach((p, i) => (i ? g.lineTo(x(p.at), y(p[key])) : g.moveTo(x(p.at), y(p[key]))));
     g.stroke();
     g.fillText(high.toPrecision(5) + " " + (key === "volts" ? "V" : key), 4 * scale, 14 * scale);
     g.fillText(low.toPrecision(5) + " " + (key === "volts" ? "V" : key), 4 * scale, h - 4 * scale);
+    const seconds = Math.round(span / 1000);
+    const last = "the last " + (seconds < 120 ? seconds + " s" : Math.round(seconds / 60) + " min");
+    g.fillText(last, w - g.measureText(last).width - 4 * scale, h - 4 * scale);
   }
   let source = null;
   function follow() {
@@ -137,8 +142,8 @@ std::string Live_Page(const Publisher_Summary& summary, const Instrument_Identit
                        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
     page += "<title>" + Markup_Escaped(title) + " - Oscarel</title>\n<style>" + Style + "</style>\n</head>\n<body>\n";
     page += "<header><h1 id=\"name\">" + Markup_Escaped(title) + "</h1>\n<p>" +
-            Markup_Escaped(identity.manufacturer + " " + identity.model) + " RF voltmeter on " +
-            Markup_Escaped(Machine_Name()) + "</p></header>\n";
+        Markup_Escaped(identity.manufacturer + " " + identity.model) + " RF voltmeter on " +
+        Markup_Escaped(Machine_Name()) + "</p></header>\n";
     page += std::string("<main>\n<section id=\"readouts\" class=\"readouts") + (stale ? " stale" : "") + "\">\n";
     page += "<output class=\"readout\" id=\"volts\">" + Markup_Escaped(texts.volts) + "</output>\n";
     page += "<output class=\"readout\" id=\"dBV\">" + Markup_Escaped(texts.dbv) + "</output>\n";
@@ -150,19 +155,21 @@ std::string Live_Page(const Publisher_Summary& summary, const Instrument_Identit
             c = '-';
     }
     page += "<p class=\"state\">Meter: <span id=\"meter\" class=\"" + state_class + "\">" + state_text +
-            "</span> &middot; reading's age: <span id=\"age\">" +
-            (read ? Format_Fixed(age > 0 ? age : 0.0, 1) + " s" : std::string("no reading yet")) + "</span> " +
-            "<span id=\"stale\"" + (stale ? "" : " hidden") + ">stale</span> " +
-            "<span id=\"link\" hidden>no connection to the program</span></p>\n";
+        "</span> &middot; reading's age: <span id=\"age\">" +
+        (read ? Format_Fixed(age > 0 ? age : 0.0, 1) + " s" : std::string("no reading yet")) + "</span> " +
+        "<span id=\"stale\"" + (stale ? "" : " hidden") + ">stale</span> " +
+        "<span id=\"link\" hidden>no connection to the program</span></p>\n";
     page += "<p class=\"details\">Record: count <span id=\"count\">" +
-            (read ? Format_Integer(inputs.adc_value) : std::string("-")) + "</span>, range <span id=\"range\">" +
-            (read ? Format_Integer(inputs.range_value) : std::string("-")) + "</span></p>\n";
+        (read ? Format_Integer(inputs.adc_value) : std::string("-")) + "</span>, range <span id=\"range\">" +
+        (read ? Format_Integer(inputs.range_value) : std::string("-")) + "</span></p>\n";
     page += "<p class=\"details\">Calibration: <span id=\"calibration\">" +
-            std::string(read && inputs.calibrated ? "calibrated" : read ? "uncalibrated" : "-") +
-            "</span> &middot; dBm into <span id=\"impedance\">" +
-            (read ? Format_Integer(inputs.impedance) : std::string("-")) +
-            "</span> &Omega; &middot; 0 dBr is <span id=\"zero\">" +
-            (read ? Format_General_Number(inputs.zero_dbm) : std::string("-")) + "</span> dBm</p>\n";
+        std::string(read && inputs.calibrated ? "calibrated"
+                        : read                ? "uncalibrated"
+                                              : "-") +
+        "</span> &middot; dBm into <span id=\"impedance\">" +
+        (read ? Format_Integer(inputs.impedance) : std::string("-")) +
+        "</span> &Omega; &middot; 0 dBr is <span id=\"zero\">" +
+        (read ? Format_General_Number(inputs.zero_dbm) : std::string("-")) + "</span> dBm</p>\n";
     page += "<section class=\"trend\"><label>The last 10 minutes of "
             "<select id=\"quantity\"><option value=\"volts\">volts</option><option value=\"dBV\">dBV</option>"
             "<option value=\"dBm\">dBm</option><option value=\"dBr\">dBr</option></select></label>"

@@ -9,15 +9,7 @@ Meter_State Meter_State_Of(const Publisher_Summary& summary, std::chrono::steady
 
 const char* Meter_State_Text(Meter_State state)
 {
-    switch (state) {
-    case Meter_State::Not_Connected:
-        return "not connected";
-    case Meter_State::Connected:
-        return "connected";
-    case Meter_State::Silent:
-        return "silent";
-    case Meter_State::Gone:
-        break;
-    }
-    return "gone";
+    // In the order of the states.
+    static constexpr const char* Texts[] = {"not connected", "connected", "silent", "gone"};
+    return Texts[static_cast<int>(state)];
 }

@@ -80,7 +80,8 @@ MHD_Result Answer(void* server, MHD_Connection* connection, const char* url, con
     const std::string host = host_header != nullptr ? host_header : self.Where();
     const std::string visa_host = host_header != nullptr ? Host_Of(host_header) : std::string();
     if (path == "/metrics")
-        return Reply(connection, MHD_HTTP_OK, Metrics_Page(summary, std::chrono::steady_clock::now()), Metrics_Server::Content_Type);
+        return Reply(connection, MHD_HTTP_OK, Metrics_Page(summary, std::chrono::steady_clock::now()),
+                     Metrics_Server::Content_Type);
     if (path == "/")
         return Reply(connection, MHD_HTTP_OK,
                      Live_Page(summary, self.Identity(), self.Resources(visa_host), std::chrono::steady_clock::now()),
@@ -96,8 +97,7 @@ MHD_Result Answer(void* server, MHD_Connection* connection, const char* url, con
                      "application/json");
     }
     if (path == "/lxi/identification")
-        return Reply(connection, MHD_HTTP_OK,
-                     Lxi_Identification(self.Identity(), self.Resources(visa_host), host),
+        return Reply(connection, MHD_HTTP_OK, Lxi_Identification(self.Identity(), self.Resources(visa_host), host),
                      "text/xml; charset=utf-8");
     return Reply(connection, MHD_HTTP_NOT_FOUND,
                  "Not here. The live page is at /, the readings at /events and /reading.json, the metrics at "
@@ -136,10 +136,10 @@ bool Metrics_Server::Start(const Listen_Address& address, std::string& error)
     if (listener < 0) {
         return false;
     }
-    daemon_ = MHD_start_daemon(MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME, 0, nullptr, nullptr, &Answer, this,
-                               MHD_OPTION_LISTEN_SOCKET, listener, MHD_OPTION_CONNECTION_LIMIT, Most_Connections,
-                               MHD_OPTION_CONNECTION_TIMEOUT, Stalled_Seconds, MHD_OPTION_CONNECTION_MEMORY_LIMIT,
-                               Request_Memory, MHD_OPTION_END);
+    daemon_ = MHD_start_daemon(MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME, 0, nullptr,
+                               nullptr, &Answer, this, MHD_OPTION_LISTEN_SOCKET, listener, MHD_OPTION_CONNECTION_LIMIT,
+                               Most_Connections, MHD_OPTION_CONNECTION_TIMEOUT, Stalled_Seconds,
+                               MHD_OPTION_CONNECTION_MEMORY_LIMIT, Request_Memory, MHD_OPTION_END);
     if (daemon_ == nullptr) {
         close(listener);
         error = "cannot serve HTTP on " + where_;

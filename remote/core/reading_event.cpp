@@ -12,7 +12,7 @@ std::string Reading_Event_Json(const Publisher_Summary& summary, std::chrono::st
     json.pop_back();
     const Readout_Texts& texts = readouts.captions;
     json += ",\"readouts\":{\"volts\":" + Json_String(texts.volts) + ",\"dBV\":" + Json_String(texts.dbv) +
-            ",\"dBm\":" + Json_String(texts.dbm) + ",\"dBr\":" + Json_String(texts.dbr) + "}";
+        ",\"dBm\":" + Json_String(texts.dbm) + ",\"dBr\":" + Json_String(texts.dbr) + "}";
     json += ",\"meter\":" + Json_String(Meter_State_Text(Meter_State_Of(summary, now)));
     const double age = Reading_Age_Seconds(summary, now).value_or(0.0);
     json += ",\"age\":" + Format_Fixed(age > 0 ? age : 0.0, 3) + "}";

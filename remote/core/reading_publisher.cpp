@@ -63,7 +63,7 @@ void Reading_Publisher::Publish(const Readout_Inputs& inputs)
     written_.summary.heard_steady_ns = written_.summary.latest_steady_ns;
     const std::uint64_t sequence = written_.summary.latest.sequence;
     written_.recent.entries[sequence % written_.recent.entries.size()] = {written_.summary.latest,
-                                                                           written_.summary.latest_steady_ns};
+                                                                          written_.summary.latest_steady_ns};
     written_.scaling = Program_Scaling{inputs.impedance, inputs.zero_dbm};
     Store_And_Wake();
 }

@@ -13,7 +13,7 @@
 // What a program's command line asks of its network services. An empty
 // address is a service not asked for.
 struct Remote_Options {
-    std::string scpi_address;     // --scpi [ADDRESS:]PORT
+    std::string scpi_address;  // --scpi [ADDRESS:]PORT
     std::string http_address;  // --http (or --metrics) [ADDRESS:]PORT
     Instrument_Identity identity;
     Program_Scaling scaling;

@@ -16,45 +16,17 @@ namespace {
 
 using namespace std::chrono_literals;
 
-struct Shown_Reading {
-    int count, range;
-    const char* volts;
-    const char* dbv;
-    const char* dbm;  // and dBr, against a zero of 0 dBm
-};
-
-// The window's own texts for these records (the same as the SCPI tests read).
-void Expect_Page_Follows(Browser_Client& browser, Meter_Stand_In& meter, const std::vector<Shown_Reading>& table)
-{
-    for (const Shown_Reading& want : table) {
-        const std::string record = std::to_string(want.count) + "," + std::to_string(want.range);
-        meter.Command("range " + std::to_string(want.range));
-        meter.Command("count " + std::to_string(want.count));
-        std::string shown;
-        const auto waited = browser.Wait_For("count", std::to_string(want.count), 20s, &shown);
-        ASSERT_TRUE(waited) << record << ": " << shown;
-        EXPECT_TRUE(browser.Wait_For("range", std::to_string(want.range), 20s, &shown)) << shown;
-        EXPECT_LE(waited->count(), 1000) << record << " took " << waited->count() << " ms to show";
-        auto texts = browser.Texts();
-        const std::string dbm = want.dbm;
-        EXPECT_EQ(texts["volts"], want.volts) << record;
-        EXPECT_EQ(texts["dBV"], want.dbv) << record;
-        EXPECT_EQ(texts["dBm"], dbm) << record;
-        EXPECT_EQ(texts["dBr"], dbm.substr(0, dbm.size() - 3) + "dBr") << record;
-    }
-}
-
 TEST(Live_Page_Window, ThePageShowsTheWindowsTextsAndFollowsTheMeter)
 {
     const std::string directory = Make_Working_Directory();
     const int port = Free_Loopback_Port();
     const std::string page = "http://127.0.0.1:" + std::to_string(port) + "/";
-    auto meter = std::make_unique<Meter_Stand_In>(directory + "/meter", std::vector<std::string>{
-                                                                            "--fixed", "--count", "1", "--rate", "10"});
+    auto meter = std::make_unique<Meter_Stand_In>(directory + "/meter",
+                                                  std::vector<std::string>{"--fixed", "--count", "1", "--rate", "10"});
     Write_File(directory + "/saved_settings.cfg", Settings(meter->Path(), "", 100, 100));
-    auto run = std::make_unique<Oscarel_Run>(directory, std::vector<std::string>{},
-                                             std::vector<std::string>{"--http", "127.0.0.1:" + std::to_string(port),
-                                                                      "--name", "Bench 7"});
+    auto run = std::make_unique<Oscarel_Run>(
+        directory, std::vector<std::string>{},
+        std::vector<std::string>{"--http", "127.0.0.1:" + std::to_string(port), "--name", "Bench 7"});
     run->Wait_Until_Started(false);
     Browser_Client browser;
     browser.Open(page, 390, 844);
@@ -65,15 +37,16 @@ TEST(Live_Page_Window, ThePageShowsTheWindowsTextsAndFollowsTheMeter)
     Connect_To_Meter(*run, *meter);
     ASSERT_TRUE(browser.Wait_For("count", "1", 20s, &shown)) << shown;
     EXPECT_EQ(browser.Texts()["calibration"], "uncalibrated");
-    Expect_Page_Follows(browser, *meter,
-                        {
-                            {19753, 3, "0.12346 V", "-18.17 dBV", "-5.16 dBm"},
-                            {32767, 4, "2.0480 V", "+6.23 dBV", "+19.24 dBm"},
-                            {12345, 0, "0.00007716 V", "-82.25 dBV", "-69.24 dBm"},
-                            {12345, 9, "77158.60 V", "+97.75 dBV", "+110.76 dBm"},
-                            {0, 4, "0.0000 V", "-Inf dBV", "-Inf dBm"},
-                            {-1000, 4, "-0.0625 V", "+Nan dBV", "-11.07 dBm"},
-                        });
+    EXPECT_EQ(Page_Misses(browser, *meter,
+                          {
+                              {19753, 3, "0.12346 V", "-18.17 dBV", "-5.16 dBm"},
+                              {32767, 4, "2.0480 V", "+6.23 dBV", "+19.24 dBm"},
+                              {12345, 0, "0.00007716 V", "-82.25 dBV", "-69.24 dBm"},
+                              {12345, 9, "77158.60 V", "+97.75 dBV", "+110.76 dBm"},
+                              {0, 4, "0.0000 V", "-Inf dBV", "-Inf dBm"},
+                              {-1000, 4, "-0.0625 V", "+Nan dBV", "-11.07 dBm"},
+                          }),
+              "");
 
     // Without JavaScript: the reading at the time of loading.
     Browser_Client still;
@@ -100,8 +73,8 @@ TEST(Live_Page_Window, ThePageShowsTheWindowsTextsAndFollowsTheMeter)
     // without a reload.
     run.reset();
     EXPECT_TRUE(browser.Wait_For("link", "no connection to the program", 20s, &shown)) << shown;
-    meter = std::make_unique<Meter_Stand_In>(directory + "/meter", std::vector<std::string>{
-                                                                       "--fixed", "--count", "4242", "--rate", "10"});
+    meter = std::make_unique<Meter_Stand_In>(directory + "/meter",
+                                             std::vector<std::string>{"--fixed", "--count", "4242", "--rate", "10"});
     run = std::make_unique<Oscarel_Run>(directory, std::vector<std::string>{},
                                         std::vector<std::string>{"--http", "127.0.0.1:" + std::to_string(port)});
     run->Wait_Until_Started(false);
@@ -126,11 +99,12 @@ TEST(Live_Page_Window, ThePageShowsTheCalibratedTexts)
     std::string shown;
     ASSERT_TRUE(browser.Wait_For("count", "1", 20s, &shown)) << shown;
     EXPECT_EQ(browser.Texts()["calibration"], "calibrated");
-    Expect_Page_Follows(browser, meter,
-                        {
-                            {16000, 3, "1.00000 V", "+0.00 dBV", "+13.01 dBm"},
-                            {16000, 4, "10.0000 V", "+20.00 dBV", "+33.01 dBm"},
-                        });
+    EXPECT_EQ(Page_Misses(browser, meter,
+                          {
+                              {16000, 3, "1.00000 V", "+0.00 dBV", "+13.01 dBm"},
+                              {16000, 4, "10.0000 V", "+20.00 dBV", "+33.01 dBm"},
+                          }),
+              "");
 }
 
 }  // namespace

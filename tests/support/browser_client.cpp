@@ -81,3 +81,30 @@ std::map<std::string, std::string> Parse_Text_Object(const std::string& json)
     }
     return texts;
 }
+
+std::string Page_Misses(Browser_Client& browser, Meter_Stand_In& meter, const std::vector<Shown_Reading>& table)
+{
+    std::string misses;
+    for (const Shown_Reading& want : table) {
+        const std::string record = std::to_string(want.count) + "," + std::to_string(want.range);
+        meter.Command("range " + std::to_string(want.range));
+        meter.Command("count " + std::to_string(want.count));
+        // A record of the new range with the old count may come between the
+        // two commands: the count says the whole record has come.
+        std::string shown;
+        const auto waited = browser.Wait_For("count", std::to_string(want.count), 20s, &shown);
+        if (!waited || !browser.Wait_For("range", std::to_string(want.range), 20s, &shown)) {
+            misses += record + ": never shown: " + shown + "\n";
+            continue;
+        }
+        if (waited->count() > 1000)
+            misses += record + ": took " + std::to_string(waited->count()) + " ms to show\n";
+        auto texts = browser.Texts();
+        const std::string dbm = want.dbm;
+        const std::string dbr = dbm.substr(0, dbm.size() - 3) + "dBr";
+        if (texts["volts"] != want.volts || texts["dBV"] != want.dbv || texts["dBm"] != dbm || texts["dBr"] != dbr)
+            misses += record + ": shown as " + texts["volts"] + ", " + texts["dBV"] + ", " + texts["dBm"] + ", " +
+                texts["dBr"] + "\n";
+    }
+    return misses;
+}

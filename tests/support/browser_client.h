@@ -4,8 +4,10 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/stand_ins.h"
 
 // A person's browser on a program's live page: Debian's chromium driven by
 // Playwright (tests/browser/page_client.mjs). Each call waits for the
@@ -38,3 +40,16 @@ private:
 
 // The flat JSON object of strings the client prints, as a map.
 std::map<std::string, std::string> Parse_Text_Object(const std::string& json);
+
+// A record and the window's texts for it.
+struct Shown_Reading {
+    int count, range;
+    const char* volts;
+    const char* dbv;
+    const char* dbm;  // and dBr, against a zero of 0 dBm
+};
+
+// Has the meter send each record in turn and waits until the page shows its
+// count and range: what the page showed otherwise, or took longer than a
+// second to show, one line each; empty when it showed every one in time.
+std::string Page_Misses(Browser_Client& browser, Meter_Stand_In& meter, const std::vector<Shown_Reading>& table);
