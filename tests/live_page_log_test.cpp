@@ -78,17 +78,7 @@ struct Configuration {
 
 // The window's own texts for these records (the same as the SCPI tests read).
 const std::vector<Configuration> Configurations = {
-    {"uncalibrated, 50 ohms",
-     Uncalibrated,
-     {},
-     {
-         {19753, 3, "0.12346 V", "-18.17 dBV", "-5.16 dBm"},
-         {32767, 4, "2.0480 V", "+6.23 dBV", "+19.24 dBm"},
-         {12345, 0, "0.00007716 V", "-82.25 dBV", "-69.24 dBm"},
-         {12345, 9, "77158.60 V", "+97.75 dBV", "+110.76 dBm"},
-         {0, 4, "0.0000 V", "-Inf dBV", "-Inf dBm"},
-         {-1000, 4, "-0.0625 V", "+Nan dBV", "-11.07 dBm"},
-     }},
+    {"uncalibrated, 50 ohms", Uncalibrated, {}, Uncalibrated_Readings},
     {"uncalibrated, 600 ohms",
      Uncalibrated,
      {"--impedance", "600"},
@@ -97,13 +87,7 @@ const std::vector<Configuration> Configurations = {
          {32767, 4, "2.0480 V", "+6.23 dBV", "+8.45 dBm"},
          {0, 4, "0.0000 V", "-Inf dBV", "-Inf dBm"},
      }},
-    {"calibrated",
-     Calibrated,
-     {},
-     {
-         {16000, 3, "1.00000 V", "+0.00 dBV", "+13.01 dBm"},
-         {16000, 4, "10.0000 V", "+20.00 dBV", "+33.01 dBm"},
-     }},
+    {"calibrated", Calibrated, {}, Calibrated_Readings},
 };
 
 TEST(Live_Page_Log, ThePageShowsTheWindowsTextsWithinASecondOfTheRecord)
@@ -149,14 +133,7 @@ TEST(Live_Page_Log, ThePageSaysGoneAndStaleAndFollowsARestartedProgram)
                                              std::vector<std::string>{"--rate", "10", "--fixed", "--count", "5555"});
     ASSERT_TRUE(browser.Wait_For("count", "5555", 20s, &shown)) << shown;
     EXPECT_EQ(browser.Texts()["meter"], "connected");
-    meter->Command("silent");
-    EXPECT_EQ(browser.Texts()["stale"], "");
-    const auto stale = browser.Wait_For("stale", "stale", 20s, &shown);
-    ASSERT_TRUE(stale) << shown;
-    EXPECT_GE(stale->count(), 2500) << "stale after only " << stale->count() << " ms";
-    EXPECT_TRUE(browser.Wait_For("meter", "silent", 20s, &shown)) << shown;
-    meter->Command("resume");
-    EXPECT_TRUE(browser.Wait_For("stale", "", 20s, &shown)) << shown;
+    EXPECT_EQ(Page_Misses_Silence(browser, *meter), "");
 
     // The program ends: the page says so; a new one on the same port is
     // followed without a reload.
@@ -339,16 +316,6 @@ TEST(Live_Page_Log, TheLxiIdentificationIsWellFormedAndSaysWhatIdnSays)
               "TCPIP0::127.0.0.1::" + std::to_string(log.Scpi_Port()) + "::SOCKET");
 }
 
-// A connection that asks for the stream and never reads a byte of it.
-int Never_Reading_Stream(int port)
-{
-    // A small window, so that the server's side fills in seconds.
-    const int fd = Connect_To_Loopback(port, 2048);
-    const char request[] = "GET /events HTTP/1.1\r\nHost: x\r\n\r\n";
-    send(fd, request, sizeof request - 1, MSG_NOSIGNAL);
-    return fd;
-}
-
 TEST(Live_Page_Log, StreamsThatNeverReadAreDroppedAndTheLinesGoOn)
 {
     Temporary_Directory folder("oscarel-events-stalled");
@@ -357,7 +324,9 @@ TEST(Live_Page_Log, StreamsThatNeverReadAreDroppedAndTheLinesGoOn)
     log.Wait_Until_Reading();
     std::vector<int> stalled;
     for (int i = 0; i < 64; ++i)
-        stalled.push_back(Never_Reading_Stream(log.Http_Port()));
+        // Streams that never read a byte, with a small window so that the
+        // server's side fills in seconds.
+        stalled.push_back(Connection_That_Sent(log.Http_Port(), "GET /events HTTP/1.1\r\nHost: x\r\n\r\n", 2048));
     // Every place is taken by a stream...
     EXPECT_FALSE(Http_Get(log.Url("/metrics"))) << "a 65th connection was served";
     // ...the lines go on at the meter's pace...

@@ -279,15 +279,6 @@ TEST(Scpi_Log, AServiceThatCannotListenEndsTheRunWithItsStatus)
     EXPECT_EQ(status, 2);
 }
 
-// A connection that sends half a request and then nothing.
-int Stalled_Http_Client(int port)
-{
-    const int fd = Connect_To_Loopback(port);
-    const char half[] = "GET /metrics HTTP/1.1\r\nHost: x\r\n";
-    send(fd, half, sizeof half - 1, MSG_NOSIGNAL);
-    return fd;
-}
-
 TEST(Scpi_Log, StalledHttpClientsAreDroppedAndTheReadingsGoOn)
 {
     Temporary_Directory folder("oscarel-metrics-stalled");
@@ -298,7 +289,8 @@ TEST(Scpi_Log, StalledHttpClientsAreDroppedAndTheReadingsGoOn)
     ASSERT_TRUE(log.Read_Line(20s));
     std::vector<int> stalled;
     for (int i = 0; i < 70; ++i)
-        stalled.push_back(Stalled_Http_Client(port));
+        // Half a request each, and then nothing.
+        stalled.push_back(Connection_That_Sent(port, "GET /metrics HTTP/1.1\r\nHost: x\r\n"));
     // A hundred more lines come while every place is taken...
     for (int line = 0; line < 100; ++line)
         ASSERT_TRUE(log.Read_Line(5s)) << "the log stopped at line " << line << " with stalled clients";

@@ -37,16 +37,7 @@ TEST(Live_Page_Window, ThePageShowsTheWindowsTextsAndFollowsTheMeter)
     Connect_To_Meter(*run, *meter);
     ASSERT_TRUE(browser.Wait_For("count", "1", 20s, &shown)) << shown;
     EXPECT_EQ(browser.Texts()["calibration"], "uncalibrated");
-    EXPECT_EQ(Page_Misses(browser, *meter,
-                          {
-                              {19753, 3, "0.12346 V", "-18.17 dBV", "-5.16 dBm"},
-                              {32767, 4, "2.0480 V", "+6.23 dBV", "+19.24 dBm"},
-                              {12345, 0, "0.00007716 V", "-82.25 dBV", "-69.24 dBm"},
-                              {12345, 9, "77158.60 V", "+97.75 dBV", "+110.76 dBm"},
-                              {0, 4, "0.0000 V", "-Inf dBV", "-Inf dBm"},
-                              {-1000, 4, "-0.0625 V", "+Nan dBV", "-11.07 dBm"},
-                          }),
-              "");
+    EXPECT_EQ(Page_Misses(browser, *meter, Uncalibrated_Readings), "");
 
     // Without JavaScript: the reading at the time of loading.
     Browser_Client still;
@@ -55,13 +46,7 @@ TEST(Live_Page_Window, ThePageShowsTheWindowsTextsAndFollowsTheMeter)
     EXPECT_EQ(still.Texts()["dBV"], "+Nan dBV");
 
     // Silent: stale after 3 s, and not before.
-    meter->Command("silent");
-    EXPECT_EQ(browser.Texts()["stale"], "");
-    const auto stale = browser.Wait_For("stale", "stale", 20s, &shown);
-    ASSERT_TRUE(stale) << shown;
-    EXPECT_GE(stale->count(), 2500) << "stale after only " << stale->count() << " ms";
-    meter->Command("resume");
-    EXPECT_TRUE(browser.Wait_For("stale", "", 20s, &shown)) << shown;
+    EXPECT_EQ(Page_Misses_Silence(browser, *meter), "");
 
     // Unplugged: "gone" within 2 s.
     meter->Stop();
@@ -99,12 +84,7 @@ TEST(Live_Page_Window, ThePageShowsTheCalibratedTexts)
     std::string shown;
     ASSERT_TRUE(browser.Wait_For("count", "1", 20s, &shown)) << shown;
     EXPECT_EQ(browser.Texts()["calibration"], "calibrated");
-    EXPECT_EQ(Page_Misses(browser, meter,
-                          {
-                              {16000, 3, "1.00000 V", "+0.00 dBV", "+13.01 dBm"},
-                              {16000, 4, "10.0000 V", "+20.00 dBV", "+33.01 dBm"},
-                          }),
-              "");
+    EXPECT_EQ(Page_Misses(browser, meter, Calibrated_Readings), "");
 }
 
 }  // namespace

@@ -82,6 +82,20 @@ std::map<std::string, std::string> Parse_Text_Object(const std::string& json)
     return texts;
 }
 
+const std::vector<Shown_Reading> Uncalibrated_Readings = {
+    {19753, 3, "0.12346 V", "-18.17 dBV", "-5.16 dBm"},
+    {32767, 4, "2.0480 V", "+6.23 dBV", "+19.24 dBm"},
+    {12345, 0, "0.00007716 V", "-82.25 dBV", "-69.24 dBm"},
+    {12345, 9, "77158.60 V", "+97.75 dBV", "+110.76 dBm"},
+    {0, 4, "0.0000 V", "-Inf dBV", "-Inf dBm"},
+    {-1000, 4, "-0.0625 V", "+Nan dBV", "-11.07 dBm"},
+};
+
+const std::vector<Shown_Reading> Calibrated_Readings = {
+    {16000, 3, "1.00000 V", "+0.00 dBV", "+13.01 dBm"},
+    {16000, 4, "10.0000 V", "+20.00 dBV", "+33.01 dBm"},
+};
+
 std::string Page_Misses(Browser_Client& browser, Meter_Stand_In& meter, const std::vector<Shown_Reading>& table)
 {
     std::string misses;
@@ -106,5 +120,25 @@ std::string Page_Misses(Browser_Client& browser, Meter_Stand_In& meter, const st
             misses += record + ": shown as " + texts["volts"] + ", " + texts["dBV"] + ", " + texts["dBm"] + ", " +
                 texts["dBr"] + "\n";
     }
+    return misses;
+}
+
+std::string Page_Misses_Silence(Browser_Client& browser, Meter_Stand_In& meter)
+{
+    std::string misses;
+    std::string shown;
+    meter.Command("silent");
+    if (browser.Texts()["stale"] != "")
+        misses += "stale at once\n";
+    const auto stale = browser.Wait_For("stale", "stale", 20s, &shown);
+    if (!stale)
+        misses += "never stale: " + shown + "\n";
+    else if (stale->count() < 2500)
+        misses += "stale after only " + std::to_string(stale->count()) + " ms\n";
+    if (!browser.Wait_For("meter", "silent", 20s, &shown))
+        misses += "the meter never silent: " + shown + "\n";
+    meter.Command("resume");
+    if (!browser.Wait_For("stale", "", 20s, &shown))
+        misses += "still stale after the meter sent again: " + shown + "\n";
     return misses;
 }

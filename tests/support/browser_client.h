@@ -49,7 +49,18 @@ struct Shown_Reading {
     const char* dbm;  // and dBr, against a zero of 0 dBm
 };
 
+// The window's own texts (as the SCPI tests read them) for records of every
+// range and the readings that are not finite, uncalibrated into 50 ohms;
+// and calibrated at 0.0625 V a count on range 3.
+extern const std::vector<Shown_Reading> Uncalibrated_Readings;
+extern const std::vector<Shown_Reading> Calibrated_Readings;
+
 // Has the meter send each record in turn and waits until the page shows its
 // count and range: what the page showed otherwise, or took longer than a
 // second to show, one line each; empty when it showed every one in time.
 std::string Page_Misses(Browser_Client& browser, Meter_Stand_In& meter, const std::vector<Shown_Reading>& table);
+
+// Silences the meter: the page must not call the reading stale at once, must
+// call it "stale" after 3 s and the meter "silent", and must take "stale"
+// back once the meter sends again. What it did otherwise, one line each.
+std::string Page_Misses_Silence(Browser_Client& browser, Meter_Stand_In& meter);

@@ -70,3 +70,10 @@ int Connect_To_Loopback(int port, int receive_buffer)
     }
     return fd;
 }
+
+int Connection_That_Sent(int port, const std::string& bytes, int receive_buffer)
+{
+    const int fd = Connect_To_Loopback(port, receive_buffer);
+    send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    return fd;
+}
