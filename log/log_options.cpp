@@ -5,6 +5,7 @@
 #include "app/core/conversion_error.h"
 #include "app/core/number_parse.h"
 #include "app/core/number_text.h"
+#include "measure/core/level_offset.h"
 #include "measure/core/readouts.h"
 #include "remote/core/instrument_identity.h"
 #include "remote/core/listen_address.h"
@@ -29,6 +30,13 @@ const char* const Log_Usage_Text = "usage: oscarel-log [OPTIONS] [DEVICE]\n"
                                    "  --timeout SECONDS    give up after this long without a reading\n"
                                    "                       (default with --count: 10)\n"
                                    "  --strict             end at the first record that does not convert\n"
+                                   "  --average N          a line per N records: their mean voltage, the time\n"
+                                   "                       of the last\n"
+                                   "  --offset DB          an attenuator of DB in front of the meter: the volts\n"
+                                   "                       times 10^(DB/20), every dB value DB higher\n"
+                                   "  --limits LOW:HIGH    judge each line: \"limit\" in jsonl, failures counted\n"
+                                   "  --quantity dBm|dBV|dBr|V  what --limits judges (default dBm)\n"
+                                   "  --strict-limits      end at the first line outside the limits\n"
                                    "  --force              read even when another program has the device open\n"
                                    "  --wait               wait for a DEVICE that is not there yet\n"
                                    "  -o, --output FILE    append the lines to FILE, opened anew on SIGHUP\n"
@@ -46,7 +54,8 @@ const char* const Log_Usage_Text = "usage: oscarel-log [OPTIONS] [DEVICE]\n"
                                    "exit status: 0 done, 1 port error, 2 usage error, 3 timeout, 4 no such device,\n"
                                    "5 no permission, 6 device in use, 7 record not understood (--strict),\n"
                                    "8 standard output cannot be written, 9 DEVICE is not a terminal,\n"
-                                   "10 cannot listen on the --scpi or --http address\n";
+                                   "10 cannot listen on the --scpi or --http address,\n"
+                                   "11 a line outside the limits (--strict-limits)\n";
 
 namespace {
 
@@ -96,17 +105,47 @@ std::int64_t Milliseconds_Of(const std::string& option, const std::string& text)
     return ms < 1 ? 1 : ms;
 }
 
-std::int64_t Count_Of(const std::string& text)
+[[noreturn]] void Refuse_Count(const std::string& option, const std::string& text)
+{
+    throw Usage_Error(option + " needs a whole number above 0, not \"" + text + "\"");
+}
+
+std::int64_t Count_Of(const std::string& option, const std::string& text)
 {
     std::int64_t n = 0;
     for (char c : text) {
         if (c < '0' || c > '9' || n > 1'000'000'000'000LL)
-            throw Usage_Error("--count needs a whole number above 0, not \"" + text + "\"");
+            Refuse_Count(option, text);
         n = n * 10 + (c - '0');
     }
     if (n < 1)
-        throw Usage_Error("--count needs a whole number above 0, not \"" + text + "\"");
+        Refuse_Count(option, text);
     return n;
+}
+
+void Take_Limits(const std::string& text, Log_Options& options)
+{
+    const auto colon = text.find(':');
+    if (colon == std::string::npos)
+        throw Usage_Error("--limits is LOW:HIGH, not \"" + text + "\"");
+    options.lower_limit = static_cast<double>(Number_Of("--limits", text.substr(0, colon)));
+    options.upper_limit = static_cast<double>(Number_Of("--limits", text.substr(colon + 1)));
+    if (!(options.lower_limit <= options.upper_limit))
+        throw Usage_Error("--limits needs LOW no higher than HIGH, not \"" + text + "\"");
+    options.limits_given = true;
+}
+
+Limit_Quantity Quantity_Of(const std::string& text)
+{
+    if (text == "dBm")
+        return Limit_Quantity::DBM;
+    if (text == "dBV")
+        return Limit_Quantity::DBV;
+    if (text == "dBr")
+        return Limit_Quantity::DBR;
+    if (text == "V")
+        return Limit_Quantity::Volts;
+    throw Usage_Error("--quantity is dBm, dBV, dBr or V, not \"" + text + "\"");
 }
 
 }  // namespace
@@ -174,7 +213,22 @@ Log_Options Parse_Log_Options(const std::vector<std::string>& arguments)
         } else if (option == "--interval") {
             options.interval_ms = Milliseconds_Of(option, take_value());
         } else if (option == "--count") {
-            options.count = Count_Of(take_value());
+            options.count = Count_Of(option, take_value());
+        } else if (option == "--average") {
+            options.average = Count_Of(option, take_value());
+        } else if (option == "--offset") {
+            const std::string text = take_value();
+            options.offset_db = static_cast<double>(Number_Of(option, text));
+            if (!(std::fabs(options.offset_db) <= Most_Level_Offset_dB))
+                throw Usage_Error("--offset needs dB from -200 to 200, not \"" + text + "\"");
+            options.offset_given = true;
+        } else if (option == "--limits") {
+            Take_Limits(take_value(), options);
+        } else if (option == "--quantity") {
+            options.quantity = Quantity_Of(take_value());
+        } else if (option == "--strict-limits") {
+            no_value();
+            options.strict_limits = true;
         } else if (option == "--duration") {
             options.duration_ms = Milliseconds_Of(option, take_value());
         } else if (option == "--timeout") {
@@ -215,6 +269,8 @@ Log_Options Parse_Log_Options(const std::vector<std::string>& arguments)
     }
     if (options.header && options.format != Line_Format::Csv)
         throw Usage_Error("--header is for --format csv; JSON lines name their fields");
+    if (options.strict_limits && !options.limits_given)
+        throw Usage_Error("--strict-limits needs --limits LOW:HIGH");
     if (options.count > 0 && options.timeout_ms == 0)
         options.timeout_ms = Count_Timeout_Ms;
     return options;

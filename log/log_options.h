@@ -13,6 +13,9 @@ public:
 
 enum class Line_Format { Csv, Jsonl };
 
+// The readout --limits judges.
+enum class Limit_Quantity { Volts, DBV, DBM, DBR };
+
 // Everything oscarel-log is told on its command line. Durations are whole
 // milliseconds; 0 means "not given".
 struct Log_Options {
@@ -34,11 +37,19 @@ struct Log_Options {
     bool quiet = false;
     bool header = false;
     bool wait = false;
-    std::string output_path;   // -o FILE; empty: standard output
-    std::string scpi_address;  // --scpi [ADDRESS:]PORT; empty: no SCPI server
-    std::string http_address;  // --http or --metrics [ADDRESS:]PORT; empty: no HTTP server
-    std::string name;          // --name TEXT; empty: "Oscarel on HOSTNAME"
-    std::string serial;        // --serial TEXT; empty: 0
+    std::string output_path;      // -o FILE; empty: standard output
+    std::string scpi_address;     // --scpi [ADDRESS:]PORT; empty: no SCPI server
+    std::string http_address;     // --http or --metrics [ADDRESS:]PORT; empty: no HTTP server
+    std::string name;             // --name TEXT; empty: "Oscarel on HOSTNAME"
+    std::string serial;           // --serial TEXT; empty: 0
+    std::int64_t average = 1;     // --average N: a line per N records, their mean
+    bool offset_given = false;
+    double offset_db = 0.0;  // --offset DB: an attenuator in front of the meter
+    bool limits_given = false;
+    double lower_limit = 0.0;
+    double upper_limit = 0.0;
+    Limit_Quantity quantity = Limit_Quantity::DBM;
+    bool strict_limits = false;
 };
 
 // --count without --timeout gives up after this long without a reading, so

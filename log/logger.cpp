@@ -17,6 +17,7 @@
 #include "app/core/shortened_text.h"
 #include "log/board_record.h"
 #include "log/line_format.h"
+#include "measure/core/level_offset.h"
 #include "measure/core/meter_record.h"
 #include "output/core/data_line.h"
 #include "output/core/date_time.h"
@@ -191,10 +192,11 @@ void Logger::Say_Summary()
     // dropped, gets the sums.
     const std::string sums = std::to_string(readings_) + " readings, " + std::to_string(lines_) + " lines written, " +
         std::to_string(not_understood_) + " records not understood" +
-        (dropped_ > 0 ? ", " + std::to_string(dropped_) + " records dropped (output stalled)" : std::string());
+        (dropped_ > 0 ? ", " + std::to_string(dropped_) + " records dropped (output stalled)" : std::string()) +
+        (options_.limits_given ? ", " + std::to_string(limit_failures_) + " lines outside the limits" : std::string());
     if (dropped_ > 0)
         status_line_.Error(sums);
-    else if (status_line_.Live() || not_understood_ > 0)
+    else if (status_line_.Live() || not_understood_ > 0 || limit_failures_ > 0)
         status_line_.Message(sums);
 }
 
@@ -389,10 +391,71 @@ bool Logger::Handle_Record(const std::string& record)
         publisher_->Publish(inputs_);
     const Local_Time now = System_Clock().Now();
     last_readouts_ = readouts;
-    if (!Line_Due(last_reading_))
+    Readouts line;
+    if (!Line_Readouts(readouts, line) || !Line_Due(last_reading_))
         return true;
-    output_ += Format_Log_Line(options_.format, readouts, inputs_, now);
+    Line_Extras extras;
+    extras.averaged = options_.average > 1 ? options_.average : 0;
+    extras.offset_given = options_.offset_given;
+    extras.offset_db = options_.offset_db;
+    const bool go_on = Judge(line, extras);
+    output_ += Format_Log_Line(options_.format, line, inputs_, now, extras);
     ++output_lines_;
     ++lines_;
-    return !(options_.count > 0 && lines_ >= options_.count);
+    return go_on && !(options_.count > 0 && lines_ >= options_.count);
+}
+
+bool Logger::Line_Readouts(const Readouts& record, Readouts& line)
+{
+    if (options_.average <= 1 && !options_.offset_given) {
+        line = record;
+        return true;
+    }
+    double volts = record.volts;
+    if (options_.average > 1) {
+        average_.Add(volts);
+        if (average_.Count() < options_.average)
+            return false;
+        volts = average_.Mean();
+        average_.Clear();
+    }
+    if (options_.offset_given)
+        volts = Offset_Volts(volts, options_.offset_db);
+    // Spelled for the range of the last record, as its line carries it.
+    line = Readouts_Of_Volts(volts, inputs_.range_value, inputs_.impedance, inputs_.zero_dbm);
+    return true;
+}
+
+bool Logger::Judge(const Readouts& line, Line_Extras& extras)
+{
+    if (!options_.limits_given)
+        return true;
+    const Readout_Texts values = Values_Of(line.captions);
+    const std::string* text = &values.dbm;
+    switch (options_.quantity) {
+    case Limit_Quantity::Volts:
+        text = &values.volts;
+        break;
+    case Limit_Quantity::DBV:
+        text = &values.dbv;
+        break;
+    case Limit_Quantity::DBR:
+        text = &values.dbr;
+        break;
+    case Limit_Quantity::DBM:
+        break;
+    }
+    const Limit_Result result =
+        Check_Limits(Value_Of_Readout_Text(*text), {options_.lower_limit, options_.upper_limit});
+    extras.limit = Limit_Result_Name(result);
+    if (publisher_)
+        publisher_->Publish_Limit(result);
+    if (result == Limit_Result::Pass)
+        return true;
+    ++limit_failures_;
+    if (!options_.strict_limits)
+        return true;
+    status_line_.Error("a line outside the limits: " + *text);
+    exit_status_ = Exit_Limit_Failed;
+    return false;
 }

@@ -4,11 +4,14 @@
 #include <cstdint>
 #include <string>
 
+#include "log/line_format.h"
 #include "log/log_options.h"
 #include "log/meter_link.h"
 #include "log/output_writer.h"
 #include "log/record_framer.h"
 #include "log/status_line.h"
+#include "measure/core/limit_check.h"
+#include "measure/core/reading_average.h"
 #include "measure/core/readouts.h"
 #include "remote/core/reading_publisher.h"
 
@@ -25,6 +28,7 @@ enum Exit_Status : int {
     Exit_Output_Error = 8,
     Exit_Not_Terminal = 9,
     Exit_Cannot_Listen = 10,
+    Exit_Limit_Failed = 11,
 };
 
 // The stop signals and SIGWINCH, blocked and taken as data on the returned
@@ -62,6 +66,11 @@ private:
     void Open_Output_Again();
     // false: the run is over, with exit_status_ set.
     bool Handle_Record(const std::string& record);
+    // The line's readouts: the record's, or its block's mean, offset.
+    // false: the line is not due yet.
+    bool Line_Readouts(const Readouts& record, Readouts& line);
+    // false: the run is over (--strict-limits).
+    bool Judge(const Readouts& line, Line_Extras& extras);
     bool Line_Due(Clock::time_point now);
     void Hand_Over_Lines();
     // After the end: what is held goes out, as long as the reader takes it.
@@ -93,6 +102,8 @@ private:
     std::int64_t dropping_since_ = 0;  // dropped_ when the present run of drops began
     bool dropping_ = false;
     Readouts last_readouts_;
+    Reading_Average average_;
+    std::int64_t limit_failures_ = 0;
     std::string output_;  // the lines of the records of one read
     std::int64_t output_lines_ = 0;
     int exit_status_ = Exit_Done;

@@ -929,4 +929,106 @@ TEST_F(Oscarel_Log, Quiet_Says_Nothing_But_Errors)
     EXPECT_NE(refused.Stderr().find("cannot open /dev/oscarel-no-such-port"), std::string::npos);
 }
 
+// ---------------------------------------------------------------------------
+// Averaging, an attenuator in front, limits
+
+// The line fields up to the date-time.
+std::string Without_Date_Time(const std::string& line)
+{
+    return line.substr(0, line.rfind(','));
+}
+
+TEST_F(Oscarel_Log, Average_Writes_A_Line_Per_Block_Its_Mean_Spelled_As_The_Window_Spells_It)
+{
+    Meter_Stand_In meter(link_, Fixed_Count);
+    ASSERT_EQ(meter.Command("silent"), "ok silent");
+    Log_Run log(folder_, {"--uncalibrated", "--average", "4", "--count", "2", link_});
+    log.Wait_Until_In_Step(meter);
+    // Mean counts 19754 on range 3, then 16000 on range 4 (a block whose
+    // first record was on range 3 is spelled for the range of its last).
+    const std::vector<std::vector<std::string>> blocks = {{"19750,3", "19756,3", "19752,3", "19758,3"},
+                                                          {"1600,3", "16000,4", "16000,4", "16000,4"}};
+    const std::vector<std::string> window = {Window_Line("19754,3", Window_State(50), System_Clock().Now()),
+                                             Window_Line("12040,4", Window_State(50), System_Clock().Now())};
+    for (std::size_t block = 0; block < blocks.size(); ++block) {
+        for (std::size_t i = 0; i < blocks[block].size(); ++i) {
+            meter.Command("raw " + blocks[block][i] + "\\r\\n");
+            if (i + 1 < blocks[block].size()) {
+                EXPECT_FALSE(log.Line(300ms)) << "a line before its block was whole";
+            }
+        }
+        const auto line = log.Line();
+        ASSERT_TRUE(line) << log.Stderr();
+        // The count and range are the last record's; the readouts the mean's.
+        const std::string want = Without_Date_Time(window[block]);
+        const std::string last = blocks[block].back();
+        EXPECT_EQ(Without_Date_Time(*line), want.substr(0, want.rfind(',', want.rfind(',') - 1)) + "," + last) << block;
+    }
+    EXPECT_EQ(log.Wait(), 0);
+}
+
+TEST_F(Oscarel_Log, Offset_Raises_Every_Db_Value_And_Says_So_In_Json)
+{
+    Meter_Stand_In meter(link_, Fixed_Count);
+    ASSERT_EQ(meter.Command("silent"), "ok silent");
+    Log_Run log(folder_, {"--uncalibrated", "--offset", "20", "--format", "jsonl", "--count", "1", link_});
+    log.Wait_Until_In_Step(meter);
+    meter.Command("raw 19753,3\\r\\n");
+    const auto line = log.Line();
+    ASSERT_TRUE(line) << log.Stderr();
+    EXPECT_NE(line->find("\"volts\":1.23460,\"dBV\":1.83,\"dBm\":14.84,\"dBr\":14.84,\"count\":19753,\"range\":3"),
+              std::string::npos)
+        << *line;
+    EXPECT_NE(line->find(",\"offset_dB\":20}"), std::string::npos) << *line;
+    EXPECT_EQ(log.Wait(), 0);
+}
+
+TEST_F(Oscarel_Log, Limits_Judge_Each_Line_Count_The_Failures_And_Strictly_End_The_Run)
+{
+    Meter_Stand_In meter(link_, Fixed_Count);
+    ASSERT_EQ(meter.Command("silent"), "ok silent");
+    // dBm on range 3: 10000 -11.07, 11317 -10.00, 13000 -8.79.
+    const struct {
+        const char* record;
+        const char* limit;
+    } sweep[] = {{"10000,3", "low"}, {"11317,3", "pass"}, {"13000,3", "high"}, {"-1000,3", "low"}};
+    Log_Run log(folder_, {"--uncalibrated", "--limits", "-10.5:-9.5", "--format", "jsonl", "--count", "4", link_});
+    log.Wait_Until_In_Step(meter);
+    for (const auto& step : sweep) {
+        meter.Command(std::string("raw ") + step.record + "\\r\\n");
+        const auto line = log.Line();
+        ASSERT_TRUE(line) << log.Stderr();
+        EXPECT_NE(line->find(std::string(",\"limit\":\"") + step.limit + "\"}"), std::string::npos)
+            << step.record << ": " << *line;
+    }
+    EXPECT_EQ(log.Wait(), 0);
+    EXPECT_TRUE(log.Said("3 lines outside the limits")) << log.Stderr();
+
+    Log_Run strict(folder_, {"--uncalibrated", "--limits", "-20:-10", "--quantity", "dBV", "--strict-limits", link_});
+    strict.Wait_Until_In_Step(meter);
+    meter.Command("raw 19753,3\\r\\n");
+    ASSERT_TRUE(strict.Line()) << strict.Stderr();
+    meter.Command("raw 32767,4\\r\\n");
+    // The line that failed is written, then the run ends.
+    const auto failed = strict.Line();
+    ASSERT_TRUE(failed) << strict.Stderr();
+    EXPECT_EQ(failed->rfind("2.0480,+6.23,", 0), 0u) << *failed;
+    EXPECT_EQ(strict.Wait(), 11);
+    EXPECT_TRUE(strict.Said("a line outside the limits: +6.23")) << strict.Stderr();
+
+    int status = -1;
+    for (const std::vector<std::string>& wrong : {std::vector<std::string>{"--limits", "-9:-10"},
+                                                  {"--limits", "5"},
+                                                  {"--quantity", "W"},
+                                                  {"--strict-limits"},
+                                                  {"--average", "0"},
+                                                  {"--offset", "201"}}) {
+        std::vector<std::string> command = {OSCAREL_LOG, "--uncalibrated"};
+        command.insert(command.end(), wrong.begin(), wrong.end());
+        command.push_back(link_);
+        Run_Command(command, &status);
+        EXPECT_EQ(status, 2) << wrong.front();
+    }
+}
+
 }  // namespace

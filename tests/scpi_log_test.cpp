@@ -5,11 +5,17 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "app/core/number_text.h"
+#include "measure/core/readouts.h"
 #include "tests/support/child_process.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/prometheus_server.h"
@@ -334,6 +340,166 @@ TEST(Scpi_Log, PrometheusScrapesTheLogsReadings)
     // The meter goes away: the page says so.
     meter.Stop();
     EXPECT_EQ(prometheus.Value_Once("oscarel_meter_present", "0"), "0");
+}
+
+// ---------------------------------------------------------------------------
+// A test engineer's scripts: limits, a triggered measurement, averaging, an
+// attenuator, statistics.
+
+// The window's texts of a record, without their units.
+Readout_Texts Window_Values(std::int32_t count, std::int32_t range)
+{
+    Readout_Inputs inputs;
+    inputs.adc_value = count;
+    inputs.range_value = range;
+    return Values_Of(Compute_Readouts(inputs).captions);
+}
+
+// Arms a triggered acquisition, triggers it with *TRG and sends the records
+// after the trigger; FETCh? then answers the acquisition.
+void Trigger_And_Send(Served_Log& served, Visa_Client& client, const std::vector<std::string>& records)
+{
+    // Every record sent before is read: only the ones sent below come after
+    // the trigger.
+    served.meter.Quiet();
+    // The answer shows the trigger taken before any record is sent.
+    ASSERT_EQ(client.Query("TRIG:SOUR BUS;:INIT;*TRG;:DATA:POIN?"), "0");
+    for (const std::string& record : records)
+        served.meter.Command("raw " + record + "\\r\\n");
+}
+
+TEST(Scpi_Log, PyvisaLimitTestOverASweepOfLevels)
+{
+    Served_Log served(Uncalibrated);
+    Visa_Client client(served.port, "lf");
+    client.Write("*CLS;:CALC:SCAL:FUNC DBM;STAT ON;:CALC:LIM:LOW -10.5;UPP -9.5;STAT ON");
+    client.Write("STAT:QUES:ENAB 6144;*SRE 8");
+    // dBm into 50 ohms on range 3.
+    const struct {
+        int count;
+        const char* answer;
+    } sweep[] = {
+        {9000, "-11.99;72;2048"}, {10000, "-11.07;72;2048"}, {11317, "-10.00;0;0"},
+        {12000, "-9.49;72;4096"}, {14000, "-8.15;72;4096"},  {11000, "-10.24;0;0"},
+    };
+    for (const auto& level : sweep) {
+        served.Send_Record(client, level.count, 3);
+        client.Query("STAT:QUES?");
+        EXPECT_EQ(client.Query("READ?;*STB?;:STAT:QUES?"), level.answer) << level.count;
+    }
+    EXPECT_EQ(client.Query("CALC:LIM:FAIL?;:CALC:LIM:CLE;FAIL?"), "1;0");
+    EXPECT_EQ(client.Query("SYST:ERR?"), "+0,\"No error\"");
+}
+
+TEST(Scpi_Log, PyvisaTenReadingTriggeredMeasurement)
+{
+    Served_Log served(Uncalibrated);
+    Visa_Client client(served.port, "crlf");
+    client.Write("*RST;:SAMP:COUN 10");
+    std::vector<std::string> records;
+    std::string expected;
+    for (int i = 0; i < 10; ++i) {
+        const int count = 10000 + 1000 * i;
+        records.push_back(std::to_string(count) + ",3");
+        expected += (i == 0 ? "" : ",") + Window_Values(count, 3).volts;
+    }
+    Trigger_And_Send(served, client, records);
+    EXPECT_EQ(client.Query("*OPC?"), "1");
+    EXPECT_EQ(client.Query("FETC?"), expected);
+    EXPECT_EQ(client.Query("DATA:POIN?"), "10");
+    const std::string block = client.Query("R?");
+    EXPECT_EQ(block,
+              "#" + std::to_string(std::to_string(expected.size()).size()) + std::to_string(expected.size()) +
+                  expected);
+    EXPECT_EQ(client.Query("DATA:POIN?;:SYST:ERR:COUN?"), "0;0");
+}
+
+TEST(Scpi_Log, PyvisaAveragedReadingIsTheWindowsConversionOfTheMeanCount)
+{
+    Served_Log served(Uncalibrated);
+    Visa_Client client(served.port, "lf");
+    // Sixteen counts whose mean is 19754.
+    std::vector<std::string> records;
+    for (int i = 0; i < 8; ++i) {
+        records.push_back(std::to_string(19754 - 3 * i) + ",3");
+        records.push_back(std::to_string(19754 + 3 * i) + ",3");
+    }
+    client.Write("SENS:AVER:COUN 16;:CALC:SCAL:FUNC DBV;STAT ON");
+    Trigger_And_Send(served, client, records);
+    EXPECT_EQ(client.Query("FETC?"), Window_Values(19754, 3).dbv);
+    // With a 20 dB attenuator in front: ten times the volts, 20 dB more.
+    client.Write("SENS:CORR:OFFS 20;:CALC:SCAL:STAT OFF");
+    Trigger_And_Send(served, client, records);
+    Readout_Inputs ten_times;
+    ten_times.adc_value = 19754;
+    ten_times.range_value = 4;
+    EXPECT_EQ(client.Query("FETC?"), Format_Fixed(Volts_Of(ten_times), 5));
+    client.Write("CALC:SCAL:STAT ON");
+    Trigger_And_Send(served, client, records);
+    const double dbv = std::stod(Window_Values(19754, 3).dbv) + 20;
+    EXPECT_NEAR(std::stod(client.Query("FETC?")), dbv, 0.0051);
+    // READ? of a steady level: the mean of the next sixteen.
+    ASSERT_EQ(served.meter.Command("resume"), "ok resume");
+    EXPECT_EQ(client.Query("*RST;:SENS:AVER:COUN 16;:READ?"), "0.12346");
+    EXPECT_EQ(client.Query("SYST:ERR?"), "+0,\"No error\"");
+}
+
+TEST(Scpi_Log, PyvisaStatisticsAgreeWithTheReadingsTaken)
+{
+    Served_Log served(Uncalibrated);
+    Visa_Client client(served.port, "lf");
+    ASSERT_EQ(served.meter.Command("noise 40"), "ok noise");
+    ASSERT_EQ(served.meter.Command("vary"), "ok vary");
+    client.Write("CALC:SCAL:FUNC DBM;STAT ON;:CALC:AVER:STAT ON");
+    std::vector<double> taken;
+    for (int i = 0; i < 12; ++i)
+        taken.push_back(std::stod(client.Query("READ?")));
+    double sum = 0;
+    for (const double value : taken)
+        sum += value;
+    const double mean = sum / static_cast<double>(taken.size());
+    double squares = 0;
+    for (const double value : taken)
+        squares += (value - mean) * (value - mean);
+    const double sdev = std::sqrt(squares / static_cast<double>(taken.size() - 1));
+    const auto [lowest, highest] = std::minmax_element(taken.begin(), taken.end());
+    EXPECT_NEAR(std::stod(client.Query("CALC:AVER:AVER?")), mean, 1e-9);
+    EXPECT_NEAR(std::stod(client.Query("CALC:AVER:SDEV?")), sdev, 1e-9);
+    EXPECT_EQ(std::stod(client.Query("CALC:AVER:MIN?")), *lowest);
+    EXPECT_EQ(std::stod(client.Query("CALC:AVER:MAX?")), *highest);
+    EXPECT_NEAR(std::stod(client.Query("CALC:AVER:PTP?")), *highest - *lowest, 1e-9);
+    EXPECT_EQ(client.Query("CALC:AVER:COUN?"), "12");
+    EXPECT_EQ(client.Query("SYST:ERR?"), "+0,\"No error\"");
+}
+
+TEST(Scpi_Log, PyvisaSeesTheMeterGoneInTheQuestionableStatus)
+{
+    Served_Log served(Uncalibrated);
+    Visa_Client client(served.port, "lf");
+    EXPECT_EQ(client.Query("STAT:QUES:ENAB 1536;*SRE 8;:STAT:QUES:COND?"), "0");
+    served.meter.Stop();
+    // Gone at once; silent once 3 s have passed.
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    std::string condition;
+    while (condition != "1536" && std::chrono::steady_clock::now() < deadline) {
+        condition = client.Query("STAT:QUES:COND?");
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_EQ(condition, "1536") << "the meter gone and no reading for 3 s, within 20 s";
+    EXPECT_EQ(client.Query("*STB?;:STAT:QUES?"), "72;1536");
+}
+
+TEST(Scpi_Log, MetricsSayTheLimitStateAndFailures)
+{
+    Temporary_Directory folder("oscarel-metrics-limits");
+    Meter_Stand_In meter(folder / "meter", {"--fixed", "--count", "19753", "--range", "3", "--rate", "50"});
+    const int port = Free_Loopback_Port();
+    Child_Process log({OSCAREL_LOG, "--quiet", "--uncalibrated", "--limits", "-5:0", "--metrics", std::to_string(port),
+                       meter.Path()});
+    ASSERT_TRUE(log.Read_Line(20s));
+    const std::string page = Run_Command({"curl", "-s", "http://127.0.0.1:" + std::to_string(port) + "/metrics"});
+    EXPECT_NE(page.find("\noscarel_limit_state -1\n"), std::string::npos) << page;
+    EXPECT_NE(page.find("\noscarel_limit_failures_total "), std::string::npos) << page;
 }
 
 }  // namespace

@@ -94,23 +94,33 @@ Readout_Texts Values_Of(const Readout_Texts& captions)
                          Without_Unit(captions.dbm, dBm_Unit), Without_Unit(captions.dbr, dBr_Unit)};
 }
 
+double Volts_Of(const Readout_Inputs& in)
+{
+    return in.calibrated ? Calibrated_Volts(in) : Uncalibrated_Volts(in);
+}
+
 Readouts Compute_Readouts(const Readout_Inputs& in)
 {
-    Readouts out;
-    out.volts = in.calibrated ? Calibrated_Volts(in) : Uncalibrated_Volts(in);
+    return Readouts_Of_Volts(Volts_Of(in), in.range_value, in.impedance, in.zero_dbm);
+}
 
-    out.captions.volts = Format_Fixed(out.volts, Volts_Decimals(in.range_value)) + std::string(Volts_Unit);
+Readouts Readouts_Of_Volts(double volts, std::int32_t range_value, std::int32_t impedance, double zero_dbm)
+{
+    Readouts out;
+    out.volts = volts;
+
+    out.captions.volts = Format_Fixed(out.volts, Volts_Decimals(range_value)) + std::string(Volts_Unit);
 
     const long double dbv = 20.0L * Log10_Extended(static_cast<long double>(out.volts));
     out.captions.dbv = Decibel_Text(dbv) + std::string(dBV_Unit);
 
-    const std::string dbm = Format_Fixed(Extended_dBm(out.volts, in.impedance), 2);
+    const std::string dbm = Format_Fixed(Extended_dBm(out.volts, impedance), 2);
     out.captions.dbm = With_Decibel_Sign(dbm) + std::string(dBm_Unit);
 
     // dBr is reckoned from the dBm as shown, so the two readouts never
     // disagree in their last digit. A fixed text always parses back,
     // "Nan" and "+Inf"/"-Inf" included.
-    const long double dbr = Parse_Float(dbm) - static_cast<long double>(in.zero_dbm);
+    const long double dbr = Parse_Float(dbm) - static_cast<long double>(zero_dbm);
     out.captions.dbr = Decibel_Text(dbr) + std::string(dBr_Unit);
     return out;
 }

@@ -58,6 +58,14 @@ Readout_Texts Values_Of(const Readout_Texts& captions);
 // Never fails: infinities and not-a-numbers pass through to their texts.
 Readouts Compute_Readouts(const Readout_Inputs& in);
 
+// The voltage alone, step 1 of Compute_Readouts.
+double Volts_Of(const Readout_Inputs& in);
+
+// The texts of a voltage that did not come from one record (a mean, or one
+// corrected for an attenuator), spelled as the window spells a reading of
+// that voltage on `range_value`.
+Readouts Readouts_Of_Volts(double volts, std::int32_t range_value, std::int32_t impedance, double zero_dbm);
+
 // The dBm of the given voltage into the impedance, rounded to double: the
 // value "Set Zero dBr" takes as 0 dBr.
 double Compute_Zero_dBm(double volts, std::int32_t impedance);

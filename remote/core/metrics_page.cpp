@@ -67,6 +67,13 @@ std::string Metrics_Page(const Publisher_Summary& summary, std::chrono::steady_c
     Add_Metric(page, "oscarel_records_total", "counter", "Records read from the meter.", Count_Text(latest.sequence));
     Add_Metric(page, "oscarel_records_not_understood_total", "counter",
                "Records from the meter that could not be read.", Count_Text(summary.not_understood));
+    if (summary.limits_on) {
+        Add_Metric(page, "oscarel_limit_state", "gauge",
+                   "The latest line against the limits: -1 below, 0 within, 1 above.",
+                   std::to_string(summary.limit_state));
+        Add_Metric(page, "oscarel_limit_failures_total", "counter", "Lines outside the limits.",
+                   Count_Text(summary.limit_failures));
+    }
     Add_Metric(page, "oscarel_meter_present", "gauge",
                "1 while the meter's port is open and a record came from it in the last 3 s, else 0.",
                Is_Meter_Heard(summary, now) ? "1" : "0");

@@ -2,8 +2,10 @@
 
 #include <array>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "measure/core/readouts.h"
 #include "output/core/date_time.h"
@@ -29,6 +31,11 @@ struct Publisher_Summary {
     std::uint64_t not_understood = 0;
     // The meter's port is open and its device there.
     bool port_open = false;
+    // With limits: the latest line's judgement (-1 low, 0 pass, 1 high) and
+    // the failures so far.
+    bool limits_on = false;
+    int limit_state = 0;
+    std::uint64_t limit_failures = 0;
 };
 
 // The latest few readings with their times, for the clients that pass each
@@ -76,4 +83,19 @@ public:
     // within `wait` (the meter is silent or not connected).
     virtual std::optional<Published_Reading> Next(std::chrono::milliseconds wait) = 0;
     virtual Program_Scaling Scaling() = 0;
+
+    // The readings published after the one numbered `sequence`, oldest first,
+    // at most `most` of them. Only the newest Kept_Readings are kept: a gap
+    // after `sequence` means older ones were lost.
+    virtual std::vector<Published_Reading> Since(std::uint64_t sequence, std::size_t most) = 0;
+    // Waits until a reading after the one numbered `sequence` has been
+    // published: false when none comes within `wait` or the meter's port is
+    // not open.
+    virtual bool Wait_After(std::uint64_t sequence, std::chrono::milliseconds wait) = 0;
+    // Whether the meter's port is open and its device there.
+    virtual bool Meter_Present() = 0;
+    // How old the newest reading is; infinite before the first.
+    virtual double Seconds_Since_Latest() = 0;
+
+    static constexpr std::size_t Kept_Readings = 65536;
 };

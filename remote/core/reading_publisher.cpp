@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <ctime>
+#include <limits>
 
 namespace {
 
@@ -33,7 +34,7 @@ std::int64_t Steady_Now_Ns()
 
 }  // namespace
 
-Reading_Publisher::Reading_Publisher()
+Reading_Publisher::Reading_Publisher() : kept_(std::make_unique<Seqlock<Published_Reading>[]>(Kept_Readings))
 {
     shared_.Store(written_);
 }
@@ -65,7 +66,17 @@ void Reading_Publisher::Publish(const Readout_Inputs& inputs)
     written_.recent.entries[sequence % written_.recent.entries.size()] = {written_.summary.latest,
                                                                           written_.summary.latest_steady_ns};
     written_.scaling = Program_Scaling{inputs.impedance, inputs.zero_dbm};
+    kept_[written_.summary.latest.sequence % Kept_Readings].Store(written_.summary.latest);
     Store_And_Wake();
+}
+
+void Reading_Publisher::Publish_Limit(Limit_Result result)
+{
+    written_.summary.limits_on = true;
+    written_.summary.limit_state = result == Limit_Result::Low ? -1 : result == Limit_Result::High ? 1 : 0;
+    if (result != Limit_Result::Pass)
+        ++written_.summary.limit_failures;
+    shared_.Store(written_);
 }
 
 void Reading_Publisher::Count_Not_Understood()
@@ -103,15 +114,22 @@ std::optional<Published_Reading> Reading_Publisher::Latest()
 
 std::optional<Published_Reading> Reading_Publisher::Next(std::chrono::milliseconds wait)
 {
-    const auto deadline = std::chrono::steady_clock::now() + wait;
-    const std::uint64_t seen = shared_.Load().summary.latest.sequence;
-    waiting_.fetch_add(1, std::memory_order_acq_rel);
     std::optional<Published_Reading> next;
+    if (Wait_After(shared_.Load().summary.latest.sequence, wait))
+        next = shared_.Load().summary.latest;
+    return next;
+}
+
+bool Reading_Publisher::Wait_After(std::uint64_t sequence, std::chrono::milliseconds wait)
+{
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    waiting_.fetch_add(1, std::memory_order_acq_rel);
+    bool came = false;
     for (;;) {
         const std::uint32_t changes = changes_.load(std::memory_order_acquire);
         const Publisher_Summary now = shared_.Load().summary;
-        if (now.latest.sequence != seen) {
-            next = now.latest;
+        if (now.latest.sequence > sequence) {
+            came = true;
             break;
         }
         const auto left = deadline - std::chrono::steady_clock::now();
@@ -120,7 +138,34 @@ std::optional<Published_Reading> Reading_Publisher::Next(std::chrono::millisecon
         Wait_While_Unchanged(changes_, changes, left);
     }
     waiting_.fetch_sub(1, std::memory_order_acq_rel);
-    return next;
+    return came;
+}
+
+std::vector<Published_Reading> Reading_Publisher::Since(std::uint64_t sequence, std::size_t most)
+{
+    std::vector<Published_Reading> readings;
+    const std::uint64_t latest = shared_.Load().summary.latest.sequence;
+    std::uint64_t first = sequence + 1;
+    if (latest >= Kept_Readings && first <= latest - Kept_Readings)
+        first = latest - Kept_Readings + 1;
+    for (std::uint64_t wanted = first; wanted <= latest && readings.size() < most; ++wanted) {
+        const Published_Reading kept = kept_[wanted % Kept_Readings].Load();
+        // Overwritten while being read: the ones after it are newer still.
+        if (kept.sequence == wanted)
+            readings.push_back(kept);
+    }
+    return readings;
+}
+
+bool Reading_Publisher::Meter_Present()
+{
+    return shared_.Load().summary.port_open;
+}
+
+double Reading_Publisher::Seconds_Since_Latest()
+{
+    return Reading_Age_Seconds(shared_.Load().summary, std::chrono::steady_clock::now())
+        .value_or(std::numeric_limits<double>::infinity());
 }
 
 void Reading_Publisher::Wait_For_Change(std::uint32_t seen, std::chrono::nanoseconds limit)

@@ -3,7 +3,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <memory>
 
+#include "measure/core/limit_check.h"
 #include "remote/core/published_reading.h"
 #include "remote/core/seqlock.h"
 
@@ -21,6 +23,8 @@ public:
     void Set_Live(bool live);
     // A reading, stamped with the time it is published.
     void Publish(const Readout_Inputs& inputs);
+    // A line judged against the limits.
+    void Publish_Limit(Limit_Result result);
     // A record the program could not read.
     void Count_Not_Understood();
     // The program's impedance or zero changed without a new reading.
@@ -40,6 +44,10 @@ public:
     std::optional<Published_Reading> Latest() override;
     std::optional<Published_Reading> Next(std::chrono::milliseconds wait) override;
     Program_Scaling Scaling() override;
+    std::vector<Published_Reading> Since(std::uint64_t sequence, std::size_t most) override;
+    bool Wait_After(std::uint64_t sequence, std::chrono::milliseconds wait) override;
+    bool Meter_Present() override;
+    double Seconds_Since_Latest() override;
 
 private:
     struct State {
@@ -51,6 +59,10 @@ private:
 
     State written_;  // the writer's own copy
     Seqlock<State> shared_;
+    // The newest readings, each in its own slot by its sequence, so that a
+    // client averaging or collecting triggered readings finds the ones it
+    // did not wait for.
+    std::unique_ptr<Seqlock<Published_Reading>[]> kept_;
     // Counts every change, for the clients waiting on it (a futex word).
     std::atomic<std::uint32_t> changes_{0};
     std::atomic<int> waiting_{0};

@@ -23,6 +23,16 @@ const char* Text_Of(int code)
         return "Missing parameter";
     case -113:
         return "Undefined header";
+    case -211:
+        return "Trigger ignored";
+    case -213:
+        return "Init ignored";
+    case -214:
+        return "Trigger deadlock";
+    case -221:
+        return "Settings conflict";
+    case -222:
+        return "Data out of range";
     case -224:
         return "Illegal parameter value";
     case -230:

@@ -12,6 +12,11 @@ enum class Scpi_Error : int {
     Parameter_Not_Allowed = -108,
     Missing_Parameter = -109,
     Undefined_Header = -113,
+    Trigger_Ignored = -211,
+    Init_Ignored = -213,
+    Trigger_Deadlock = -214,
+    Settings_Conflict = -221,
+    Data_Out_Of_Range = -222,
     Illegal_Parameter_Value = -224,
     Data_Corrupt_Or_Stale = -230,
     Queue_Overflow = -350,
@@ -38,6 +43,7 @@ public:
     int Pop();
     void Clear() { codes_.clear(); }
     bool Empty() const { return codes_.empty(); }
+    std::size_t Size() const { return codes_.size(); }
 
 private:
     std::deque<int> codes_;

@@ -18,6 +18,7 @@ public:
     int Take_Event();
     int Event() const { return event_; }
     void Clear_Event() { event_ = 0; }
+    void Clear_Event(int bits) { event_ &= ~bits; }
     void Set_Enable(int mask) { enable_ = mask & Used_Bits; }
     int Enable() const { return enable_; }
     void Set_Positive_Transition(int mask) { positive_ = mask & Used_Bits; }

@@ -1,11 +1,13 @@
 // Any bytes a client may send, cut into lines as the server cuts them: the
 // session answers each line with one non-empty line or nothing, and its
 // error queue stays bounded and readable.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "remote/core/scpi_session.h"
 #include "tests/fuzz/fuzz_check.h"
@@ -17,6 +19,16 @@ public:
     std::optional<Published_Reading> Latest() override { return reading_; }
     std::optional<Published_Reading> Next(std::chrono::milliseconds) override { return reading_; }
     Program_Scaling Scaling() override { return {}; }
+    // One reading, and no other ever comes.
+    std::vector<Published_Reading> Since(std::uint64_t sequence, std::size_t most) override
+    {
+        if (sequence >= reading_.sequence || most == 0)
+            return {};
+        return {reading_};
+    }
+    bool Wait_After(std::uint64_t sequence, std::chrono::milliseconds) override { return sequence < reading_.sequence; }
+    bool Meter_Present() override { return true; }
+    double Seconds_Since_Latest() override { return 0.0; }
 
 private:
     Published_Reading reading_{1, Readout_Inputs{.adc_value = 19753, .range_value = 3}, Local_Time{}};

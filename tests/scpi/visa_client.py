@@ -6,8 +6,8 @@
 Opens TCPIP0::127.0.0.1::PORT::SOCKET with a timeout of 8 s (long, the
 default) or PyVISA's own (default), prints "ready", then takes one line
 at a time on standard input: "write TEXT" writes TEXT and prints "written";
-any other line is a query, whose answer is printed ("timeout" when none
-comes). Each output line is flushed at once, so a test can wait for it.
+"read" reads one answer line and prints it; any other line is a query,
+whose answer is printed ("timeout" when none comes). Each output line is flushed at once, so a test can wait for it.
 """
 import sys
 
@@ -26,7 +26,7 @@ for line in sys.stdin:
         print("written", flush=True)
         continue
     try:
-        print(meter.query(line), flush=True)
+        print(meter.read() if line == "read" else meter.query(line), flush=True)
     except pyvisa.errors.VisaIOError:
         print("timeout", flush=True)
 meter.close()

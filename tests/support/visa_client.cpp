@@ -30,6 +30,12 @@ void Visa_Client::Write(const std::string& line)
         throw std::runtime_error("PyVISA did not write " + line);
 }
 
+std::string Visa_Client::Read()
+{
+    process_.Write_Line("read");
+    return Answer("an answer line");
+}
+
 std::string Visa_Client::Answer(const std::string& awaited)
 {
     // PyVISA's own timeout is 8 s; its start takes a while on a loaded machine.

@@ -17,6 +17,8 @@ public:
     // The answer line, or "timeout" when the server gave none.
     std::string Query(const std::string& line);
     void Write(const std::string& line);
+    // The answer to what was written before.
+    std::string Read();
 
 private:
     std::string Answer(const std::string& awaited);
