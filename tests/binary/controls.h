@@ -16,6 +16,7 @@ constexpr Design_Rect Exit_Button{337, 356, 129, 37};
 constexpr Design_Rect Serial_Port_Edit{22, 294, 129, 36};
 constexpr Design_Rect Save_Data_Button{171, 356, 129, 37};
 constexpr Design_Rect Zero_Button{76, 220, 92, 30};
+constexpr Design_Rect Impedance_ComboBox{75, 181, 93, 31};
 // The lamps size themselves to their text; their design boxes, less a
 // margin, hold only the text and the bezel behind it.
 constexpr Design_Rect Data_Received_Label{55, 93, 96, 19};

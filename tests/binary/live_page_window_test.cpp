@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "tests/binary/controls.h"
 #include "tests/binary/desktop_steps.h"
 #include "tests/binary/oscarel_run.h"
 #include "tests/support/browser_client.h"
@@ -69,7 +70,7 @@ TEST(Live_Page_Window, ThePageShowsTheWindowsTextsAndFollowsTheMeter)
     EXPECT_EQ(browser.Texts()["meter"], "connected");
 }
 
-TEST(Live_Page_Window, ThePageShowsTheCalibratedTexts)
+TEST(Live_Page_Window, ThePageShowsTheCalibratedTextsIntoEitherImpedance)
 {
     const std::string directory = Make_Working_Directory();
     const int port = Free_Loopback_Port();
@@ -77,7 +78,7 @@ TEST(Live_Page_Window, ThePageShowsTheCalibratedTexts)
     // 0.0625 per count on range 3: 16000 reads 1.00000 V there.
     Write_File(directory + "/saved_settings.cfg", "0.0625\n0\n3\n" + meter.Path() + "\n\n100\n100\n");
     Oscarel_Run run(directory, {}, {"--http", "127.0.0.1:" + std::to_string(port)});
-    run.Wait_Until_Started(false);
+    const Window_Id main_window = run.Wait_Until_Started(false);
     Connect_To_Meter(run, meter);
     Browser_Client browser;
     browser.Open("http://127.0.0.1:" + std::to_string(port) + "/", 1280, 900);
@@ -85,6 +86,13 @@ TEST(Live_Page_Window, ThePageShowsTheCalibratedTexts)
     ASSERT_TRUE(browser.Wait_For("count", "1", 20s, &shown)) << shown;
     EXPECT_EQ(browser.Texts()["calibration"], "calibrated");
     EXPECT_EQ(Page_Misses(browser, meter, Calibrated_Readings), "");
+
+    // The next impedance in the window's list, 75 ohms: 10.0000 V into it.
+    Click(main_window, Main_Window::Impedance_ComboBox);
+    Press_Keys("Down");
+    Press_Keys("Return");
+    EXPECT_TRUE(browser.Wait_For("impedance", "75", 20s, &shown)) << shown;
+    EXPECT_EQ(Page_Misses(browser, meter, {{16000, 4, "10.0000 V", "+20.00 dBV", "+31.25 dBm"}}), "");
 }
 
 }  // namespace
