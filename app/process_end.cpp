@@ -7,6 +7,8 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include "remote/core/rpc_portmapper.h"
+
 namespace {
 
 // True when a clipboard manager of the freedesktop kind runs on the display.
@@ -47,5 +49,6 @@ bool Clipboard_Manager_Runs()
     // resume code that must not run again; the ports and files are already
     // closed by the time anyone asks for the end.
     std::fflush(nullptr);
+    Withdraw_Rpc_Registrations();
     _exit(status);
 }

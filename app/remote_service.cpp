@@ -13,7 +13,9 @@ void Say(const std::string& line)
 }
 
 const char* const Usage =
-    "(usage: oscarel [--scpi [ADDRESS:]PORT] [--http [ADDRESS:]PORT] [--name TEXT] [--serial TEXT])";
+    "(usage: oscarel [--scpi [ADDRESS:]PORT] [--http [ADDRESS:]PORT] [--vxi11[=ADDRESS]] [--hislip [ADDRESS:]PORT] "
+    "[--name TEXT] "
+    "[--serial TEXT])";
 
 }  // namespace
 
@@ -31,11 +33,14 @@ bool Start_Remote_Services(const QStringList& arguments, Reading_Publisher*& pub
             value = option.substr(equals + 1);
             option.resize(equals);
             has_value = true;
+        } else if (option == "--vxi11") {
+            options.vxi11_address = "127.0.0.1";
+            continue;
         } else if (i + 1 < arguments.size()) {
             value = arguments[i + 1].toStdString();
         }
         const bool takes_value = option == "--scpi" || option == "--http" || option == "--metrics" ||
-            option == "--name" || option == "--serial";
+            option == "--vxi11" || option == "--hislip" || option == "--name" || option == "--serial";
         if (!takes_value || (!has_value && i + 1 >= arguments.size())) {
             Say("unknown argument \"" + arguments[i].toStdString() + "\" " + Usage);
             return false;
@@ -50,6 +55,11 @@ bool Start_Remote_Services(const QStringList& arguments, Reading_Publisher*& pub
             if (!options.http_address.empty() && options.http_address != value)
                 fault = "--http and --metrics name one server: give it one address";
             options.http_address = value;
+        } else if (option == "--hislip") {
+            options.hislip_address = value;
+        } else if (option == "--vxi11") {
+            fault = Vxi11_Address_Fault(value);
+            options.vxi11_address = value;
         } else if (option == "--name") {
             fault = Identity_Text_Fault(option, value, false);
             name = value;

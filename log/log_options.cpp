@@ -9,6 +9,7 @@
 #include "measure/core/readouts.h"
 #include "remote/core/instrument_identity.h"
 #include "remote/core/listen_address.h"
+#include "remote/core/remote_services.h"
 
 const char* const Log_Usage_Text = "usage: oscarel-log [OPTIONS] [DEVICE]\n"
                                    "\n"
@@ -46,6 +47,9 @@ const char* const Log_Usage_Text = "usage: oscarel-log [OPTIONS] [DEVICE]\n"
                                    "  --http [ADDR:]PORT   also serve the live page at /, the readings at /events\n"
                                    "                       and /reading.json, Prometheus metrics at /metrics\n"
                                    "  --metrics [ADDR:]PORT  the same server as --http\n"
+                                   "  --vxi11[=ADDR]       also serve VXI-11 (TCPIP0::HOST::INSTR); needs rpcbind\n"
+                                   "                       or the right to bind port 111\n"
+                                   "  --hislip [ADDR:]PORT also serve HiSLIP (TCPIP0::HOST::hislip0::INSTR on 4880)\n"
                                    "                       (all: 127.0.0.1 unless ADDR is given)\n"
                                    "  --name TEXT          the bench's name (default: Oscarel on HOSTNAME)\n"
                                    "  --serial TEXT        the serial number *IDN? gives (default 0)\n"
@@ -54,7 +58,7 @@ const char* const Log_Usage_Text = "usage: oscarel-log [OPTIONS] [DEVICE]\n"
                                    "exit status: 0 done, 1 port error, 2 usage error, 3 timeout, 4 no such device,\n"
                                    "5 no permission, 6 device in use, 7 record not understood (--strict),\n"
                                    "8 standard output cannot be written, 9 DEVICE is not a terminal,\n"
-                                   "10 cannot listen on the --scpi or --http address,\n"
+                                   "10 cannot listen on the --scpi, --http, --vxi11 or --hislip address,\n"
                                    "11 a line outside the limits (--strict-limits)\n";
 
 namespace {
@@ -255,6 +259,13 @@ Log_Options Parse_Log_Options(const std::vector<std::string>& arguments)
             if (!options.http_address.empty() && options.http_address != address)
                 throw Usage_Error("--http and --metrics name one server: give it one address");
             options.http_address = address;
+        } else if (option == "--hislip") {
+            options.hislip_address = Listen_Address_Of(option, take_value());
+        } else if (option == "--vxi11") {
+            // The value only after "=": "--vxi11 /dev/ttyUSB0" names the device.
+            options.vxi11_address = has_value ? value : "127.0.0.1";
+            if (const std::string fault = Vxi11_Address_Fault(options.vxi11_address); !fault.empty())
+                throw Usage_Error(fault);
         } else if (option == "--name") {
             options.name = Identity_Text_Of(option, take_value(), false);
         } else if (option == "--serial") {

@@ -25,13 +25,15 @@
 namespace {
 
 constexpr auto Reopen_Every = std::chrono::seconds(1);
-// After records came, the next wait starts this much later. A meter at its
-// usual few records a second is not slowed by it: each record is handled the
-// moment it comes. A faster stream is taken in batches of this span, at most
-// 25 wakes a second, instead of one wake per record: at the line's top rate
-// the wakes, not the conversions, were most of the cost. A line is then at
-// most this much later than its record; a silent meter still costs nothing.
-constexpr int Gather_Ms = 40;
+// Records that came are handled together once this span has passed since the
+// first of them. A meter at its usual few records a second is not slowed by
+// it much: a line is at most this much later than its record. A faster stream
+// is converted and handed to the writer in batches, at most 25 a second,
+// instead of once per record: at the line's top rate those hand-overs, not
+// the conversions, were most of the cost. The bytes themselves are read the
+// moment they come, gathering or not: a device that vanishes takes with it
+// whatever the kernel held unread, and a plain reader loses none.
+constexpr auto Gather_Span = std::chrono::milliseconds(40);
 // After a stop signal the lines held still go out, for at most this long: a
 // reader that has stalled must not keep the program from ending.
 constexpr auto Drain_After_Signal = std::chrono::seconds(1);
@@ -170,12 +172,10 @@ int Logger::Run()
         if (watch[1].revents != 0)
             Check_Writer();
         if (watch[2].revents != 0 && !over_) {
-            if (!Take_Arrived()) {
+            const bool still_there = Gather_Arrived();
+            Handle_Arrived();
+            if (!still_there)
                 Went_Away();
-            } else if (!over_) {
-                // Only the signals can cut the gathering short.
-                ::poll(watch, 1, Gather_Ms);
-            }
         }
     }
 
@@ -272,20 +272,26 @@ void Logger::Drain()
     Check_Writer();
 }
 
-// false: the device hung up or failed.
-bool Logger::Take_Arrived()
+// Reads what has arrived and what arrives in the gather span after it.
+// false: the device hung up or failed (what came before is kept).
+bool Logger::Gather_Arrived()
 {
-    const std::string bytes = link_.Read();
-    if (bytes.empty())
-        return false;
+    std::string bytes = link_.Read();
+    bool gone = bytes.empty();
+    if (!gone)
+        bytes += link_.Gather(Gather_Span, gone);
     bytes_since_reading_ += static_cast<std::int64_t>(bytes.size());
     framer_.Append(bytes);
+    return !gone;
+}
+
+void Logger::Handle_Arrived()
+{
     std::string record;
     while (!over_ && framer_.Next(record))
         over_ = !Handle_Record(record);
     Hand_Over_Lines();
     status_line_.Show(readings_, not_understood_, readings_ > 0 ? &last_readouts_ : nullptr);
-    return true;
 }
 
 // The lines of one read go to the writer together: each of them whole, and
@@ -313,6 +319,8 @@ void Logger::Hand_Over_Lines()
     }
     output_.clear();
     output_lines_ = 0;
+    if (publisher_)
+        publisher_->Count_Lines(static_cast<std::uint64_t>(lines_), static_cast<std::uint64_t>(dropped_));
 }
 
 void Logger::Went_Away()

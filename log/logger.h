@@ -59,7 +59,8 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
-    bool Take_Arrived();
+    bool Gather_Arrived();
+    void Handle_Arrived();
     void Went_Away();
     void Try_Reopen();
     void Take_Signal();

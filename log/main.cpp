@@ -145,18 +145,24 @@ int main(int argc, char** argv)
     Remote_Services services;
     const Remote_Options remote{.scpi_address = options.scpi_address,
                                 .http_address = options.http_address,
+                                .vxi11_address = options.vxi11_address,
+                                .hislip_address = options.hislip_address,
                                 .identity = Program_Identity(OSCAREL_VERSION, options.name, options.serial),
                                 .scaling = {options.impedance, options.zero_dbm}};
     if (std::string error; !services.Start(remote, Say_From_Service, error)) {
         status.Error(error);
         return Exit_Cannot_Listen;
     }
-    if (services.Publisher() && link.Active())
-        services.Publisher()->Set_Live(true);
+    if (services.Publisher()) {
+        services.Publisher()->Set_Device(link.Path());
+        if (link.Active())
+            services.Publisher()->Set_Live(true);
+    }
     Logger logger(options, inputs, link, status, output, signals, services.Publisher());
     const int exit_status = logger.Run();
     if (logger.Stop_Signal() != 0) {
         link.Close();
+        services.Stop();
         End_By(logger.Stop_Signal());
     }
     return exit_status;

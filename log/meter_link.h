@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <ctime>
 #include <string>
 
 #include "measure/core/serial_port.h"
@@ -28,10 +30,19 @@ public:
     int Handle() const { return port_.Handle(); }
     // Everything that has arrived; empty when the device hung up or failed.
     std::string Read() { return port_.Read_Data(); }
+    // Everything that arrives within the span, read as it comes, so that a
+    // device that vanishes meanwhile takes none of it along: unplugging
+    // throws away what the kernel holds unread. `gone`: the device hung up
+    // or failed (what came before is returned). The process sleeps in the
+    // kernel's read meanwhile, not woken for each record; only the thread
+    // that opened the link calls it.
+    std::string Gather(std::chrono::milliseconds span, bool& gone);
     const std::string& Path() const { return path_; }
 
 private:
     TSerial_Port port_;
     std::string path_;
     bool force_;
+    timer_t gather_timer_{};
+    bool has_timer_ = false;
 };

@@ -30,8 +30,10 @@ void TMain_Form::Connect_ButtonClick()
         Show_Error_Message("Error! Serial port is unavailable or not present. Verify port naming.");
         return;
     }
-    if (Publisher)
+    if (Publisher) {
+        Publisher->Set_Device(Map_Device_Name(Meter_Serial.Device));
         Publisher->Set_Live(true);
+    }
     for (TReadout* readout : Readout_Labels())
         readout->Set_Lit(true);
     Calibrate_Button->setEnabled(true);

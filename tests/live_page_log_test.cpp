@@ -327,8 +327,8 @@ TEST(Live_Page_Log, StreamsThatNeverReadAreDroppedAndTheLinesGoOn)
         // Streams that never read a byte, with a small window so that the
         // server's side fills in seconds.
         stalled.push_back(Connection_That_Sent(log.Http_Port(), "GET /events HTTP/1.1\r\nHost: x\r\n\r\n", 2048));
-    // Every place is taken by a stream...
-    EXPECT_FALSE(Http_Get(log.Url("/metrics"))) << "a 65th connection was served";
+    // Every place this address may hold is taken by a stream...
+    EXPECT_FALSE(Http_Get(log.Url("/metrics"))) << "a connection beyond the address's share was served";
     // ...the lines go on at the meter's pace...
     for (int line = 0; line < 3000; ++line)
         ASSERT_TRUE(log.Process().Read_Line(5s)) << "the log stopped at line " << line << " with 64 streams";

@@ -14,9 +14,11 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -815,6 +817,90 @@ TEST_F(Oscarel_Log, Reader_That_Stalls_For_Seconds_At_The_Top_Rate_Loses_And_Glu
         ASSERT_EQ(line->substr(count_at + 6, 3), ",4,") << *line;
     }
     EXPECT_EQ(log.Stderr().find("dropping"), std::string::npos) << log.Stderr();
+}
+
+// The number of times `text` stands in `within`.
+std::size_t Times(const std::string& within, const std::string& text)
+{
+    std::size_t times = 0;
+    for (std::size_t at = within.find(text); at != std::string::npos; at = within.find(text, at + 1))
+        ++times;
+    return times;
+}
+
+TEST_F(Oscarel_Log, Meter_Unplugged_At_The_Top_Rate_Loses_None_Of_What_Came_Before)
+{
+    // Unique records at the line's top rate; the meter vanishes at once
+    // (SIGKILL: its end of the line goes without a word) after a random
+    // number of them, twenty times.
+    constexpr int Unplugs = 20;
+    constexpr long long Per_Meter = 1500;
+    std::random_device seed_source;
+    const unsigned seed = seed_source();
+    std::mt19937 random(seed);
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const auto meter_from = [&](long long first) {
+        auto meter = std::make_unique<Meter_Stand_In>(
+            link_,
+            std::vector<std::string>{"--sequence", "--count", std::to_string(first), "--range", "3", "--rate", "1280"});
+        EXPECT_EQ(meter->Command("silent"), "ok silent");
+        return meter;
+    };
+    auto meter = meter_from(0);
+    Log_Run log(folder_, {"--uncalibrated", link_});
+    log.Wait_Until_In_Step(*meter);
+    std::vector<std::pair<long long, long long>> sent_runs;  // first and last count each meter sent
+    std::vector<std::string> lines;
+    for (int unplug = 0; unplug < Unplugs; ++unplug) {
+        if (unplug > 0) {
+            meter = meter_from(unplug * Per_Meter);
+            const auto deadline = Clock::now() + 20s;
+            while (Times(log.Stderr(), " is back at ") < static_cast<std::size_t>(unplug)) {
+                ASSERT_LT(Clock::now(), deadline) << "the meter was not opened again; stderr:\n" << log.Stderr();
+                std::this_thread::sleep_for(5ms);
+            }
+            meter->Command("raw \\r\\n");
+        }
+        const long long before = meter->Records_Sent();
+        const long long wanted = std::uniform_int_distribution<long long>(1, Per_Meter - 100)(random);
+        ASSERT_EQ(meter->Command("resume"), "ok resume");
+        const auto deadline = Clock::now() + 30s;
+        while (meter->Records_Sent() - before < wanted) {
+            ASSERT_LT(Clock::now(), deadline) << "the simulator did not send its records";
+            while (auto line = log.Line(0ms))
+                lines.push_back(*line);
+        }
+        ASSERT_EQ(meter->Command("silent"), "ok silent");
+        const long long sent = meter->Records_Sent();
+        ::kill(meter->Process().Pid(), SIGKILL);
+        sent_runs.emplace_back(unplug * Per_Meter + before, unplug * Per_Meter + sent - 1);
+        const auto gone_by = Clock::now() + 20s;
+        while (Times(log.Stderr(), " has gone at ") < static_cast<std::size_t>(unplug + 1)) {
+            ASSERT_LT(Clock::now(), gone_by) << "the unplug was not seen; stderr:\n" << log.Stderr();
+            std::this_thread::sleep_for(5ms);
+        }
+        meter->Stop();
+    }
+    ::kill(log.Process().Pid(), SIGTERM);
+    while (auto line = log.Line(10s))
+        lines.push_back(*line);
+    std::vector<bool> logged(static_cast<std::size_t>(Unplugs * Per_Meter), false);
+    for (const std::string& line : lines) {
+        // volts,dBV,dBm,dBr,count,range,time
+        std::size_t at = 0;
+        for (int field = 0; field < 4 && at != std::string::npos; ++field)
+            at = line.find(',', at + 1);
+        ASSERT_NE(at, std::string::npos) << line;
+        const long long count = std::stoll(line.substr(at + 1));
+        if (count >= 0 && count < static_cast<long long>(logged.size()))
+            logged[static_cast<std::size_t>(count)] = true;
+    }
+    for (const auto& [first, last] : sent_runs) {
+        long long missing = 0;
+        for (long long count = first; count <= last; ++count)
+            missing += logged[static_cast<std::size_t>(count)] ? 0 : 1;
+        EXPECT_EQ(missing, 0) << "of the records " << first << " to " << last << " sent before an unplug";
+    }
 }
 
 TEST_F(Oscarel_Log, Ctrl_C_Stops_A_Shell_Loop_Around_It)

@@ -19,7 +19,7 @@ fail() {
   failures=$((failures + 1))
 }
 
-for tool in desktop-file-validate dpkg-deb file; do
+for tool in desktop-file-validate dpkg-deb file logrotate systemd-analyze; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing (scripts/setup installs it)" >&2; exit 1; }
 done
 
@@ -59,6 +59,52 @@ if [ ! -f "$unit" ]; then
 elif ! grep -q '^ExecStart=/usr/bin/oscarel-log --wait .* /dev/%I$' "$unit"; then
   fail "oscarel-log@.service does not start /usr/bin/oscarel-log --wait on /dev/%I: $(grep ExecStart "$unit")"
 fi
+# The service as a sysadmin meets it: systemd takes the unit, rates its
+# exposure 2.0 or lower, and takes a drop-in made as the manual page shows;
+# the drop-in of the old advice (a second ExecStart=) it refuses.
+units=$scratch/units
+mkdir -p "$units/oscarel-log@ttyUSB0.service.d"
+# The program where the scratch root has it, since systemd looks for it.
+sed "s|/usr/bin/oscarel-log|$root/usr/bin/oscarel-log|" "$unit" >"$units/oscarel-log@.service"
+verify() { systemd-analyze verify --man=no "$units/oscarel-log@ttyUSB0.service" 2>&1; }
+report=$(verify) || fail "systemd-analyze verify: $report"
+[ -z "$report" ] || fail "systemd-analyze verify said: $report"
+if ! rating=$(systemd-analyze security --offline=yes --threshold=20 "$units/oscarel-log@.service" 2>&1); then
+  fail "systemd-analyze security rates the unit $(grep 'Overall exposure' <<<"$rating")"
+fi
+printf '[Service]\nExecStart=\nExecStart=%s --wait --quiet -o %%L/oscarel-log/%%i.csv /dev/%%I\n' "$root/usr/bin/oscarel-log" \
+  >"$units/oscarel-log@ttyUSB0.service.d/override.conf"
+report=$(verify) || fail "systemd-analyze verify with the manual page's drop-in: $report"
+printf '[Service]\nEnvironment=OSCAREL_LOG_OPTIONS="--scpi 5025 --metrics 9920"\n' \
+  >"$units/oscarel-log@ttyUSB0.service.d/override.conf"
+report=$(verify) || fail "systemd-analyze verify with the options drop-in: $report"
+printf '[Service]\nExecStart=%s --wait --quiet /dev/%%I\n' "$root/usr/bin/oscarel-log" \
+  >"$units/oscarel-log@ttyUSB0.service.d/override.conf"
+if report=$(verify) || ! grep -q 'more than one ExecStart' <<<"$report"; then
+  fail "systemd-analyze verify took a drop-in with a second ExecStart=: $report"
+fi
+
+# logrotate takes the shipped rule on a host without a csv yet, and rotates
+# files that have lines while it leaves empty ones.
+rule=$root/etc/logrotate.d/oscarel-log
+if [ ! -f "$rule" ]; then
+  fail "no logrotate rule etc/logrotate.d/oscarel-log"
+else
+  # -d changes nothing: the real paths of this machine are only read.
+  if ! report=$(logrotate -d -s "$scratch/logrotate.state" "$rule" 2>&1) || grep -q '^error' <<<"$report"; then
+    fail "logrotate on a host without a csv: $report"
+  fi
+  mkdir -p "$scratch/log"
+  echo "a line" >"$scratch/log/ttyUSB0.csv"
+  : >"$scratch/log/ttyUSB1.csv"
+  sed "s|/var/log/oscarel-log|$scratch/log|" "$rule" >"$scratch/rotate.conf"
+  chmod 0644 "$scratch/rotate.conf"
+  report=$(logrotate -f -s "$scratch/logrotate.state" "$scratch/rotate.conf" 2>&1) || fail "logrotate -f: $report"
+  [ -f "$scratch/log/ttyUSB0.csv.1" ] || fail "logrotate did not rotate a csv with lines: $(ls "$scratch/log")"
+  [ -f "$scratch/log/ttyUSB1.csv" ] && [ ! -e "$scratch/log/ttyUSB1.csv.1" ] ||
+    fail "logrotate rotated an empty csv: $(ls "$scratch/log")"
+fi
+
 for name in oscarel oscarel-trend; do
   grep -q '<svg' "$root/usr/share/icons/hicolor/scalable/apps/$name.svg" 2>/dev/null ||
     fail "no scalable icon usr/share/icons/hicolor/scalable/apps/$name.svg"

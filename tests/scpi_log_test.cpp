@@ -1,11 +1,13 @@
 // oscarel-log as a network instrument: PyVISA and lxi-tools, clients nobody
 // here wrote, read the window's texts for a table of records.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -16,11 +18,15 @@
 
 #include "app/core/number_text.h"
 #include "measure/core/readouts.h"
+#include "remote/core/instrument_identity.h"
+#include "remote/core/onc_rpc.h"
 #include "tests/support/child_process.h"
 #include "tests/support/file_contents.h"
+#include "tests/support/network_namespace.h"
 #include "tests/support/prometheus_server.h"
 #include "tests/support/stand_ins.h"
 #include "tests/support/temporary_directory.h"
+#include "tests/support/text_lines.h"
 #include "tests/support/visa_client.h"
 
 namespace {
@@ -28,22 +34,46 @@ namespace {
 using namespace std::chrono_literals;
 
 // The meter stand-in and oscarel-log serving SCPI on a free port.
+// Its standard error goes to a file, read by Wait_For_Message.
 class Served_Log {
 public:
-    explicit Served_Log(const std::string& settings, const std::vector<std::string>& options = {})
+    explicit Served_Log(const std::string& settings, const std::vector<std::string>& options = {},
+                        const Network_Namespace* inside = nullptr)
         : meter(folder / "meter", {"--fixed", "--count", "19753", "--range", "3", "--rate", "50"}),
           port(Free_Loopback_Port())
     {
         Write_File(folder / "settings.cfg", settings);
-        std::vector<std::string> command = {OSCAREL_LOG,  "--quiet",
-                                            "--settings", folder / "settings.cfg",
-                                            "--scpi",     "127.0.0.1:" + std::to_string(port)};
+        std::vector<std::string> command = {"sh",
+                                            "-c",
+                                            "exec \"$@\" 2>>" + folder / "stderr",
+                                            "sh",
+                                            OSCAREL_LOG,
+                                            "--quiet",
+                                            "--settings",
+                                            folder / "settings.cfg",
+                                            "--scpi",
+                                            "127.0.0.1:" + std::to_string(port)};
         command.insert(command.end(), options.begin(), options.end());
         command.push_back(meter.Path());
-        log = std::make_unique<Child_Process>(command);
+        log = std::make_unique<Child_Process>(inside ? inside->Inside(command) : command);
         // The log's first line: it reads the meter, so it serves.
         if (!log->Read_Line(20s))
-            throw std::runtime_error("oscarel-log wrote no line");
+            throw std::runtime_error("oscarel-log wrote no line: " + File_Bytes(folder / "stderr"));
+    }
+
+    // The first line of standard error that holds `text`.
+    std::string Wait_For_Message(const std::string& text)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        for (;;) {
+            for (const std::string& line : Lines_Of_Text(File_Bytes(folder / "stderr"))) {
+                if (line.find(text) != std::string::npos)
+                    return line;
+            }
+            if (std::chrono::steady_clock::now() > deadline)
+                throw std::runtime_error("oscarel-log never said \"" + text + "\"");
+            while (log->Read_Line(10ms)) {}
+        }
     }
 
     // Sets the record the meter sends and waits until the log serves it.
@@ -91,6 +121,30 @@ void Expect_Readings(Served_Log& served, Visa_Client& client, const std::vector<
         EXPECT_EQ(client.Query("MEAS?"), want.volts) << record;
     }
     EXPECT_EQ(client.Query("SYST:ERR?"), "+0,\"No error\"");
+}
+
+const std::vector<Expected_Reading> Uncalibrated_Table = {
+    {19753, 3, "0.12346", "-18.17", "-5.16", "-15.95"},
+    {32767, 4, "2.0480", "+6.23", "+19.24", "+8.45"},
+    {12345, 0, "0.00007716", "-82.25", "-69.24", "-80.03"},
+    {12345, 9, "77158.60", "+97.75", "+110.76", "+99.97"},
+    {0, 4, "0.0000", "-Inf", "-Inf", "-Inf"},
+    {-1000, 4, "-0.0625", "+Nan", "-11.07", "-21.86"},
+};
+
+// What a test sequencer checks besides the readings, over any protocol.
+void Expect_Status_And_Errors(Visa_Client& client)
+{
+    client.Write("*CLS;*ESE 32;*SRE 32;BOGUS;CALC:SCAL:DBM:REF 51");
+    // An error queued, an enabled command error, and the summary of both.
+    EXPECT_EQ(client.Query("*STB?"), "100");
+    EXPECT_EQ(client.Query("*ESR?"), "48");
+    EXPECT_EQ(client.Query("SYST:ERR?"), "-113,\"Undefined header\"");
+    EXPECT_EQ(client.Query("SYST:ERR?"), "-224,\"Illegal parameter value\"");
+    EXPECT_EQ(client.Query("SYST:ERR?"), "+0,\"No error\"");
+    EXPECT_EQ(client.Query("*STB?"), "0");
+    client.Write("*OPC");
+    EXPECT_EQ(client.Query("*ESR?;*OPC?"), "1;1");
 }
 
 TEST(Scpi_Log, PyvisaReadsTheWindowsTextsUncalibrated)
@@ -158,16 +212,7 @@ TEST(Scpi_Log, PyvisaSeesTheStatusRegistersAndTheErrorQueue)
 {
     Served_Log served(Uncalibrated);
     Visa_Client client(served.port, "crlf");
-    client.Write("*CLS;*ESE 32;*SRE 32;BOGUS;CALC:SCAL:DBM:REF 51");
-    // An error queued, an enabled command error, and the summary of both.
-    EXPECT_EQ(client.Query("*STB?"), "100");
-    EXPECT_EQ(client.Query("*ESR?"), "48");
-    EXPECT_EQ(client.Query("SYST:ERR?"), "-113,\"Undefined header\"");
-    EXPECT_EQ(client.Query("SYST:ERR?"), "-224,\"Illegal parameter value\"");
-    EXPECT_EQ(client.Query("SYST:ERR?"), "+0,\"No error\"");
-    EXPECT_EQ(client.Query("*STB?"), "0");
-    client.Write("*OPC");
-    EXPECT_EQ(client.Query("*ESR?;*OPC?"), "1;1");
+    Expect_Status_And_Errors(client);
 }
 
 const std::string Stale = "-230,\"Data corrupt or stale\"";
@@ -285,6 +330,56 @@ TEST(Scpi_Log, AServiceThatCannotListenEndsTheRunWithItsStatus)
     EXPECT_EQ(status, 2);
 }
 
+// A connection that sends `bytes` and then nothing, from `from` (another
+// address of the loopback stands for another machine).
+int Stalled_Connection(int port, const std::string& bytes, const char* from = "127.0.0.1")
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in source{};
+    source.sin_family = AF_INET;
+    inet_pton(AF_INET, from, &source.sin_addr);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&source), sizeof source) != 0)
+        throw std::runtime_error(std::string("cannot connect from ") + from);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+        throw std::runtime_error("cannot connect to port " + std::to_string(port));
+    send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    return fd;
+}
+
+// A connection that sends half a request and then nothing.
+int Stalled_Http_Client(int port)
+{
+    return Stalled_Connection(port, "GET /metrics HTTP/1.1\r\nHost: x\r\n");
+}
+
+TEST(Scpi_Log, ForgottenConnectionsNeverLockANewClientOut)
+{
+    Served_Log served(Uncalibrated);
+    // Every place taken by a client that went away without closing, half of
+    // them in the middle of a line.
+    std::vector<int> forgotten;
+    for (int i = 0; i < 64; ++i)
+        forgotten.push_back(Stalled_Connection(served.port, i % 2 == 0 ? "*IDN?\n" : "*ID"));
+    // lxi, as a person at another bench would try: once they have been idle
+    // a while, it gets in.
+    std::string identity;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (identity.empty() && std::chrono::steady_clock::now() < deadline) {
+        int status = -1;
+        identity =
+            Run_Command({"lxi", "scpi", "-r", "-a", "127.0.0.1", "-p", std::to_string(served.port), "*IDN?"}, &status);
+        if (status != 0)
+            identity.clear();
+    }
+    EXPECT_EQ(identity, std::string("Oscarel,8920A,0,") + OSCAREL_VERSION_TEXT + "\n");
+    for (const int fd : forgotten)
+        close(fd);
+}
+
 TEST(Scpi_Log, StalledHttpClientsAreDroppedAndTheReadingsGoOn)
 {
     Temporary_Directory folder("oscarel-metrics-stalled");
@@ -295,8 +390,7 @@ TEST(Scpi_Log, StalledHttpClientsAreDroppedAndTheReadingsGoOn)
     ASSERT_TRUE(log.Read_Line(20s));
     std::vector<int> stalled;
     for (int i = 0; i < 70; ++i)
-        // Half a request each, and then nothing.
-        stalled.push_back(Connection_That_Sent(port, "GET /metrics HTTP/1.1\r\nHost: x\r\n"));
+        stalled.push_back(Stalled_Http_Client(port));
     // A hundred more lines come while every place is taken...
     for (int line = 0; line < 100; ++line)
         ASSERT_TRUE(log.Read_Line(5s)) << "the log stopped at line " << line << " with stalled clients";
@@ -313,13 +407,46 @@ TEST(Scpi_Log, StalledHttpClientsAreDroppedAndTheReadingsGoOn)
         close(fd);
 }
 
+TEST(Scpi_Log, ScrapesGetThroughWhileSlowClientsTrickleTheirHeaders)
+{
+    Temporary_Directory folder("oscarel-metrics-slow");
+    Meter_Stand_In meter(folder / "meter", {"--rate", "50"});
+    const int port = Free_Loopback_Port();
+    Child_Process log({OSCAREL_LOG, "--quiet", "--uncalibrated", "--metrics", std::to_string(port), meter.Path()});
+    ASSERT_TRUE(log.Read_Line(20s));
+    // Eighty connections from another machine, each sending one header
+    // line now and then and never the end of its headers.
+    std::vector<int> slow;
+    for (int i = 0; i < 80; ++i)
+        slow.push_back(Stalled_Connection(port, "GET /metrics HTTP/1.1\r\n", "127.0.0.2"));
+    std::atomic<bool> done{false};
+    std::thread trickle([&] {
+        while (!done) {
+            for (const int fd : slow)
+                send(fd, "X-Slow: 1\r\n", 11, MSG_NOSIGNAL);
+            for (int i = 0; i < 20 && !done; ++i)
+                std::this_thread::sleep_for(100ms);
+        }
+    });
+    const std::string page = "http://127.0.0.1:" + std::to_string(port) + "/metrics";
+    for (int scrape = 0; scrape < 5; ++scrape) {
+        const auto served = Http_Get(page);
+        EXPECT_TRUE(served && served->find("oscarel_records_total") != std::string::npos)
+            << "scrape " << scrape << " failed while slow clients held on";
+    }
+    done = true;
+    trickle.join();
+    for (const int fd : slow)
+        close(fd);
+}
+
 TEST(Scpi_Log, PrometheusScrapesTheLogsReadings)
 {
     Temporary_Directory folder("oscarel-metrics-log");
     Meter_Stand_In meter(folder / "meter", {"--fixed", "--count", "19753", "--range", "3", "--rate", "50"});
     const std::string target = "127.0.0.1:" + std::to_string(Free_Loopback_Port());
-    Child_Process log(
-        {OSCAREL_LOG, "--quiet", "--uncalibrated", "--impedance", "600", "--metrics", target, meter.Path()});
+    Child_Process log({OSCAREL_LOG, "--quiet", "--uncalibrated", "--impedance", "600", "--name", "bench 7", "--serial",
+                       "A42", "--metrics", target, meter.Path()});
     ASSERT_TRUE(log.Read_Line(20s));
     Prometheus_Server prometheus(folder.Path(), target);
     EXPECT_EQ(prometheus.Value_Once("oscarel_reading_dbm", "-15.95"), "-15.95");
@@ -328,6 +455,17 @@ TEST(Scpi_Log, PrometheusScrapesTheLogsReadings)
     EXPECT_EQ(prometheus.Value_Once("oscarel_meter_present", "1"), "1");
     EXPECT_EQ(prometheus.Value_Once("oscarel_acquisition_running", "1"), "1");
     EXPECT_EQ(prometheus.Value_Once("oscarel_reading_age_seconds < bool 3", "1"), "1");
+    // What a dashboard shows beside the readings.
+    EXPECT_EQ(prometheus.Value_Once("oscarel_info{name=\"bench 7\",serial=\"A42\",version=\"" +
+                                        std::string(OSCAREL_VERSION_TEXT) + "\",device=\"" + meter.Path() + "\"}",
+                                    "1"),
+              "1");
+    for (const char* present :
+         {"process_start_time_seconds > bool 1.7e9", "process_resident_memory_bytes > bool 0",
+          "process_cpu_seconds_total >= bool 0", "process_open_fds > bool 2", "oscarel_lines_written_total > bool 0"})
+        EXPECT_EQ(prometheus.Value_Once(present, "1"), "1") << present;
+    EXPECT_EQ(prometheus.Value_Once("oscarel_records_dropped_total", "0"), "0");
+    EXPECT_EQ(prometheus.Value_Once("oscarel_meter_gone_total", "0"), "0");
 
     // The meter falls silent: it is not there, and its reading ages.
     meter.Command("silent");
@@ -337,9 +475,406 @@ TEST(Scpi_Log, PrometheusScrapesTheLogsReadings)
     meter.Command("resume");
     EXPECT_EQ(prometheus.Value_Once("oscarel_meter_present", "1"), "1");
 
-    // The meter goes away: the page says so.
+    // The meter goes away and comes back: the page says so and counts it.
     meter.Stop();
     EXPECT_EQ(prometheus.Value_Once("oscarel_meter_present", "0"), "0");
+    EXPECT_EQ(prometheus.Value_Once("oscarel_meter_gone_total", "1"), "1");
+    Meter_Stand_In again(folder / "meter", {"--rate", "50"});
+    EXPECT_EQ(prometheus.Value_Once("oscarel_meter_back_total", "1"), "1");
+    EXPECT_EQ(prometheus.Value_Once("oscarel_acquisition_running", "1"), "1");
+}
+
+// The VXI-11 core channel's address, from the line the log says at start.
+int Vxi11_Port(Served_Log& served)
+{
+    const std::string line = served.Wait_For_Message(") listening on ");
+    return std::stoi(line.substr(line.rfind(':') + 1));
+}
+
+void Expect_Vxi11_Client(Served_Log& served, Visa_Client& client, const Network_Namespace& inside)
+{
+    Expect_Readings(served, client, Uncalibrated_Table);
+    Expect_Status_And_Errors(client);
+    EXPECT_EQ(client.Query("*IDN?"), std::string("Oscarel,8920A,0,") + OSCAREL_VERSION_TEXT);
+    // An answer nobody reads is dropped by a device clear, and a read with
+    // nothing asked times out.
+    client.Write("*IDN?");
+    EXPECT_EQ(client.Query("clear"), "cleared");
+    EXPECT_EQ(client.Query("read"), "timeout");
+    EXPECT_EQ(client.Query("SYST:ERR?"), "+0,\"No error\"");
+    // The same reading, the same answer over the raw socket.
+    Visa_Client raw("TCPIP0::127.0.0.1::" + std::to_string(served.port) + "::SOCKET", "lf", inside.Inside({}));
+    EXPECT_EQ(raw.Query("FETC?;:CALC:SCAL:STAT ON;FUNC DBV;:FETC?"),
+              client.Query("*RST;FETC?;:CALC:SCAL:STAT ON;FUNC DBV;:FETC?"));
+    const std::string lxi = inside.Run({"lxi", "scpi", "-a", "127.0.0.1", "*IDN?"});
+    EXPECT_EQ(lxi, std::string("Oscarel,8920A,0,") + OSCAREL_VERSION_TEXT + "\n");
+    EXPECT_NE(
+        inside.Run({"rpcinfo", "-p", "127.0.0.1"}).find("395183    1   tcp  " + std::to_string(Vxi11_Port(served))),
+        std::string::npos);
+}
+
+TEST(Scpi_Log, PyvisaOverVxi11WithTheLogsOwnPortmapper)
+{
+    const Network_Namespace inside("vxi11-own");
+    Served_Log served(Uncalibrated, {"--vxi11"}, &inside);
+    EXPECT_NE(served.Wait_For_Message("VXI-11 (").find("its own portmapper"), std::string::npos);
+    served.Wait_For_Message("VISA resource TCPIP0::127.0.0.1::INSTR");
+    Visa_Client client("TCPIP0::127.0.0.1::INSTR", "crlf", inside.Inside({}));
+    Expect_Vxi11_Client(served, client, inside);
+}
+
+TEST(Scpi_Log, PyvisaOverVxi11RegisteredWithRpcbind)
+{
+    Network_Namespace inside("vxi11-rpcbind");
+    inside.Start_Rpcbind();
+    Served_Log served(Uncalibrated, {"--vxi11"}, &inside);
+    EXPECT_NE(served.Wait_For_Message("VXI-11 (").find("registered with rpcbind"), std::string::npos);
+    {
+        Visa_Client client("TCPIP0::127.0.0.1::INSTR", "lf", inside.Inside({}));
+        Expect_Vxi11_Client(served, client, inside);
+    }
+    // Ended by SIGTERM, the log takes its registration back.
+    served.log->Terminate();
+    EXPECT_EQ(inside.Run({"rpcinfo", "-p", "127.0.0.1"}).find("395183"), std::string::npos);
+}
+
+TEST(Scpi_Log, LxiDiscoverFindsTheLogByBroadcast)
+{
+    const Network_Namespace inside("vxi11-discover", true);
+    Served_Log served(Uncalibrated, {"--vxi11=0.0.0.0"}, &inside);
+    served.Wait_For_Message("VXI-11 (");
+    const std::string found = inside.Run({"lxi", "discover", "-t", "2"});
+    EXPECT_NE(found.find("Oscarel,8920A,0,"), std::string::npos) << found;
+}
+
+TEST(Scpi_Log, WithoutRpcbindOrPort111TheLogSaysBothWaysOut)
+{
+    const Network_Namespace inside("vxi11-refused");
+    Temporary_Directory folder("oscarel-vxi11-refused");
+    Meter_Stand_In meter(folder / "meter");
+    int status = -1;
+    // Root without the right to bind ports below 1024.
+    const std::string said =
+        inside.Run({"setpriv", "--bounding-set=-net_bind_service", "--inh-caps=-net_bind_service", "sh", "-c",
+                    std::string("exec \"$0\" --uncalibrated --vxi11 ") + meter.Path() + " 2>&1", OSCAREL_LOG},
+                   &status);
+    EXPECT_EQ(status, 10) << said;
+    EXPECT_NE(said.find("start rpcbind"), std::string::npos) << said;
+    EXPECT_NE(said.find("the right to bind port 111"), std::string::npos) << said;
+}
+
+// A connection to the VXI-11 core channel that speaks RPC by hand.
+class Rpc_Peer {
+public:
+    Rpc_Peer(const Network_Namespace& inside, int port) : fd_(inside.Connect_Loopback(port)) {}
+    ~Rpc_Peer() { close(fd_); }
+    void Send(const std::string& bytes) { send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+    // The results of the reply to a call, or nothing once the log closed the connection.
+    std::optional<std::string> Call(std::uint32_t procedure, const std::string& arguments)
+    {
+        Send(Record_Marked(Rpc_Call_Message(++xid_, 0x0607AF, 1, procedure, arguments)));
+        Record_Reader records(1 << 20);
+        std::string reply;
+        char chunk[4096];
+        while (records.Next(reply) != Record_Reader::Outcome::Message) {
+            const ssize_t n = recv(fd_, chunk, sizeof chunk, 0);
+            if (n <= 0)
+                return std::nullopt;
+            records.Feed(chunk, static_cast<std::size_t>(n));
+        }
+        Xdr_Reader results;
+        if (!Parse_Rpc_Reply(reply, xid_, results))
+            return "not accepted";
+        return std::string(results.Rest());
+    }
+    // The error code and link of a create_link.
+    std::pair<std::uint32_t, std::uint32_t> Create_Link()
+    {
+        const std::string results = Call(10, Xdr_Writer().U32(1).U32(0).U32(0).Opaque("inst0").Bytes()).value_or("");
+        Xdr_Reader reader(results);
+        const std::uint32_t error = reader.U32();
+        return {error, reader.U32()};
+    }
+    bool Closed()
+    {
+        char byte;
+        return recv(fd_, &byte, 1, 0) == 0;
+    }
+
+private:
+    int fd_ = -1;
+    std::uint32_t xid_ = 0;
+};
+
+TEST(Scpi_Log, BadVxi11InputIsRefusedInOneLineAndTheReadingsGoOn)
+{
+    const Network_Namespace inside("vxi11-bad");
+    Served_Log served(Uncalibrated, {"--vxi11"}, &inside);
+    const int port = Vxi11_Port(served);
+    {
+        Rpc_Peer not_rpc(inside, port);
+        not_rpc.Send("*IDN?\n");
+        EXPECT_TRUE(not_rpc.Closed());
+        served.Wait_For_Message("not ONC RPC");
+    }
+    {
+        Rpc_Peer too_long(inside, port);
+        too_long.Send(Xdr_Writer().U32(0x80000000U | (2U << 20)).Bytes() + std::string(4096, 'x'));
+        EXPECT_TRUE(too_long.Closed());
+        served.Wait_For_Message("it sent a record of 2097152 bytes");
+    }
+    {
+        Rpc_Peer garbage(inside, port);
+        // A call to create_link whose arguments stop short.
+        EXPECT_EQ(garbage.Call(10, Xdr_Writer().U32(1).Bytes()), "not accepted");
+        served.Wait_For_Message("arguments cannot be read");
+    }
+    {
+        Rpc_Peer greedy(inside, port);
+        for (int link = 0; link < 64; ++link)
+            ASSERT_EQ(greedy.Create_Link().first, 0u) << "link " << link;
+        EXPECT_EQ(greedy.Create_Link().first, 9u);  // out of resources
+        served.Wait_For_Message("already serving 64 links");
+        // Gone without destroying them: the links go with the connection.
+    }
+    served.Wait_For_Message("went without destroying its link");
+    Visa_Client client("TCPIP0::127.0.0.1::INSTR", "lf", inside.Inside({}));
+    EXPECT_EQ(client.Query("READ?"), "0.12346");
+    Rpc_Peer later(inside, port);
+    const auto [error, link] = later.Create_Link();
+    EXPECT_EQ(error, 0u);
+    // A link that is not one, and an unlock of a lock not held.
+    EXPECT_EQ(later.Call(23, Xdr_Writer().U32(link + 1000).Bytes()), Xdr_Writer().U32(4).Bytes());
+    EXPECT_EQ(later.Call(19, Xdr_Writer().U32(link).Bytes()), Xdr_Writer().U32(12).Bytes());
+    // Locked by this link, the device is refused to another without waiting.
+    EXPECT_EQ(later.Call(18, Xdr_Writer().U32(link).U32(0).U32(0).Bytes()), Xdr_Writer().U32(0).Bytes());
+    EXPECT_EQ(client.Query("*IDN?"), "timeout");
+    EXPECT_EQ(later.Call(19, Xdr_Writer().U32(link).Bytes()), Xdr_Writer().U32(0).Bytes());
+    EXPECT_EQ(later.Call(23, Xdr_Writer().U32(link).Bytes()), Xdr_Writer().U32(0).Bytes());
+}
+
+// PyVISA of Debian 13, which speaks HiSLIP, run inside the namespace.
+std::vector<std::string> Hislip_Client_Prefix(const Network_Namespace& inside)
+{
+    return inside.Inside({"env", "PYTHONPATH=" OSCAREL_HISLIP_PYTHONPATH});
+}
+
+TEST(Scpi_Log, PyvisaOverHislipWithTwoSessionsAtOnce)
+{
+    const Network_Namespace inside("hislip");
+    Served_Log served(Uncalibrated, {"--hislip", "4880"}, &inside);
+    served.Wait_For_Message("VISA resource TCPIP0::127.0.0.1::hislip0::INSTR");
+    Visa_Client client("TCPIP0::127.0.0.1::hislip0::INSTR", "lf", Hislip_Client_Prefix(inside));
+    Expect_Readings(served, client, Uncalibrated_Table);
+    Expect_Status_And_Errors(client);
+    EXPECT_EQ(client.Query("*IDN?"), std::string("Oscarel,8920A,0,") + OSCAREL_VERSION_TEXT);
+    EXPECT_EQ(client.Query("clear"), "cleared");
+    EXPECT_EQ(client.Query("SYST:ERR?"), "+0,\"No error\"");
+    // A second session has a scaling of its own, and the same reading gives
+    // the same answer as over the raw socket.
+    served.Send_Record(client, 19753, 3);
+    Visa_Client second("TCPIP0::127.0.0.1::hislip0::INSTR", "crlf", Hislip_Client_Prefix(inside));
+    Visa_Client raw("TCPIP0::127.0.0.1::" + std::to_string(served.port) + "::SOCKET", "lf", inside.Inside({}));
+    EXPECT_EQ(client.Query("*RST;:CALC:SCAL:STAT ON;FUNC DBV;:FETC?"), "-18.17");
+    EXPECT_EQ(second.Query("CALC:SCAL:STAT?;:FETC?"), raw.Query("CALC:SCAL:STAT?;:FETC?"));
+    EXPECT_EQ(second.Query("FETC?"), "0.12346");
+    EXPECT_EQ(client.Query("SYST:ERR?"), "+0,\"No error\"");
+}
+
+// One channel of a HiSLIP session spoken by hand.
+class Hislip_Peer {
+public:
+    struct Message {
+        int type = -1;  // -1: the connection closed
+        int control = 0;
+        std::uint32_t parameter = 0;
+        std::string payload;
+    };
+    Hislip_Peer(const Network_Namespace& inside, int port) : fd_(inside.Connect_Loopback(port)) {}
+    ~Hislip_Peer() { close(fd_); }
+    void Send_Raw(const std::string& bytes) { send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+    void Send(int type, int control, std::uint32_t parameter, const std::string& payload = "",
+              std::uint64_t claimed_length = ~std::uint64_t{0})
+    {
+        const std::uint64_t length = claimed_length == ~std::uint64_t{0} ? payload.size() : claimed_length;
+        std::string header = {'H', 'S', static_cast<char>(type), static_cast<char>(control)};
+        header += Xdr_Writer()
+                      .U32(parameter)
+                      .U32(static_cast<std::uint32_t>(length >> 32))
+                      .U32(static_cast<std::uint32_t>(length))
+                      .Bytes();
+        Send_Raw(header + payload);
+    }
+    Message Receive()
+    {
+        Message message;
+        std::string header;
+        if (!Receive_Bytes(16, header) || header.compare(0, 2, "HS") != 0)
+            return message;
+        Xdr_Reader reader(std::string_view(header).substr(4));
+        message.parameter = reader.U32();
+        const std::uint64_t length = std::uint64_t{reader.U32()} << 32 | reader.U32();
+        if (!Receive_Bytes(static_cast<std::size_t>(length), message.payload))
+            return message;
+        message.type = static_cast<unsigned char>(header[2]);
+        message.control = static_cast<unsigned char>(header[3]);
+        return message;
+    }
+    // A whole session: this channel synchronous, `async` its asynchronous one.
+    static std::uint32_t Open_Session(Hislip_Peer& sync, Hislip_Peer& async)
+    {
+        sync.Send(0, 0, 0x01000000U | 'x' << 8 | 'x', "hislip0");
+        const Message response = sync.Receive();
+        async.Send(17, 0, response.parameter & 0xFFFFU);
+        async.Receive();
+        return response.parameter & 0xFFFFU;
+    }
+
+private:
+    bool Receive_Bytes(std::size_t count, std::string& into)
+    {
+        into.resize(count);
+        std::size_t got = 0;
+        while (got < count) {
+            const ssize_t n = recv(fd_, into.data() + got, count - got, 0);
+            if (n <= 0)
+                return false;
+            got += static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+    int fd_ = -1;
+};
+
+TEST(Scpi_Log, HislipStatusLocksAndBadInput)
+{
+    const Network_Namespace inside("hislip-bad");
+    Served_Log served(Uncalibrated, {"--hislip", "0"}, &inside);
+    const std::string line = served.Wait_For_Message("HiSLIP listening on ");
+    const int port = std::stoi(line.substr(line.rfind(':') + 1));
+    Hislip_Peer sync(inside, port);
+    Hislip_Peer async(inside, port);
+    Hislip_Peer::Open_Session(sync, async);
+    // A query's answer carries the id of the message that asked.
+    sync.Send(7, 0, 0xFFFFFF00U, "*IDN?\n");
+    const Hislip_Peer::Message answer = sync.Receive();
+    EXPECT_EQ(answer.type, 7);
+    EXPECT_EQ(answer.parameter, 0xFFFFFF00U);
+    EXPECT_EQ(answer.payload, std::string("Oscarel,8920A,0,") + OSCAREL_VERSION_TEXT + "\n");
+    // The status byte: an error is queued.
+    sync.Send(7, 0, 0xFFFFFF02U, "BOGUS;*OPC?\n");
+    EXPECT_EQ(sync.Receive().payload, "1\n");
+    async.Send(21, 0, 0xFFFFFF04U);
+    const Hislip_Peer::Message status = async.Receive();
+    EXPECT_EQ(status.type, 22);
+    EXPECT_EQ(status.control, 4);
+    // The largest message, and device clear in its two steps.
+    async.Send(15, 0, 0, Xdr_Writer().U32(0).U32(1 << 20).Bytes());
+    EXPECT_EQ(async.Receive().payload, Xdr_Writer().U32(0).U32(64 * 1024).Bytes());
+    async.Send(19, 0, 0);
+    EXPECT_EQ(async.Receive().type, 23);
+    sync.Send(8, 0, 0);
+    EXPECT_EQ(sync.Receive().type, 9);
+    // A message type the channel does not take is an Error; the session goes on.
+    sync.Send(99, 0, 0);
+    const Hislip_Peer::Message error = sync.Receive();
+    EXPECT_EQ(error.type, 3);
+    EXPECT_EQ(error.control, 1);
+    served.Wait_For_Message("message of type 99");
+    // Too long a message is an Error too, and read past.
+    sync.Send(7, 0, 0xFFFFFF06U, std::string(65 * 1024, 'x'));
+    EXPECT_EQ(sync.Receive().control, 4);
+    sync.Send(7, 0, 0xFFFFFF08U, "SYST:ERR?;ERR?\n");
+    EXPECT_EQ(sync.Receive().payload, "-113,\"Undefined header\";-363,\"Input buffer overrun\"\n");
+
+    // The lock: granted to the first session, refused to a second.
+    Hislip_Peer other_sync(inside, port);
+    Hislip_Peer other_async(inside, port);
+    Hislip_Peer::Open_Session(other_sync, other_async);
+    async.Send(4, 1, 0);
+    EXPECT_EQ(async.Receive().control, 1);
+    other_async.Send(4, 1, 100);
+    EXPECT_EQ(other_async.Receive().control, 0);
+    other_async.Send(4, 0, 0);
+    EXPECT_EQ(other_async.Receive().control, 3);
+    async.Send(4, 0, 0);
+    EXPECT_EQ(async.Receive().control, 1);
+
+    // Not HiSLIP at all: a FatalError, and the connection is closed.
+    Hislip_Peer stranger(inside, port);
+    stranger.Send_Raw("*IDN?\n0123456789");
+    EXPECT_EQ(stranger.Receive().type, 2);
+    EXPECT_EQ(stranger.Receive().type, -1);
+    served.Wait_For_Message("is not HiSLIP");
+    // A session whose asynchronous channel never comes is closed.
+    Hislip_Peer lonely(inside, port);
+    lonely.Send(0, 0, 0x01000000U, "hislip0");
+    EXPECT_EQ(lonely.Receive().type, 1);
+    const Hislip_Peer::Message fatal = lonely.Receive();
+    EXPECT_EQ(fatal.type, 2);
+    EXPECT_EQ(fatal.control, 2);
+    served.Wait_For_Message("did not come within 5 s");
+    // The readings go on.
+    sync.Send(7, 0, 0xFFFFFF0AU, "READ?\n");
+    EXPECT_EQ(sync.Receive().payload, "0.12346\n");
+}
+
+// avahi-browse's lines for the services it finds, until each of `wanted`
+// is among them.
+std::string Browse_Until(const Network_Namespace& inside, const std::vector<std::string>& wanted)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    for (;;) {
+        const std::string found = inside.Run({"avahi-browse", "-rpt", "-a"});
+        bool all = true;
+        for (const std::string& text : wanted)
+            all = all && found.find(text) != std::string::npos;
+        if (all || std::chrono::steady_clock::now() > deadline)
+            return found;
+    }
+}
+
+TEST(Scpi_Log, AvahiAnnouncesTheServicesBeyondLoopbackWithTheIdentity)
+{
+    Network_Namespace inside("avahi", true);
+    inside.Start_Avahi();
+    Served_Log served(Uncalibrated,
+                      {"--scpi", "0.0.0.0:5025", "--vxi11=0.0.0.0", "--hislip", "0.0.0.0:4880", "--name", "Bench 7",
+                       "--serial", "SN-1"},
+                      &inside);
+    served.Wait_For_Message("mDNS: announced as \"Bench 7\"");
+    const std::string txt =
+        std::string("\"txtvers=1\" \"Manufacturer=Oscarel\" \"Model=8920A\" \"SerialNumber=SN-1\" ") +
+        "\"FirmwareVersion=" + OSCAREL_VERSION_TEXT + "\"";
+    std::vector<std::string> wanted;
+    for (const auto& [type, port] : std::vector<std::pair<std::string, std::string>>{
+             {"_scpi-raw._tcp", "5025"}, {"_vxi-11._tcp", "111"}, {"_hislip._tcp", "4880"}})
+        wanted.push_back("Bench\\0327;" + type + ";local;" + Machine_Name() + ".local;198.18.0.1;" + port + ";" + txt);
+    const std::string found = Browse_Until(inside, wanted);
+    for (const std::string& line : wanted)
+        EXPECT_NE(found.find(line), std::string::npos) << line << "\nin\n" << found;
+    const std::string lxi = inside.Run({"lxi", "discover", "-m", "-t", "2"});
+    EXPECT_NE(lxi.find("Found \"Bench 7\" on address 198.18.0.1"), std::string::npos) << lxi;
+    EXPECT_NE(lxi.find("hislip service on port 4880"), std::string::npos) << lxi;
+
+    // A second bench of the same name takes the next one, as Avahi names it;
+    // a loopback-only service is never announced.
+    Served_Log twin(Uncalibrated, {"--hislip", "0.0.0.0:4881", "--name", "Bench 7"}, &inside);
+    twin.Wait_For_Message("mDNS: announced as \"Bench 7 #2\"");
+    Served_Log hidden(Uncalibrated, {"--hislip", "4882", "--name", "Hidden"}, &inside);
+    hidden.Wait_For_Message("VISA resource TCPIP0::127.0.0.1::hislip0,4882::INSTR");
+    const std::string later = Browse_Until(inside, {"Bench\\0327\\032\\0352;_hislip._tcp;local;"});
+    EXPECT_NE(later.find("Bench\\0327\\032\\0352;_hislip._tcp;local;"), std::string::npos) << later;
+    EXPECT_EQ(later.find("Hidden"), std::string::npos) << later;
+}
+
+TEST(Scpi_Log, WithoutAvahiTheServicesRunUnannounced)
+{
+    const Network_Namespace inside("no-avahi", true);
+    Served_Log served(Uncalibrated, {"--hislip", "0.0.0.0:4880"}, &inside);
+    served.Wait_For_Message("mDNS: no Avahi daemon answers");
+    Visa_Client client("TCPIP0::127.0.0.1::hislip0::INSTR", "lf", Hislip_Client_Prefix(inside));
+    EXPECT_EQ(client.Query("READ?"), "0.12346");
 }
 
 // ---------------------------------------------------------------------------
@@ -359,9 +894,14 @@ Readout_Texts Window_Values(std::int32_t count, std::int32_t range)
 // after the trigger; FETCh? then answers the acquisition.
 void Trigger_And_Send(Served_Log& served, Visa_Client& client, const std::vector<std::string>& records)
 {
-    // Every record sent before is read: only the ones sent below come after
-    // the trigger.
+    // Every record sent before is taken: only the ones sent below come
+    // after the trigger. The log takes a record up to 40 ms after reading it,
+    // so the last one before is one it shows.
     served.meter.Quiet();
+    served.meter.Command("raw 1,0\\r\\n");
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (client.Query("FETC:REC?").find(",1,0,") == std::string::npos)
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the log never took the record before the trigger";
     // The answer shows the trigger taken before any record is sent.
     ASSERT_EQ(client.Query("TRIG:SOUR BUS;:INIT;*TRG;:DATA:POIN?"), "0");
     for (const std::string& record : records)

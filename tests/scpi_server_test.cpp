@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -216,6 +217,44 @@ TEST_F(Scpi_Server_Test, SixtyFourClientsAreServedAndTheNextIsRefused)
     EXPECT_EQ(answer, "2.0480") << "no place for a client after one left";
     done = true;
     meter.join();
+}
+
+TEST_F(Scpi_Server_Test, ForgottenClientsGiveTheirPlacesUpAndRefusalsAreSaidOnceAMinute)
+{
+    std::vector<std::unique_ptr<Raw_Client>> forgotten;
+    for (int i = 0; i < Scpi_Server::Most_Clients; ++i) {
+        forgotten.push_back(std::make_unique<Raw_Client>(port));
+        // Half of them stop half-way through a line.
+        forgotten.back()->Send(i % 2 == 0 ? "*IDN?\n" : "*ID");
+    }
+    ASSERT_EQ(forgotten.front()->Line(), "Oscarel,8920A,0,1.0");
+    // While they are not idle long, a newcomer is refused, and a hundred more
+    // refusals make one line.
+    for (int i = 0; i < 100; ++i) {
+        Raw_Client refused(port);
+        EXPECT_TRUE(refused.Closed_By_Server());
+    }
+    EXPECT_TRUE(Said("none idle"));
+    {
+        const std::lock_guard lock(said_mutex);
+        EXPECT_EQ(std::count_if(said.begin(), said.end(),
+                                [](const std::string& line) { return line.find("refused") != std::string::npos; }),
+                  1);
+    }
+    // Past the idle limit, newcomers take their places, the longest idle first.
+    server.Set_Idle_Limit(100ms);
+    std::vector<std::unique_ptr<Raw_Client>> newcomers;
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (newcomers.size() < 3 && std::chrono::steady_clock::now() < deadline) {
+        auto newcomer = std::make_unique<Raw_Client>(port);
+        if (newcomer->Query("*IDN?") == "Oscarel,8920A,0,1.0")
+            newcomers.push_back(std::move(newcomer));
+    }
+    EXPECT_EQ(newcomers.size(), 3u) << "newcomers found no place";
+    EXPECT_TRUE(Said("to make room for a new client"));
+    const auto closed = std::count_if(forgotten.begin(), forgotten.end(),
+                                      [](const auto& client) { return client->Closed_By_Server(20ms); });
+    EXPECT_EQ(closed, 3);
 }
 
 TEST_F(Scpi_Server_Test, ReadWaitsForTheNextReadingAndEndsWhenTheMeterGoes)

@@ -37,6 +37,8 @@ constexpr const char* Usage_Text = "usage: oscarel-meter-sim --link PATH [option
                                    "  --range R          range digit sent (default 4)\n"
                                    "  --count C          count sent, the middle of its slow drift (default 16000)\n"
                                    "  --fixed            send the count without drift\n"
+                                   "  --sequence         send the count, then one more with each record (after\n"
+                                   "                     32767, 0): every record differs from the others\n"
                                    "  --noise N          add to each drifting count a random step of at most N\n"
                                    "                     either way, as a meter's last digit moves (default 0)\n"
                                    "  --byte-gap-us U    send records byte by byte, U microseconds apart\n"
@@ -48,7 +50,8 @@ constexpr const char* Usage_Text = "usage: oscarel-meter-sim --link PATH [option
                                    "  raw TEXT    send TEXT as one chunk; escapes \\r \\n \\t \\\\ \\xHH\n"
                                    "  count N     centre the count on N        range R   send range R\n"
                                    "  rate N      N records per second         fixed     stop the drift\n"
-                                   "  vary        drift again                  silent    stop sending records\n"
+                                   "  vary        drift again                  silent    stop sending records;\n"
+                                   "                                           answers once all sent can be read\n"
                                    "  resume      send records again           quit      end\n"
                                    "  noise N     random steps of at most N     sent      how many records so far\n"
                                    "  quiet       stop sending records; answers once a program has read\n"
@@ -74,6 +77,7 @@ struct Settings {
     long long range = 4;
     long long count = 16000;
     bool fixed = false;
+    bool sequence = false;
     long long noise = 0;
     long byte_gap_us = 0;
     bool quit_on_eof = false;
@@ -165,6 +169,8 @@ Settings Parse_Options(int argc, char** argv)
                 Usage_Error(Usage, "--noise needs a whole number of counts");
         } else if (option == "--fixed") {
             settings.fixed = true;
+        } else if (option == "--sequence") {
+            settings.sequence = true;
         } else if (option == "--quit-on-eof") {
             settings.quit_on_eof = true;
         } else {
@@ -226,6 +232,8 @@ private:
 
     long long Current_Count()
     {
+        if (settings_.sequence)
+            return (settings_.count + records_sent_) % 32768;
         if (settings_.fixed)
             return settings_.count;
         const double seconds = std::chrono::duration<double>(Clock::now() - started_).count();
@@ -320,6 +328,9 @@ private:
          })},
         {"silent", Without_Argument([this] {
              sending_ = false;
+             // The look waits for the kernel's worker that carries what was
+             // sent to the port's side: every record is then there to read.
+             Port().Holds_Unread();
              return "ok silent";
          })},
         {"resume", Without_Argument([this] {

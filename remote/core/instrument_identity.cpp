@@ -49,3 +49,9 @@ std::string Identity_Text_Fault(const std::string& option, const std::string& te
     }
     return {};
 }
+
+std::vector<std::string> Identity_Txt(const Instrument_Identity& identity)
+{
+    return {"txtvers=1", "Manufacturer=" + identity.manufacturer, "Model=" + identity.model,
+            "SerialNumber=" + identity.serial, "FirmwareVersion=" + identity.firmware};
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Who this bench is, said the same way by every protocol: the fields of
 // *IDN?, the TXT records of the mDNS announcement, and the name a person
@@ -30,3 +31,8 @@ std::string Identification_Answer(const Instrument_Identity& identity);
 // into (`in_identification`: it is a field of *IDN?'s answer); the reason,
 // or empty when `text` will do.
 std::string Identity_Text_Fault(const std::string& option, const std::string& text, bool in_identification);
+
+// The TXT record of an mDNS announcement, as LXI instruments give it:
+// "txtvers=1", "Manufacturer=Oscarel", "Model=8920A", "SerialNumber=0",
+// "FirmwareVersion=1.2.3".
+std::vector<std::string> Identity_Txt(const Instrument_Identity& identity);

@@ -21,9 +21,9 @@ std::string Sample_Value(const std::string& text)
 }
 
 void Add_Metric(std::string& page, const std::string& name, const char* type, const char* help,
-                const std::string& value)
+                const std::string& value, const std::string& labels = "")
 {
-    page += "# HELP " + name + ' ' + help + "\n# TYPE " + name + ' ' + type + '\n' + name + ' ' + value + '\n';
+    page += "# HELP " + name + ' ' + help + "\n# TYPE " + name + ' ' + type + '\n' + name + labels + ' ' + value + '\n';
 }
 
 std::string Count_Text(std::uint64_t count)
@@ -33,9 +33,34 @@ std::string Count_Text(std::uint64_t count)
 
 }  // namespace
 
-std::string Metrics_Page(const Publisher_Summary& summary, std::chrono::steady_clock::time_point now)
+namespace {
+
+// A label value as the text format quotes it.
+std::string Label_Value(const std::string& text)
+{
+    std::string quoted;
+    for (const char c : text) {
+        if (c == '\\' || c == '"')
+            quoted += '\\';
+        if (c == '\n') {
+            quoted += "\\n";
+            continue;
+        }
+        quoted += c;
+    }
+    return '"' + quoted + '"';
+}
+
+}  // namespace
+
+std::string Metrics_Page(const Publisher_Summary& summary, std::chrono::steady_clock::time_point now,
+                         const Instrument_Identity& identity)
 {
     std::string page;
+    // The fields *IDN? and the announcement give, and the meter's device.
+    Add_Metric(page, "oscarel_info", "gauge", "The bench serving the readings and the meter's device; always 1.", "1",
+               "{version=" + Label_Value(identity.firmware) + ",name=" + Label_Value(identity.name) +
+                   ",serial=" + Label_Value(identity.serial) + ",device=" + Label_Value(summary.device.data()) + "}");
     const Published_Reading& latest = summary.latest;
     if (latest.sequence != 0) {
         const Readout_Inputs& in = latest.inputs;
@@ -67,6 +92,17 @@ std::string Metrics_Page(const Publisher_Summary& summary, std::chrono::steady_c
     Add_Metric(page, "oscarel_records_total", "counter", "Records read from the meter.", Count_Text(latest.sequence));
     Add_Metric(page, "oscarel_records_not_understood_total", "counter",
                "Records from the meter that could not be read.", Count_Text(summary.not_understood));
+    Add_Metric(page, "oscarel_meter_gone_total", "counter", "Times the meter's device went away.",
+               Count_Text(summary.meter_gone));
+    Add_Metric(page, "oscarel_meter_back_total", "counter", "Times the meter's device came back after going away.",
+               Count_Text(summary.meter_back));
+    if (summary.counts_lines) {
+        Add_Metric(page, "oscarel_lines_written_total", "counter", "Lines written, one per reading logged.",
+                   Count_Text(summary.lines_written));
+        Add_Metric(page, "oscarel_records_dropped_total", "counter",
+                   "Readings whose lines were dropped because the output did not take them.",
+                   Count_Text(summary.records_dropped));
+    }
     if (summary.limits_on) {
         Add_Metric(page, "oscarel_limit_state", "gauge",
                    "The latest line against the limits: -1 below, 0 within, 1 above.",

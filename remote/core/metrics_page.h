@@ -3,6 +3,7 @@
 #include <chrono>
 #include <string>
 
+#include "remote/core/instrument_identity.h"
 #include "remote/core/published_reading.h"
 
 // The Prometheus text exposition of a program's readings: gauges of the
@@ -12,4 +13,6 @@
 // the reading is fresh (Is_Fresh) at `now`; counters of the records read and
 // not understood. Before the first reading only the counters and the states
 // are given.
-std::string Metrics_Page(const Publisher_Summary& summary, std::chrono::steady_clock::time_point now);
+// `identity` names the bench in oscarel_info.
+std::string Metrics_Page(const Publisher_Summary& summary, std::chrono::steady_clock::time_point now,
+                         const Instrument_Identity& identity);

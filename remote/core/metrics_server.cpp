@@ -10,14 +10,11 @@
 #include "remote/core/live_page.h"
 #include "remote/core/lxi_identification.h"
 #include "remote/core/metrics_page.h"
+#include "remote/core/process_metrics.h"
 #include "remote/core/reading_event.h"
 #include "remote/core/service_priority.h"
 
 namespace {
-
-constexpr unsigned Most_Connections = 64;
-constexpr unsigned Stalled_Seconds = 10;
-constexpr std::size_t Request_Memory = std::size_t{32} * 1024;
 
 // libmicrohttpd's thread, which it starts itself, is put below the meter at
 // its first request.
@@ -80,8 +77,7 @@ MHD_Result Answer(void* server, MHD_Connection* connection, const char* url, con
     const std::string host = host_header != nullptr ? host_header : self.Where();
     const std::string visa_host = host_header != nullptr ? Host_Of(host_header) : std::string();
     if (path == "/metrics")
-        return Reply(connection, MHD_HTTP_OK, Metrics_Page(summary, std::chrono::steady_clock::now()),
-                     Metrics_Server::Content_Type);
+        return Reply(connection, MHD_HTTP_OK, self.Page(), Metrics_Server::Content_Type);
     if (path == "/")
         return Reply(connection, MHD_HTTP_OK,
                      Live_Page(summary, self.Identity(), self.Resources(visa_host), std::chrono::steady_clock::now()),
@@ -118,6 +114,11 @@ Metrics_Server::Metrics_Server(Reading_Publisher& publisher, Instrument_Identity
 {
 }
 
+std::string Metrics_Server::Page() const
+{
+    return Metrics_Page(publisher_.Summary(), std::chrono::steady_clock::now(), identity_) + Process_Metrics();
+}
+
 Metrics_Server::~Metrics_Server()
 {
     if (daemon_ != nullptr) {
@@ -136,10 +137,11 @@ bool Metrics_Server::Start(const Listen_Address& address, std::string& error)
     if (listener < 0) {
         return false;
     }
-    daemon_ = MHD_start_daemon(MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME, 0, nullptr,
-                               nullptr, &Answer, this, MHD_OPTION_LISTEN_SOCKET, listener, MHD_OPTION_CONNECTION_LIMIT,
-                               Most_Connections, MHD_OPTION_CONNECTION_TIMEOUT, Stalled_Seconds,
-                               MHD_OPTION_CONNECTION_MEMORY_LIMIT, Request_Memory, MHD_OPTION_END);
+    daemon_ = MHD_start_daemon(
+        MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME, 0, nullptr, nullptr, &Answer, this,
+        MHD_OPTION_LISTEN_SOCKET, listener, MHD_OPTION_CONNECTION_LIMIT, Http_Limits::Most_Connections,
+        MHD_OPTION_PER_IP_CONNECTION_LIMIT, Http_Limits::Most_Per_Address, MHD_OPTION_CONNECTION_TIMEOUT,
+        Http_Limits::Stalled_Seconds, MHD_OPTION_CONNECTION_MEMORY_LIMIT, Http_Limits::Request_Memory, MHD_OPTION_END);
     if (daemon_ == nullptr) {
         close(listener);
         error = "cannot serve HTTP on " + where_;

@@ -31,6 +31,15 @@ struct Publisher_Summary {
     std::uint64_t not_understood = 0;
     // The meter's port is open and its device there.
     bool port_open = false;
+    // How often the meter went away, and came back.
+    std::uint64_t meter_gone = 0;
+    std::uint64_t meter_back = 0;
+    // For a program that writes a line per reading (oscarel-log).
+    bool counts_lines = false;
+    std::uint64_t lines_written = 0;
+    std::uint64_t records_dropped = 0;
+    // The meter's device, NUL-terminated (cut if longer).
+    std::array<char, 256> device{};
     // With limits: the latest line's judgement (-1 low, 0 pass, 1 high) and
     // the failures so far.
     bool limits_on = false;

@@ -4,6 +4,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <ctime>
 #include <limits>
 
@@ -49,8 +50,29 @@ void Reading_Publisher::Store_And_Wake()
 
 void Reading_Publisher::Set_Live(bool live)
 {
-    written_.summary.port_open = live;
+    Publisher_Summary& summary = written_.summary;
+    if (summary.port_open && !live)
+        ++summary.meter_gone;
+    else if (!summary.port_open && live && summary.meter_gone > summary.meter_back)
+        ++summary.meter_back;
+    summary.port_open = live;
     Store_And_Wake();
+}
+
+void Reading_Publisher::Set_Device(std::string_view device)
+{
+    auto& text = written_.summary.device;
+    text.fill('\0');
+    device.copy(text.data(), std::min(device.size(), text.size() - 1));
+    shared_.Store(written_);
+}
+
+void Reading_Publisher::Count_Lines(std::uint64_t lines_written, std::uint64_t records_dropped)
+{
+    written_.summary.counts_lines = true;
+    written_.summary.lines_written = lines_written;
+    written_.summary.records_dropped = records_dropped;
+    shared_.Store(written_);
 }
 
 void Reading_Publisher::Publish(const Readout_Inputs& inputs)

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "measure/core/limit_check.h"
 #include "remote/core/published_reading.h"
@@ -29,6 +30,11 @@ public:
     void Count_Not_Understood();
     // The program's impedance or zero changed without a new reading.
     void Set_Scaling(const Program_Scaling& scaling);
+    // The device the program reads the meter on.
+    void Set_Device(std::string_view device);
+    // A program that writes lines: how many so far, and how many records it
+    // dropped because the output did not take them.
+    void Count_Lines(std::uint64_t lines_written, std::uint64_t records_dropped);
 
     // What monitoring asks for: the counts so far and the latest reading.
     Publisher_Summary Summary() const;

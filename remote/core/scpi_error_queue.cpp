@@ -41,6 +41,8 @@ const char* Text_Of(int code)
         return "Queue overflow";
     case -363:
         return "Input buffer overrun";
+    case -410:
+        return "Query INTERRUPTED";
     default:
         return "Error";
     }

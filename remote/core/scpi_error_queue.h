@@ -21,6 +21,7 @@ enum class Scpi_Error : int {
     Data_Corrupt_Or_Stale = -230,
     Queue_Overflow = -350,
     Input_Buffer_Overrun = -363,
+    Query_Interrupted = -410,
 };
 
 // "-113,\"Undefined header\"": the answer of SYSTem:ERRor? for one entry.

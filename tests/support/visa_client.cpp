@@ -10,11 +10,29 @@
 using namespace std::chrono_literals;
 
 Visa_Client::Visa_Client(int port, const std::string& termination, Visa_Timeout timeout)
-    : process_({"/usr/bin/python3", OSCAREL_VISA_CLIENT, std::to_string(port), termination,
-                timeout == Visa_Timeout::Long ? "long" : "default"})
+    : Visa_Client("TCPIP0::127.0.0.1::" + std::to_string(port) + "::SOCKET", termination, {}, timeout)
+{
+}
+
+namespace {
+
+std::vector<std::string> Client_Command(const std::string& resource, const std::string& termination,
+                                        std::vector<std::string> prefix, Visa_Timeout timeout)
+{
+    prefix.insert(prefix.end(),
+                  {"/usr/bin/python3", OSCAREL_VISA_CLIENT, resource, termination,
+                   timeout == Visa_Timeout::Long ? "long" : "default"});
+    return prefix;
+}
+
+}  // namespace
+
+Visa_Client::Visa_Client(const std::string& resource, const std::string& termination,
+                         const std::vector<std::string>& prefix, Visa_Timeout timeout)
+    : process_(Client_Command(resource, termination, prefix, timeout))
 {
     if (Answer("the client's connection") != "ready")
-        throw std::runtime_error("PyVISA did not connect to port " + std::to_string(port));
+        throw std::runtime_error("PyVISA did not open " + resource);
 }
 
 std::string Visa_Client::Query(const std::string& line)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "tests/support/child_process.h"
 
@@ -14,6 +15,10 @@ class Visa_Client {
 public:
     // `termination`: "lf" or "crlf", what PyVISA ends each write with.
     Visa_Client(int port, const std::string& termination, Visa_Timeout timeout = Visa_Timeout::Long);
+    // `resource` as "TCPIP0::127.0.0.1::INSTR", run by the command `prefix`
+    // names (a network namespace's, say).
+    Visa_Client(const std::string& resource, const std::string& termination,
+                const std::vector<std::string>& prefix = {}, Visa_Timeout timeout = Visa_Timeout::Long);
     // The answer line, or "timeout" when the server gave none.
     std::string Query(const std::string& line);
     void Write(const std::string& line);
