@@ -45,8 +45,14 @@ int main(int argc, char* argv[])
     // connection costs far less. A setting of the user's own stands.
     if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
         qputenv("QT_XCB_NO_MITSHM", "1");
+    // Every option is the program's own, read above; Qt would take some of
+    // them for its own ("--name" names the windows' class), so it sees only
+    // the program's name. Qt keeps the list it is given for the life of the
+    // program.
+    static int qt_count = 1;
+    static char* qt_arguments[] = {argv[0], nullptr};
     // Owned by End_Process, which releases it however the program ends.
-    auto* application = new QApplication(argc, argv);
+    auto* application = new QApplication(qt_count, qt_arguments);
     if (!Mask_Floating_Point_Traps()) {
         std::fputs("oscarel: cannot mask the floating-point traps\n", stderr);
         return 1;

@@ -35,7 +35,13 @@ bool Start_Remote_Services(const Window_Options& window_options, Reading_Publish
     }
     Remote_Options options;
     options.scpi_address = window_options.scpi_address.value_or("");
-    options.metrics_address = window_options.metrics_address.value_or("");
+    if (window_options.http_address && window_options.metrics_address &&
+        *window_options.http_address != *window_options.metrics_address) {
+        // The metrics page's own option of old names the same server.
+        Say("--http and --metrics name one server: give it one address");
+        return false;
+    }
+    options.http_address = window_options.http_address.value_or(window_options.metrics_address.value_or(""));
     options.vxi11_address = window_options.vxi11_address.value_or("");
     options.hislip_address = window_options.hislip_address.value_or("");
     options.identity =

@@ -44,7 +44,9 @@ const char* const Log_Usage_Text = "usage: oscarel-log [OPTIONS] [DEVICE]\n"
                                    "  --header             csv: a first line naming the fields\n"
                                    "  --quiet              no messages on standard error but errors\n"
                                    "  --scpi [ADDR:]PORT   also answer SCPI over TCP (man oscarel-scpi)\n"
-                                   "  --metrics [ADDR:]PORT  also serve Prometheus metrics at /metrics\n"
+                                   "  --http [ADDR:]PORT   also serve the live page at /, the readings at /events\n"
+                                   "                       and /reading.json, Prometheus metrics at /metrics\n"
+                                   "  --metrics [ADDR:]PORT  the same server as --http\n"
                                    "  --vxi11[=ADDR]       also serve VXI-11 (TCPIP0::HOST::INSTR); needs rpcbind\n"
                                    "                       or the right to bind port 111\n"
                                    "  --hislip [ADDR:]PORT also serve HiSLIP (TCPIP0::HOST::hislip0::INSTR on 4880)\n"
@@ -56,7 +58,7 @@ const char* const Log_Usage_Text = "usage: oscarel-log [OPTIONS] [DEVICE]\n"
                                    "exit status: 0 done, 1 port error, 2 usage error, 3 timeout, 4 no such device,\n"
                                    "5 no permission, 6 device in use, 7 record not understood (--strict),\n"
                                    "8 standard output cannot be written, 9 DEVICE is not a terminal,\n"
-                                   "10 cannot listen on the --scpi, --metrics, --vxi11 or --hislip address,\n"
+                                   "10 cannot listen on the --scpi, --http, --vxi11 or --hislip address,\n"
                                    "11 a line outside the limits (--strict-limits)\n";
 
 namespace {
@@ -252,8 +254,11 @@ Log_Options Parse_Log_Options(const std::vector<std::string>& arguments)
             options.wait = true;
         } else if (option == "--scpi") {
             options.scpi_address = Listen_Address_Of(option, take_value());
-        } else if (option == "--metrics") {
-            options.metrics_address = Listen_Address_Of(option, take_value());
+        } else if (option == "--http" || option == "--metrics") {
+            const std::string address = Listen_Address_Of(option, take_value());
+            if (!options.http_address.empty() && options.http_address != address)
+                throw Usage_Error("--http and --metrics name one server: give it one address");
+            options.http_address = address;
         } else if (option == "--hislip") {
             options.hislip_address = Listen_Address_Of(option, take_value());
         } else if (option == "--vxi11") {

@@ -37,14 +37,14 @@ struct Log_Options {
     bool quiet = false;
     bool header = false;
     bool wait = false;
-    std::string output_path;      // -o FILE; empty: standard output
-    std::string scpi_address;     // --scpi [ADDRESS:]PORT; empty: no SCPI server
-    std::string metrics_address;  // --metrics [ADDRESS:]PORT; empty: no metrics page
-    std::string vxi11_address;    // --vxi11[=ADDRESS]; empty: no VXI-11
-    std::string hislip_address;   // --hislip [ADDRESS:]PORT; empty: no HiSLIP
-    std::string name;             // --name TEXT; empty: "Oscarel on HOSTNAME"
-    std::string serial;           // --serial TEXT; empty: 0
-    std::int64_t average = 1;     // --average N: a line per N records, their mean
+    std::string output_path;     // -o FILE; empty: standard output
+    std::string scpi_address;    // --scpi [ADDRESS:]PORT; empty: no SCPI server
+    std::string http_address;    // --http or --metrics [ADDRESS:]PORT; empty: no HTTP server
+    std::string vxi11_address;   // --vxi11[=ADDRESS]; empty: no VXI-11
+    std::string hislip_address;  // --hislip [ADDRESS:]PORT; empty: no HiSLIP
+    std::string name;            // --name TEXT; empty: "Oscarel on HOSTNAME"
+    std::string serial;          // --serial TEXT; empty: 0
+    std::int64_t average = 1;    // --average N: a line per N records, their mean
     bool offset_given = false;
     double offset_db = 0.0;  // --offset DB: an attenuator in front of the meter
     bool limits_given = false;

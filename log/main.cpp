@@ -144,7 +144,7 @@ int main(int argc, char** argv)
     const int signals = Take_Signals_As_Data(!options.output_path.empty());
     Remote_Services services;
     const Remote_Options remote{.scpi_address = options.scpi_address,
-                                .metrics_address = options.metrics_address,
+                                .http_address = options.http_address,
                                 .vxi11_address = options.vxi11_address,
                                 .hislip_address = options.hislip_address,
                                 .identity = Program_Identity(OSCAREL_VERSION, options.name, options.serial),

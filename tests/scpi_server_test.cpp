@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "remote/core/reading_publisher.h"
+#include "tests/support/visa_client.h"
 
 namespace {
 
@@ -28,16 +29,7 @@ using namespace std::chrono_literals;
 // One connection, with a deadline on every wait.
 class Raw_Client {
 public:
-    explicit Raw_Client(int port)
-    {
-        fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(static_cast<std::uint16_t>(port));
-        if (connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-            throw std::runtime_error("cannot connect to the server");
-    }
+    explicit Raw_Client(int port) : fd_(Connect_To_Loopback(port)) {}
     ~Raw_Client() { close(fd_); }
     Raw_Client(const Raw_Client&) = delete;
     Raw_Client& operator=(const Raw_Client&) = delete;

@@ -21,8 +21,10 @@ struct Option_Row {
 const std::array Option_Rows{
     Option_Row{"--scpi", "[ADDRESS:]PORT", "answer SCPI over TCP (on 127.0.0.1 unless ADDRESS is given)",
                &Window_Options::scpi_address, nullptr},
-    Option_Row{"--metrics", "[ADDRESS:]PORT", "serve Prometheus metrics at /metrics (127.0.0.1 unless ADDRESS)",
-               &Window_Options::metrics_address, nullptr},
+    Option_Row{"--http", "[ADDRESS:]PORT",
+               "serve the live page, its event stream and Prometheus metrics (127.0.0.1 unless ADDRESS)",
+               &Window_Options::http_address, nullptr},
+    Option_Row{"--metrics", "[ADDRESS:]PORT", "the older name of --http", &Window_Options::metrics_address, nullptr},
     Option_Row{"--vxi11", "[=ADDRESS]", "answer VXI-11, through rpcbind or port 111 (127.0.0.1 unless ADDRESS)",
                &Window_Options::vxi11_address, nullptr, "127.0.0.1"},
     Option_Row{"--hislip", "[ADDRESS:]PORT", "answer HiSLIP (127.0.0.1 unless ADDRESS)",

@@ -9,6 +9,7 @@
 struct Window_Options {
     // Unset when not given.
     std::optional<std::string> scpi_address;
+    std::optional<std::string> http_address;
     std::optional<std::string> metrics_address;
     std::optional<std::string> vxi11_address;
     std::optional<std::string> hislip_address;

@@ -4,10 +4,14 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <string_view>
 #include <utility>
 
+#include "remote/core/live_page.h"
+#include "remote/core/lxi_identification.h"
 #include "remote/core/metrics_page.h"
 #include "remote/core/process_metrics.h"
+#include "remote/core/reading_event.h"
 #include "remote/core/service_priority.h"
 
 namespace {
@@ -37,6 +41,15 @@ MHD_Result Reply(MHD_Connection* connection, unsigned status, const std::string&
     return queued;
 }
 
+// "bench.local" of "bench.local:8080", "[::1]" of "[::1]:8080".
+std::string Host_Of(const std::string& host_and_port)
+{
+    const std::size_t colon = host_and_port.rfind(':');
+    if (colon == std::string::npos || host_and_port.find(']', colon) != std::string::npos)
+        return host_and_port;
+    return host_and_port.substr(0, colon);
+}
+
 MHD_Result Answer(void* server, MHD_Connection* connection, const char* url, const char* method, const char*,
                   const char*, size_t* upload_size, void** request_state)
 {
@@ -55,18 +68,48 @@ MHD_Result Answer(void* server, MHD_Connection* connection, const char* url, con
     if (!get && !head) {
         return Reply(connection, MHD_HTTP_METHOD_NOT_ALLOWED, "Only GET and HEAD.\n", "text/plain", "GET, HEAD");
     }
-    if (std::strcmp(url, "/metrics") != 0) {
-        return Reply(connection, MHD_HTTP_NOT_FOUND, "The metrics are at /metrics.\n", "text/plain");
+    auto& self = *static_cast<Metrics_Server*>(server);
+    const Publisher_Summary summary = self.Publisher().Summary();
+    const std::string_view path = url;
+    // The client's name for this server, the VISA strings and links given
+    // to it name the instrument so.
+    const char* host_header = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_HOST);
+    const std::string host = host_header != nullptr ? host_header : self.Where();
+    const std::string visa_host = host_header != nullptr ? Host_Of(host_header) : std::string();
+    if (path == "/metrics")
+        return Reply(connection, MHD_HTTP_OK, self.Page(), Metrics_Server::Content_Type);
+    if (path == "/")
+        return Reply(connection, MHD_HTTP_OK,
+                     Live_Page(summary, self.Identity(), self.Resources(visa_host), std::chrono::steady_clock::now()),
+                     "text/html; charset=utf-8");
+    if (path == "/events")
+        return self.Events().Serve(connection) ? MHD_YES : MHD_NO;
+    if (path == "/reading.json") {
+        if (summary.latest.sequence == 0)
+            return Reply(connection, MHD_HTTP_SERVICE_UNAVAILABLE,
+                         "{\"error\":\"no reading yet: the meter has sent none since the program started\"}\n",
+                         "application/json");
+        return Reply(connection, MHD_HTTP_OK, Reading_Event_Json(summary, std::chrono::steady_clock::now()) + "\n",
+                     "application/json");
     }
-    return Reply(connection, MHD_HTTP_OK, static_cast<Metrics_Server*>(server)->Page(), Metrics_Server::Content_Type);
+    if (path == "/lxi/identification")
+        return Reply(connection, MHD_HTTP_OK, Lxi_Identification(self.Identity(), self.Resources(visa_host), host),
+                     "text/xml; charset=utf-8");
+    return Reply(connection, MHD_HTTP_NOT_FOUND,
+                 "Not here. The live page is at /, the readings at /events and /reading.json, the metrics at "
+                 "/metrics, the identification at /lxi/identification.\n",
+                 "text/plain");
 }
 
 }  // namespace
 
 Metrics_Server::Metrics_Server(Reading_Publisher& publisher, Instrument_Identity identity,
+                               std::function<std::vector<std::string>(const std::string& host)> resources,
                                std::function<void(const std::string&)> say)
     : publisher_(publisher),
       identity_(std::move(identity)),
+      resources_(std::move(resources)),
+      events_(publisher),
       say_(std::move(say))
 {
 }
@@ -80,6 +123,7 @@ Metrics_Server::~Metrics_Server()
 {
     if (daemon_ != nullptr) {
         const MHD_socket listener = MHD_quiesce_daemon(daemon_);
+        events_.Stop();
         MHD_stop_daemon(daemon_);
         if (listener != MHD_INVALID_SOCKET) {
             close(listener);
@@ -94,13 +138,13 @@ bool Metrics_Server::Start(const Listen_Address& address, std::string& error)
         return false;
     }
     daemon_ = MHD_start_daemon(
-        MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL, 0, nullptr, nullptr, &Answer, this, MHD_OPTION_LISTEN_SOCKET,
-        listener, MHD_OPTION_CONNECTION_LIMIT, Http_Limits::Most_Connections, MHD_OPTION_PER_IP_CONNECTION_LIMIT,
-        Http_Limits::Most_Per_Address, MHD_OPTION_CONNECTION_TIMEOUT, Http_Limits::Stalled_Seconds,
-        MHD_OPTION_CONNECTION_MEMORY_LIMIT, Http_Limits::Request_Memory, MHD_OPTION_END);
+        MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME, 0, nullptr, nullptr, &Answer, this,
+        MHD_OPTION_LISTEN_SOCKET, listener, MHD_OPTION_CONNECTION_LIMIT, Http_Limits::Most_Connections,
+        MHD_OPTION_PER_IP_CONNECTION_LIMIT, Http_Limits::Most_Per_Address, MHD_OPTION_CONNECTION_TIMEOUT,
+        Http_Limits::Stalled_Seconds, MHD_OPTION_CONNECTION_MEMORY_LIMIT, Http_Limits::Request_Memory, MHD_OPTION_END);
     if (daemon_ == nullptr) {
         close(listener);
-        error = "cannot serve metrics on " + where_;
+        error = "cannot serve HTTP on " + where_;
         return false;
     }
     return true;

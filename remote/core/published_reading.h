@@ -47,6 +47,17 @@ struct Publisher_Summary {
     std::uint64_t limit_failures = 0;
 };
 
+// The latest few readings with their times, for the clients that pass each
+// one on: a record that came late arrives with the next, and both go.
+struct Recent_Readings {
+    struct Entry {
+        Published_Reading reading;
+        std::int64_t steady_ns = 0;
+    };
+    // Entry of reading `sequence` at [sequence % size].
+    std::array<Entry, 4> entries;
+};
+
 // How long a reading stays fresh: the meter's usual rate is a few records a
 // second, so three seconds without one means it is silent or not being read.
 inline constexpr std::chrono::seconds Fresh_For{3};

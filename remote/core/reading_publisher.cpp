@@ -84,6 +84,9 @@ void Reading_Publisher::Publish(const Readout_Inputs& inputs)
     written_.summary.latest.taken = System_Clock().Now();
     written_.summary.latest_steady_ns = Steady_Now_Ns();
     written_.summary.heard_steady_ns = written_.summary.latest_steady_ns;
+    const std::uint64_t sequence = written_.summary.latest.sequence;
+    written_.recent.entries[sequence % written_.recent.entries.size()] = {written_.summary.latest,
+                                                                          written_.summary.latest_steady_ns};
     written_.scaling = Program_Scaling{inputs.impedance, inputs.zero_dbm};
     kept_[written_.summary.latest.sequence % Kept_Readings].Store(written_.summary.latest);
     Store_And_Wake();
@@ -114,6 +117,13 @@ void Reading_Publisher::Set_Scaling(const Program_Scaling& scaling)
 Publisher_Summary Reading_Publisher::Summary() const
 {
     return shared_.Load().summary;
+}
+
+Publisher_Summary Reading_Publisher::Summary(Recent_Readings& recent) const
+{
+    const State state = shared_.Load();
+    recent = state.recent;
+    return state.summary;
 }
 
 std::optional<Published_Reading> Reading_Publisher::Latest()
@@ -178,6 +188,15 @@ double Reading_Publisher::Seconds_Since_Latest()
 {
     return Reading_Age_Seconds(shared_.Load().summary, std::chrono::steady_clock::now())
         .value_or(std::numeric_limits<double>::infinity());
+}
+
+void Reading_Publisher::Wait_For_Change(std::uint32_t seen, std::chrono::nanoseconds limit)
+{
+    if (limit <= std::chrono::nanoseconds::zero())
+        return;
+    waiting_.fetch_add(1, std::memory_order_acq_rel);
+    Wait_While_Unchanged(changes_, seen, limit);
+    waiting_.fetch_sub(1, std::memory_order_acq_rel);
 }
 
 Program_Scaling Reading_Publisher::Scaling()

@@ -38,6 +38,14 @@ public:
 
     // What monitoring asks for: the counts so far and the latest reading.
     Publisher_Summary Summary() const;
+    // The same, with the readings just before the latest.
+    Publisher_Summary Summary(Recent_Readings& recent) const;
+
+    // How many changes there have been (readings, the meter coming or
+    // going), and a wait of at most `limit` until that count is no longer
+    // `seen`, for the clients that follow every change.
+    std::uint32_t Change_Count() const { return changes_.load(std::memory_order_acquire); }
+    void Wait_For_Change(std::uint32_t seen, std::chrono::nanoseconds limit);
 
     std::optional<Published_Reading> Latest() override;
     std::optional<Published_Reading> Next(std::chrono::milliseconds wait) override;
@@ -51,6 +59,7 @@ private:
     struct State {
         Publisher_Summary summary;
         Program_Scaling scaling;
+        Recent_Readings recent;
     };
     void Store_And_Wake();
 

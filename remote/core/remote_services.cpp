@@ -41,7 +41,7 @@ void Remote_Services::Stop()
     vxi11_.reset();
     hislip_.reset();
     scpi_.reset();
-    metrics_.reset();
+    http_.reset();
 }
 
 bool Remote_Services::Start(const Remote_Options& options, const std::function<void(const std::string&)>& say,
@@ -49,7 +49,7 @@ bool Remote_Services::Start(const Remote_Options& options, const std::function<v
 {
     identity_ = options.identity;
     say_ = say;
-    if (options.scpi_address.empty() && options.metrics_address.empty() && options.vxi11_address.empty() &&
+    if (options.scpi_address.empty() && options.http_address.empty() && options.vxi11_address.empty() &&
         options.hislip_address.empty())
         return true;
     publisher_ = std::make_unique<Reading_Publisher>();
@@ -68,9 +68,10 @@ bool Remote_Services::Start(const Remote_Options& options, const std::function<v
         if (!start("--scpi", options.scpi_address, scpi_, "SCPI"))
             return false;
     }
-    if (!options.metrics_address.empty()) {
-        metrics_ = std::make_unique<Metrics_Server>(*publisher_, identity_, say);
-        if (!start("--metrics", options.metrics_address, metrics_, "metrics"))
+    if (!options.http_address.empty()) {
+        http_ = std::make_unique<Metrics_Server>(
+            *publisher_, identity_, [this](const std::string& host) { return Visa_Resources(host); }, say);
+        if (!start("--http", options.http_address, http_, "HTTP"))
             return false;
     }
     if (!options.vxi11_address.empty()) {

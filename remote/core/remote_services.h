@@ -17,16 +17,17 @@
 // What a program's command line asks of its network services. An empty
 // address is a service not asked for.
 struct Remote_Options {
-    std::string scpi_address;     // --scpi [ADDRESS:]PORT
-    std::string metrics_address;  // --metrics [ADDRESS:]PORT
-    std::string vxi11_address;    // --vxi11[=ADDRESS]: the address alone
-    std::string hislip_address;   // --hislip [ADDRESS:]PORT
+    std::string scpi_address;    // --scpi [ADDRESS:]PORT
+    std::string http_address;    // --http (or --metrics) [ADDRESS:]PORT
+    std::string vxi11_address;   // --vxi11[=ADDRESS]: the address alone
+    std::string hislip_address;  // --hislip [ADDRESS:]PORT
     Instrument_Identity identity;
     Program_Scaling scaling;
 };
 
 // A program's network services, SCPI on a raw socket, over VXI-11 and over
-// HiSLIP, and the metrics page, all serving the readings the program publishes.
+// HiSLIP, and HTTP (the live page, the stream of readings, the metrics), all
+// serving the readings the program publishes.
 class Remote_Services {
 public:
     ~Remote_Services();
@@ -57,7 +58,7 @@ private:
     Instrument_Identity identity_;
     std::unique_ptr<Reading_Publisher> publisher_;
     std::unique_ptr<Scpi_Server> scpi_;
-    std::unique_ptr<Metrics_Server> metrics_;
+    std::unique_ptr<Metrics_Server> http_;
     std::unique_ptr<Vxi11_Server> vxi11_;
     std::unique_ptr<Rpc_Portmapper> portmapper_;
     std::unique_ptr<Hislip_Server> hislip_;

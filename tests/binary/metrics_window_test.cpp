@@ -67,11 +67,18 @@ TEST(Metrics_Window, OtherPathsAndMethodsGetTheirHttpStatus)
     } cases[] = {
         {{base + "/metrics"}, "200"},
         {{"-I", base + "/metrics"}, "200"},
-        {{base + "/"}, "404"},
+        {{base + "/"}, "200"},
+        {{"-I", base + "/events"}, "200"},
+        {{base + "/lxi/identification"}, "200"},
+        // No reading before Connect.
+        {{base + "/reading.json"}, "503"},
+        {{base + "/index.html"}, "404"},
         {{base + "/metrics/../etc"}, "404"},
         {{"-X", "POST", "-d", "x=1", base + "/metrics"}, "405"},
+        {{"-X", "POST", "-d", "x=1", base + "/events"}, "405"},
         {{"-X", "DELETE", base + "/metrics"}, "405"},
         {{"-H", "X-Huge: " + std::string(64 * 1024, 'a'), base + "/metrics"}, "431"},
+        {{"-H", "X-Huge: " + std::string(64 * 1024, 'a'), base + "/events"}, "431"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> command = {"curl", "-s", "-o", "/dev/null", "-w", "%{http_code}", "--max-time", "10"};

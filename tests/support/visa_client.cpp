@@ -78,3 +78,26 @@ int Free_Loopback_Port()
     close(fd);
     return ntohs(address.sin_port);
 }
+
+int Connect_To_Loopback(int port, int receive_buffer)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (receive_buffer != 0)
+        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(fd);
+        throw std::runtime_error("cannot connect to port " + std::to_string(port));
+    }
+    return fd;
+}
+
+int Connection_That_Sent(int port, const std::string& bytes, int receive_buffer)
+{
+    const int fd = Connect_To_Loopback(port, receive_buffer);
+    send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    return fd;
+}

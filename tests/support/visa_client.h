@@ -32,3 +32,10 @@ private:
 
 // A TCP port on the loopback that nothing listens on just now.
 int Free_Loopback_Port();
+
+// A TCP connection to the port on the loopback, its descriptor; throws
+// std::runtime_error when it cannot be made. `receive_buffer`, when not 0,
+// is the socket's receive buffer, set before the connection.
+int Connect_To_Loopback(int port, int receive_buffer = 0);
+// The same connection with the bytes sent on it and nothing after.
+int Connection_That_Sent(int port, const std::string& bytes, int receive_buffer = 0);
