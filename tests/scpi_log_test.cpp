@@ -825,7 +825,9 @@ std::string Browse_Until(const Network_Namespace& inside, const std::vector<std:
 {
     const auto deadline = std::chrono::steady_clock::now() + 30s;
     for (;;) {
-        const std::string found = inside.Run({"avahi-browse", "-rpt", "-a"});
+        // -k: the service types as announced, not as Avahi's list names them
+        // ("Web Site" for _http._tcp).
+        const std::string found = inside.Run({"avahi-browse", "-rptk", "-a"});
         bool all = true;
         for (const std::string& text : wanted)
             all = all && found.find(text) != std::string::npos;
@@ -839,16 +841,19 @@ TEST(Scpi_Log, AvahiAnnouncesTheServicesBeyondLoopbackWithTheIdentity)
     Network_Namespace inside("avahi", true);
     inside.Start_Avahi();
     Served_Log served(Uncalibrated,
-                      {"--scpi", "0.0.0.0:5025", "--vxi11=0.0.0.0", "--hislip", "0.0.0.0:4880", "--name", "Bench 7",
-                       "--serial", "SN-1"},
+                      {"--scpi", "0.0.0.0:5025", "--vxi11=0.0.0.0", "--hislip", "0.0.0.0:4880", "--http",
+                       "0.0.0.0:8080", "--name", "Bench 7", "--serial", "SN-1"},
                       &inside);
     served.Wait_For_Message("mDNS: announced as \"Bench 7\"");
     const std::string txt =
         std::string("\"txtvers=1\" \"Manufacturer=Oscarel\" \"Model=8920A\" \"SerialNumber=SN-1\" ") +
         "\"FirmwareVersion=" + OSCAREL_VERSION_TEXT + "\"";
     std::vector<std::string> wanted;
-    for (const auto& [type, port] : std::vector<std::pair<std::string, std::string>>{
-             {"_scpi-raw._tcp", "5025"}, {"_vxi-11._tcp", "111"}, {"_hislip._tcp", "4880"}})
+    for (const auto& [type, port] : std::vector<std::pair<std::string, std::string>>{{"_scpi-raw._tcp", "5025"},
+                                                                                     {"_vxi-11._tcp", "111"},
+                                                                                     {"_hislip._tcp", "4880"},
+                                                                                     {"_http._tcp", "8080"},
+                                                                                     {"_lxi._tcp", "8080"}})
         wanted.push_back("Bench\\0327;" + type + ";local;" + Machine_Name() + ".local;198.18.0.1;" + port + ";" + txt);
     const std::string found = Browse_Until(inside, wanted);
     for (const std::string& line : wanted)
@@ -861,7 +866,7 @@ TEST(Scpi_Log, AvahiAnnouncesTheServicesBeyondLoopbackWithTheIdentity)
     // a loopback-only service is never announced.
     Served_Log twin(Uncalibrated, {"--hislip", "0.0.0.0:4881", "--name", "Bench 7"}, &inside);
     twin.Wait_For_Message("mDNS: announced as \"Bench 7 #2\"");
-    Served_Log hidden(Uncalibrated, {"--hislip", "4882", "--name", "Hidden"}, &inside);
+    Served_Log hidden(Uncalibrated, {"--hislip", "4882", "--http", "8082", "--name", "Hidden"}, &inside);
     hidden.Wait_For_Message("VISA resource TCPIP0::127.0.0.1::hislip0,4882::INSTR");
     const std::string later = Browse_Until(inside, {"Bench\\0327\\032\\0352;_hislip._tcp;local;"});
     EXPECT_NE(later.find("Bench\\0327\\032\\0352;_hislip._tcp;local;"), std::string::npos) << later;

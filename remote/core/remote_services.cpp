@@ -103,6 +103,11 @@ bool Remote_Services::Start(const Remote_Options& options, const std::function<v
         Announce("_vxi-11._tcp", vxi11_->Where().substr(0, vxi11_->Where().rfind(':')) + ":111", txt);
     if (hislip_)
         Announce("_hislip._tcp", hislip_->Where(), txt);
+    // The welcome page, for a browser and for LXI discovery tools alike.
+    if (http_) {
+        Announce("_http._tcp", http_->Where(), txt);
+        Announce("_lxi._tcp", http_->Where(), txt);
+    }
     return true;
 }
 
