@@ -436,7 +436,7 @@ void Trend_Window::Export_Csv_ActionClick()
                                          QStringLiteral("Data files (*.txt *.csv)"), QStringLiteral("csv"));
     if (path.isEmpty() || Refused_As_Export_Target(path))
         return;
-    const std::size_t lines = Export_Csv(traces_, plot_->Span(), path);
+    const std::size_t lines = Export_Csv(traces_, plot_->Clock_Span(), path);
     statusBar()->showMessage(QString::number(lines) + QStringLiteral(" lines written to ") + path, 5000);
 }
 
@@ -465,9 +465,9 @@ void Trend_Window::Update_Recent_Menu()
 void Trend_Window::Update_Statistics()
 {
     QStringList rows;
-    const Plot_Span& span = plot_->Span();
+    const auto [t0, t1] = plot_->Clock_Span();
     for (const auto& trace : traces_) {
-        const std::string text = Statistics_Text(trace->Points().Stats(span.t0, span.t1), plot_->Current_Quantity());
+        const std::string text = Statistics_Text(trace->Points().Stats(t0, t1), plot_->Current_Quantity());
         rows << (traces_.size() > 1 ? trace->Name() + QStringLiteral(": ") : QString()) + QString::fromStdString(text);
     }
     statistics_label_->setText(rows.isEmpty() ? QStringLiteral("No data") : rows.join(QLatin1Char('\n')));

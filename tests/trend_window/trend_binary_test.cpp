@@ -992,6 +992,51 @@ TEST(Trend_Logged, The_Start_Of_Summer_Time_Is_Said)
                     "29-3-26 01:59:59 to 29-3-26 03:00:00, 1.000 s apart");
 }
 
+// The same 16 s of readings, 1 V before the clock moves forward and 3 V
+// after: the plot shows the seconds that passed, not the hour skipped.
+TEST(Trend_Logged, The_Start_Of_Summer_Time_Takes_No_Room_On_The_Time_Axis)
+{
+    const std::string folder = Fresh_Folder("summer_time_axis");
+    std::string text;
+    const std::int64_t start = Civil_Ms(Local_Time{2026, 3, 29, 1, 59, 52, 0});
+    for (int second = 0; second < 16; ++second)
+        text += Data_Text(start + second * 1000 + (second >= 8 ? 3'600'000 : 0), second < 8 ? 1.0 : 3.0);
+    Write_File(fs::path(folder) / "spring.txt", text);
+    setenv("TZ", "Europe/Berlin", 1);
+    Trend_Run run({"spring.txt"}, folder);
+    unsetenv("TZ");
+    const Window_Id window = run.Wait_For_Title("spring.txt (16 points)");
+    Pointer_Away();
+    const Screen_Rect where = Settled_Geometry(window);
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    std::optional<Area> area;
+    Pixels pixels;
+    while (!area && std::chrono::steady_clock::now() < deadline) {
+        pixels = Grab(where);
+        area = Find_Plot_Area(Of_Screen(pixels));
+        if (!area)
+            std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_TRUE(area) << "no plot frame on the screen within 20 s";
+    const Picture picture = Of_Screen(pixels);
+    // Fitted: 01:59:52 at the left edge, 15 s later (03:00:07) at the right.
+    const double width = area->right - area->left + 1;
+    auto x_of = [&](double second) { return area->left + second * width / 15.0; };
+    int last_trace = -1;
+    int first_trace = -1;
+    for (int x = area->left; x <= area->right; ++x)
+        for (int y = area->top; y <= area->bottom; ++y)
+            if (picture.pixel(x, y) == Trace_Rgb) {
+                if (x <= x_of(7.5))
+                    last_trace = x;
+                else if (first_trace < 0)
+                    first_trace = x;
+            }
+    // The last reading before the step (01:59:59) and the first after it (03:00:00).
+    EXPECT_NEAR(last_trace, x_of(7), 2.5);
+    EXPECT_NEAR(first_trace, x_of(8), 2.5);
+}
+
 TEST(Trend_Logged, Bad_Lines_Arriving_In_A_Followed_File_Are_Counted_As_They_Come)
 {
     Step_Shown shown("bad_lines_followed");

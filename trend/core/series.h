@@ -26,7 +26,9 @@ public:
     Series(Series&&) noexcept;  // a moved-from series may only be assigned to or destroyed
     Series& operator=(Series&&) noexcept;
 
-    void Append(const Data_Line& line, Quantity quantity);
+    // `new_run`: a run begins here although the time went on (the clock
+    // moved forward, and the plot leaves the hour it skipped out).
+    void Append(const Data_Line& line, Quantity quantity, bool new_run = false);
     void Clear();
 
     std::size_t Size() const;
