@@ -555,12 +555,19 @@ void Trend_Window::Update_Title_And_Status()
                                                               steps.front().to_ms, steps.front().forward_ms));
     }
     for (const auto& trace : traces_) {
+        // A run also begins where the clock moved forward: only those after a step back count.
         const Series& points = trace->Points();
-        if (points.Runs() < 2)
+        std::size_t backs = 0;
+        std::size_t back_at = 0;
+        for (std::size_t k = 1; k < points.Runs(); ++k) {
+            const std::size_t begin = points.Run_At(k).begin;
+            if (points.Time(begin) < points.Time(begin - 1) && backs++ == 0)
+                back_at = begin;
+        }
+        if (backs == 0)
             continue;
-        const std::size_t back_at = points.Run_At(1).begin;
         skipped << trace->Name() + QStringLiteral(": ") +
-                QString::fromStdString(Time_Back_Text(points.Runs() - 1, trace->File().First_Line_Back(),
+                QString::fromStdString(Time_Back_Text(backs, trace->File().First_Line_Back(),
                                                       points.Time(back_at - 1), points.Time(back_at)));
     }
     skipped_label_->setText(skipped.join(QStringLiteral("; ")));

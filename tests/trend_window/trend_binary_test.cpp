@@ -1035,6 +1035,8 @@ TEST(Trend_Logged, The_Start_Of_Summer_Time_Takes_No_Room_On_The_Time_Axis)
     // The last reading before the step (01:59:59) and the first after it (03:00:00).
     EXPECT_NEAR(last_trace, x_of(7), 2.5);
     EXPECT_NEAR(first_trace, x_of(8), 2.5);
+    const std::string said = Status_Messages(window);
+    EXPECT_EQ(said.find("steps back"), std::string::npos) << said;
 }
 
 TEST(Trend_Logged, Bad_Lines_Arriving_In_A_Followed_File_Are_Counted_As_They_Come)

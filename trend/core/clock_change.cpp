@@ -92,7 +92,8 @@ std::vector<Clock_Steps::Piece> Clock_Steps::Pieces(std::int64_t elapsed_t0, std
         if (at >= elapsed_t1)
             break;
         if (at > from) {
-            pieces.push_back({from + skipped, at + skipped});
+            // The clock never showed the time the step begins at: this piece ends a ms short of it.
+            pieces.push_back({from + skipped, at + skipped - 1});
             from = at;
         }
         skipped += step.forward_ms;
