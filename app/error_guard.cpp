@@ -21,9 +21,10 @@ void Let_Text_Be_Copied(QMessageBox& box)
 
 void Show_Generic_Error(const std::string& message)
 {
-    QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(),
-                    Display_Text(Generic_Error_Text(Shorten_For_Display(message)), std::string::npos),
-                    QMessageBox::Ok | QMessageBox::Abort);
+    QMessageBox box(
+        QMessageBox::Critical, QCoreApplication::applicationName(),
+        Invisible_Signs_Escaped(Display_Text(Generic_Error_Text(Shorten_For_Display(message)), std::string::npos)),
+        QMessageBox::Ok | QMessageBox::Abort);
     // The message may quote bytes from outside: shown as they are, a text
     // that looks like markup would be rendered rather than shown.
     box.setTextFormat(Qt::PlainText);

@@ -1,5 +1,7 @@
 #include "app/lamp_label.h"
 
+#include "app/readout_accessible.h"
+
 #include <QEvent>
 #include <QPainter>
 #include <QPalette>
@@ -14,6 +16,7 @@ void TLamp_Label::Set_Lit(bool lit)
         return;
     lit_ = lit;
     update();
+    Tell_Lit_Changed(this);
 }
 
 void TLamp_Label::Stand_On_Bezel(const QWidget* bezel, const QColor& bezel_fill)

@@ -18,6 +18,7 @@
 #include "app/make_button.h"
 #include "app/make_label.h"
 #include "app/process_end.h"
+#include "app/readout_accessible.h"
 #include "app/shapes.h"
 #include "app/splash_form.h"
 #include "app/windows.h"
@@ -40,7 +41,10 @@ TReadout* Make_Readout(QWidget* parent, const QWidget* bezel, const QString& tex
 
 TLamp_Label* Make_Lamp(QWidget* parent, const QString& text, int left, int top, int width, int height)
 {
-    auto* lamp = new TLamp_Label(text, parent);
+    // The text is set once the lamp is whole: a screen reader that asks for
+    // the label's interface while it is being built would get a plain label's.
+    auto* lamp = new TLamp_Label(parent);
+    lamp->setText(text);
     lamp->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     Place(lamp, left, top, width, height);
     return lamp;
@@ -63,6 +67,9 @@ TMain_Form::TMain_Form()
 
 void TMain_Form::Build_Layout()
 {
+    // Before the first lamp: a screen reader asks for a label's interface as
+    // soon as its text is set.
+    Make_Readouts_Accessible();
     setFixedSize(Scaled(491), Scaled(409));
     move(67, 78);
 
@@ -120,12 +127,18 @@ void TMain_Form::Build_Layout()
     // The volts readout reaches down beside them.
     Raw_Rx_Data_Label->raise();
 
+    // A screen reader's user hears each box by the caption beside it.
+    Serial_Port_Edit->setAccessibleName(Label6->text());
+    Impedance_ComboBox->setAccessibleName(Label1->text());
+    Label6->setBuddy(Serial_Port_Edit);
+    Label1->setBuddy(Impedance_ComboBox);
+    // Tab follows the reading order: down the window, left to right.
+    setTabOrder(Impedance_ComboBox, Zero_Button);
+    setTabOrder(Zero_Button, Serial_Port_Edit);
+    setTabOrder(Serial_Port_Edit, Connect_Button);
     setTabOrder(Connect_Button, Calibrate_Button);
-    setTabOrder(Calibrate_Button, Exit_Button);
-    setTabOrder(Exit_Button, Serial_Port_Edit);
-    setTabOrder(Serial_Port_Edit, Save_Data_Button);
-    setTabOrder(Save_Data_Button, Zero_Button);
-    setTabOrder(Zero_Button, Impedance_ComboBox);
+    setTabOrder(Calibrate_Button, Save_Data_Button);
+    setTabOrder(Save_Data_Button, Exit_Button);
 
     Meter_Serial.Use_8N1(115200);
     Meter_Serial.Exclusive = true;

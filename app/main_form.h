@@ -2,12 +2,14 @@
 
 #include <QWidget>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <string>
 
 #include "app/core/meter_state.h"
 #include "app/lamp_label.h"
 #include "app/readout.h"
+#include "measure/core/record_start.h"
 #include "measure/core/serial_port.h"
 #include "output/core/file_sink.h"
 #include "remote/core/reading_publisher.h"
@@ -82,7 +84,10 @@ public:
 
     // Output settings window, output record and its sinks: output/main_form_output.cpp
     void Save_Data_ButtonClick();
-    std::string Build_Output_Record();
+    // From the readouts as they stand and the count and range they were
+    // computed from: a capture run nested in the pass reads a record of its
+    // own, which must not slip into this one.
+    std::string Build_Output_Record(std::int32_t adc_value, std::int32_t range_value);
     void Emit_Output_Record(const std::string& record);
     // The transfer port as the settings file keeps it, and its closing at the end.
     std::string Transfer_Port_Setting() const;
@@ -109,6 +114,13 @@ private:
     // measure/main_form_meter.cpp
     std::string Wait_For_Chunk();
     void Show_Meter_Present(bool present);
+    // Readouts are lit while the meter is there and the port is being read.
+    void Light_Readouts();
+    // Called often by a timer while connected: dims the readouts while
+    // nothing reads the port (a dialog of the system is up, say).
+    void Check_Port_Watched();
+    // What waits on the port after nobody looked for a while is old.
+    void Drop_Stale_Input();
     // The labels lit while the meter is connected and present.
     std::array<TReadout*, 5> Readout_Labels() const
     {
@@ -120,11 +132,27 @@ private:
     // to be on this screen: while the window stays there, the file's place
     // is kept for the screen it came from.
     QPoint saved_corner_;
+    // The settings file was there but did not read: it is kept beside
+    // before the settings are written.
+    bool settings_unread_ = false;
     QPoint placed_corner_;
 
     // The impedance chosen in the list, read when the choice changes.
     std::int32_t impedance_ = 0;
+    bool meter_gone_ = false;
+    bool unwatched_ = false;
     bool readouts_dimmed_ = false;
+    // After every open, and after old input was thrown away, the first bytes
+    // may be a record's tail.
+    Record_Start meter_start_;
+    // When the meter port was last watched for data; bytes that came while
+    // nobody watched for longer than a moment are no reading of now.
+    std::chrono::steady_clock::time_point last_watched_{};
+    // Longer than this without a look at the port (a modal box, a dialog of
+    // the system, the process stopped or the machine suspended) and what
+    // waits there is old: a full driver buffer keeps the oldest records.
+    static constexpr std::chrono::seconds Unwatched_For{1};
+    QTimer* watch_timer_ = nullptr;
     QSocketNotifier* meter_notifier_ = nullptr;
     QTimer* wait_timer_ = nullptr;
 };

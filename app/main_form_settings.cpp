@@ -2,6 +2,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QThread>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "app/byte_text.h"
 #include "app/core/conversion_error.h"
@@ -14,6 +17,33 @@
 namespace {
 
 const std::string Settings_File_Name = "saved_settings.cfg";
+
+// A free name beside the settings file that says it did not read.
+std::string Unread_Settings_Name()
+{
+    std::string name = Settings_File_Name + ".unread";
+    std::error_code error;
+    for (int copy = 2; std::filesystem::exists(std::filesystem::symlink_status(name, error)); ++copy)
+        name = Settings_File_Name + ".unread-" + std::to_string(copy);
+    return name;
+}
+
+// The file the program could not read holds what the user had: it is moved
+// aside, never written over. False when it stays where it is.
+bool Keep_Unread_Settings()
+{
+    const std::string kept = Unread_Settings_Name();
+    std::error_code error;
+    std::filesystem::rename(Settings_File_Name, kept, error);
+    if (error) {
+        std::fprintf(stderr, "oscarel: %s did not read and cannot be kept as %s (%s); it is left as it is\n",
+                     Settings_File_Name.c_str(), kept.c_str(), error.message().c_str());
+        return false;
+    }
+    std::fprintf(stderr, "oscarel: %s did not read; what it held is kept in %s\n", Settings_File_Name.c_str(),
+                 kept.c_str());
+    return true;
+}
 
 // Loaded values reach the state and the window one by one, so a line that
 // does not convert leaves the lines before it applied.
@@ -58,7 +88,12 @@ void TMain_Form::Load_Settings()
     Main_Form_Settings_Target target(*this, saved_corner_);
     try {
         const std::string contents = Read_Settings_File(Settings_File_Name);
-        Apply_Settings(contents, target);
+        try {
+            Apply_Settings(contents, target);
+        } catch (const Conversion_Error&) {
+            settings_unread_ = true;
+            throw;
+        }
     } catch (const Io_Error&) {
         Show_Error_Message("Error! Software cannot retrieve the previous settings and calibration values. "
                            "Please perform calibration.");
@@ -92,6 +127,11 @@ void TMain_Form::Save_Settings()
     const QPoint corner = pos() == placed_corner_ ? saved_corner_ : pos();
     values.top = corner.y();
     values.left = corner.x();
+    if (settings_unread_) {
+        if (!Keep_Unread_Settings())
+            return;
+        settings_unread_ = false;
+    }
     try {
         Write_Settings_File(Settings_File_Name, Encode_Settings(values));
     } catch (const Io_Error&) {

@@ -93,6 +93,7 @@ void TReadout::Set_Lit(bool lit)
     lit_ = lit;
     Take_Pictures();
     update();
+    Tell_Lit_Changed(this);
 }
 
 QRgb TReadout::Colour() const

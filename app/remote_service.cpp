@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <string>
+#include <tuple>
 
+#include "app/core/window_options.h"
 #include "remote/core/remote_services.h"
 
 namespace {
@@ -12,64 +14,32 @@ void Say(const std::string& line)
     std::fprintf(stderr, "oscarel: %s\n", line.c_str());
 }
 
-const char* const Usage =
-    "(usage: oscarel [--scpi [ADDRESS:]PORT] [--metrics [ADDRESS:]PORT] [--vxi11[=ADDRESS]] [--hislip [ADDRESS:]PORT] "
-    "[--name TEXT] "
-    "[--serial TEXT])";
-
 }  // namespace
 
-bool Start_Remote_Services(const QStringList& arguments, Reading_Publisher*& publisher)
+bool Start_Remote_Services(const Window_Options& window_options, Reading_Publisher*& publisher)
 {
-    Remote_Options options;
-    std::string name;
-    std::string serial;
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        // "--option VALUE" or "--option=VALUE".
-        std::string option = arguments[i].toStdString();
-        std::string value;
-        bool has_value = false;
-        if (const auto equals = option.find('='); option.rfind("--", 0) == 0 && equals != std::string::npos) {
-            value = option.substr(equals + 1);
-            option.resize(equals);
-            has_value = true;
-        } else if (option == "--vxi11") {
-            options.vxi11_address = "127.0.0.1";
+    for (const auto& [option, text, in_identification] :
+         {std::tuple{"--name", window_options.name, false}, std::tuple{"--serial", window_options.serial, true}}) {
+        if (!text)
             continue;
-        } else if (i + 1 < arguments.size()) {
-            value = arguments[i + 1].toStdString();
-        }
-        const bool takes_value = option == "--scpi" || option == "--metrics" || option == "--vxi11" ||
-            option == "--hislip" || option == "--name" || option == "--serial";
-        if (!takes_value || (!has_value && i + 1 >= arguments.size())) {
-            Say("unknown argument \"" + arguments[i].toStdString() + "\" " + Usage);
-            return false;
-        }
-        if (!has_value)
-            ++i;
-        std::string fault;
-        if (option == "--scpi") {
-            options.scpi_address = value;
-        } else if (option == "--metrics") {
-            options.metrics_address = value;
-        } else if (option == "--hislip") {
-            options.hislip_address = value;
-        } else if (option == "--vxi11") {
-            fault = Vxi11_Address_Fault(value);
-            options.vxi11_address = value;
-        } else if (option == "--name") {
-            fault = Identity_Text_Fault(option, value, false);
-            name = value;
-        } else {
-            fault = Identity_Text_Fault(option, value, true);
-            serial = value;
-        }
-        if (!fault.empty()) {
+        if (const std::string fault = Identity_Text_Fault(option, *text, in_identification); !fault.empty()) {
             Say(fault);
             return false;
         }
     }
-    options.identity = Program_Identity(OSCAREL_VERSION, name, serial);
+    if (window_options.vxi11_address) {
+        if (const std::string fault = Vxi11_Address_Fault(*window_options.vxi11_address); !fault.empty()) {
+            Say(fault);
+            return false;
+        }
+    }
+    Remote_Options options;
+    options.scpi_address = window_options.scpi_address.value_or("");
+    options.metrics_address = window_options.metrics_address.value_or("");
+    options.vxi11_address = window_options.vxi11_address.value_or("");
+    options.hislip_address = window_options.hislip_address.value_or("");
+    options.identity =
+        Program_Identity(OSCAREL_VERSION, window_options.name.value_or(""), window_options.serial.value_or(""));
     // Serves until the process ends; the process ends without unwinding.
     auto* services = new Remote_Services();
     std::string error;

@@ -93,9 +93,16 @@ void TCalibrate_Form::Build_Layout()
                                                             Capture_Low_Button, Capture_High_Button, Apply_Button})
         control->raise();
 
-    setTabOrder(Low_Display_Point_Edit, High_Display_Point_Edit);
-    setTabOrder(High_Display_Point_Edit, Capture_Low_Button);
-    setTabOrder(Capture_Low_Button, Capture_High_Button);
+    // The two reading boxes differ on the screen by colour alone: a screen
+    // reader's user hears their captions, on one line.
+    Low_Display_Point_Edit->setAccessibleName(Label1->text().simplified());
+    High_Display_Point_Edit->setAccessibleName(Label2->text().simplified());
+    Label1->setBuddy(Low_Display_Point_Edit);
+    Label2->setBuddy(High_Display_Point_Edit);
+    // Tab follows the reading order, row by row.
+    setTabOrder(Low_Display_Point_Edit, Capture_Low_Button);
+    setTabOrder(Capture_Low_Button, High_Display_Point_Edit);
+    setTabOrder(High_Display_Point_Edit, Capture_High_Button);
     setTabOrder(Capture_High_Button, Apply_Button);
 }
 

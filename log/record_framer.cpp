@@ -8,11 +8,6 @@ bool Record_Framer::Next(std::string& record)
             if (pending_[start_] == '\n')
                 ++start_;
         }
-        if (!in_step_) {
-            if (!Skip_To_Line_End())
-                return false;
-            continue;
-        }
         const std::size_t end = pending_.find_first_of("\r\n", start_);
         if (end == std::string::npos) {
             // Keep the unfinished line at the front, so the buffer does not grow.
@@ -42,25 +37,10 @@ bool Record_Framer::Next(std::string& record)
     }
 }
 
-bool Record_Framer::Skip_To_Line_End()
-{
-    const std::size_t end = pending_.find_first_of("\r\n", start_);
-    if (end == std::string::npos) {
-        pending_.clear();
-        start_ = 0;
-        return false;
-    }
-    start_ = end + 1;
-    if (pending_[end] == '\r')
-        after_cr_ = true;
-    in_step_ = true;
-    return true;
-}
-
 void Record_Framer::Clear()
 {
     pending_.clear();
     start_ = 0;
     after_cr_ = false;
-    in_step_ = false;
+    record_start_.Restart();
 }

@@ -4,15 +4,15 @@
 #include <string>
 #include <string_view>
 
+#include "measure/core/record_start.h"
+
 // Cuts the bytes from the meter into records: a record is what ends with a
 // line end (LF, CR, or CR LF), whatever the reads that brought it. Each
 // record keeps its line end, as the window's chunk keeps it, so it converts
 // with the same texts in any error. Empty lines are no records.
 //
-// Opening the port discards what had arrived, so the first bytes after it
-// may be the tail of a record ("00,4" of "16000,4"), which would still
-// convert. Nothing before the first line end after the start or a Clear is
-// therefore a record.
+// Nothing before the first line end after the start or a Clear is a record
+// (Record_Start says why).
 class Record_Framer {
 public:
     // A line that grows past this without a line end is handed out as it
@@ -20,7 +20,11 @@ public:
     // memory.
     static constexpr std::size_t Longest_Record = 4096;
 
-    void Append(std::string_view bytes) { pending_.append(bytes.data(), bytes.size()); }
+    void Append(std::string_view bytes)
+    {
+        const std::string_view kept = record_start_.Take(bytes);
+        pending_.append(kept.data(), kept.size());
+    }
 
     // Takes the next whole record out of what was appended; false when there
     // is none yet.
@@ -31,14 +35,10 @@ public:
     void Clear();
 
 private:
-    // Drops all up to the first line end; false when none has come yet.
-    bool Skip_To_Line_End();
-
     std::string pending_;
     std::size_t start_ = 0;
     // The last record ended at a CR whose LF had not come yet; an LF first
     // in the next bytes belongs to it.
     bool after_cr_ = false;
-    // A line end has been seen since the start or the last Clear.
-    bool in_step_ = false;
+    Record_Start record_start_;
 };

@@ -3,6 +3,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QThread>
+#include <QTimer>
+#include <chrono>
+#include <memory>
 #include <sys/prctl.h>
 
 #include "app/byte_text.h"
@@ -10,6 +13,12 @@
 #include "app/main_form.h"
 #include "measure/core/device_openers.h"
 #include "remote/core/reading_publisher.h"
+
+namespace {
+
+constexpr int Watch_Check_Ms = 250;
+
+}  // namespace
 
 void TMain_Form::Connect_ButtonClick()
 {
@@ -26,6 +35,7 @@ void TMain_Form::Connect_ButtonClick()
         if (Transfer_Port_Holds(Meter_Serial.Device))
             throw Serial_Error("the transfer port's device");
         Meter_Serial.Open();
+        meter_start_.Restart();
     } catch (...) {
         Show_Error_Message("Error! Serial port is unavailable or not present. Verify port naming.");
         return;
@@ -44,15 +54,31 @@ void TMain_Form::Connect_ButtonClick()
     // would add up to 50 µs more to each.
     prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
 
+    last_watched_ = std::chrono::steady_clock::now();
+    if (!watch_timer_) {
+        watch_timer_ = new QTimer(this);
+        connect(watch_timer_, &QTimer::timeout, this, [this] { Check_Port_Watched(); });
+    }
+    watch_timer_->start(Watch_Check_Ms);
+    // A loop that stopped at an error leaves the readouts as they were.
+    const std::unique_ptr<QTimer, void (*)(QTimer*)> stop_watching(watch_timer_, [](QTimer* timer) { timer->stop(); });
+
     // Only an error escaping a step ends this; the process may also end
     // from a handler run nested in the event processing.
     for (;;) {
         QThread::msleep(10);
         Data_Saved_Label->Set_Lit(false);
         Read_Meter_Data(Connect_Button);
+        const auto read_at = std::chrono::steady_clock::now();
+        const std::int32_t adc_value = ADC_Value;
+        const std::int32_t range_value = Range_Value;
         Update_Readouts();
         QCoreApplication::processEvents();
-        Output_Record = Build_Output_Record();
+        // Held up here (a dialog opened, the process stopped): the reading
+        // is no longer one of now, and the sinks would stamp it now.
+        if (std::chrono::steady_clock::now() - read_at > Unwatched_For)
+            continue;
+        Output_Record = Build_Output_Record(adc_value, range_value);
         Emit_Output_Record(Output_Record);
     }
 }

@@ -48,17 +48,29 @@ std::string TMain_Form::Wait_For_Chunk()
     for (;;) {
         bool gone = !Meter_Serial.Active();
         if (!gone) {
+            if (steady_clock::now() - last_watched_ > Unwatched_For)
+                Drop_Stale_Input();
             const auto waited = steady_clock::now() - started;
             const auto meter_only = waited < Meter_Only_For
                 ? std::chrono::duration_cast<std::chrono::milliseconds>(Meter_Only_For - waited).count()
                 : 0;
+            const auto look_began = steady_clock::now();
             const Line_State state = Meter_Serial.Wait_For_Data(static_cast<int>(meter_only));
+            const auto look_ended = steady_clock::now();
+            // Stopped inside the wait: the bytes it found came meanwhile.
+            if (look_ended - look_began > std::chrono::milliseconds(meter_only) + Unwatched_For) {
+                Drop_Stale_Input();
+                continue;
+            }
+            last_watched_ = look_ended;
             if (state == Line_State::Data) {
-                std::string chunk = Meter_Serial.Read_Data();
+                std::string chunk(meter_start_.Take(Meter_Serial.Read_Data()));
                 if (!chunk.empty()) {
+                    unwatched_ = false;
                     Show_Meter_Present(true);
                     return chunk;
                 }
+                continue;
             }
             gone = state != Line_State::Quiet;
         }
@@ -68,24 +80,53 @@ std::string TMain_Form::Wait_For_Chunk()
             // The adapter was pulled or the line hung up: when the same device
             // path comes back, reopen it with the same settings.
             last_reopen = steady_clock::now();
-            Meter_Serial.Reopen();
+            if (Meter_Serial.Reopen())
+                meter_start_.Restart();
             continue;
         }
         Wait_For_Meter_Or_Events(gone);
+        if (Meter_Serial.Active() && steady_clock::now() - last_watched_ <= Unwatched_For)
+            last_watched_ = steady_clock::now();
     }
+}
+
+void TMain_Form::Drop_Stale_Input()
+{
+    Meter_Serial.Discard_Input();
+    meter_start_.Restart();
+    last_watched_ = std::chrono::steady_clock::now();
+}
+
+void TMain_Form::Check_Port_Watched()
+{
+    if (unwatched_ || std::chrono::steady_clock::now() - last_watched_ <= Unwatched_For)
+        return;
+    unwatched_ = true;
+    Light_Readouts();
 }
 
 // The readouts dim while the meter's device is gone, so that the last
 // values are not taken for the meter's; its next record lights them again.
 void TMain_Form::Show_Meter_Present(bool present)
 {
-    if (readouts_dimmed_ == !present)
+    if (meter_gone_ == !present) {
+        Light_Readouts();
         return;
-    readouts_dimmed_ = !present;
-    for (TReadout* readout : Readout_Labels())
-        readout->Set_Lit(present);
+    }
+    meter_gone_ = !present;
+    Light_Readouts();
     if (Publisher)
         Publisher->Set_Live(present);
+}
+
+void TMain_Form::Light_Readouts()
+{
+    const bool dimmed = meter_gone_ || unwatched_;
+    if (readouts_dimmed_ == dimmed)
+        return;
+    readouts_dimmed_ = dimmed;
+    for (TReadout* readout : Readout_Labels())
+        readout->Set_Lit(!dimmed);
 }
 
 // Sleeps in Qt's event dispatcher until a window event, the meter's data or a

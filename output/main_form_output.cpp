@@ -33,11 +33,11 @@ void TMain_Form::Save_Data_ButtonClick()
     Save_Data_Form->Show_Placed();
 }
 
-std::string TMain_Form::Build_Output_Record()
+std::string TMain_Form::Build_Output_Record(std::int32_t adc_value, std::int32_t range_value)
 {
     const Readout_Texts captions{Calc_Value_Label->text().toStdString(), dBV_Value_Label->text().toStdString(),
                                  dBm_Value_Label->text().toStdString(), dBr_Value_Label->text().toStdString()};
-    return ::Build_Output_Record(captions, ADC_Value, Range_Value, System_Clock().Now());
+    return ::Build_Output_Record(captions, adc_value, range_value, System_Clock().Now());
 }
 
 void TMain_Form::Emit_Output_Record(const std::string& record)
@@ -58,6 +58,7 @@ void TMain_Form::Emit_Output_Record(const std::string& record)
         }
     }
 
+    Save_Data_Form->Keep_Transfer_Port_Open();
     Offer_To_Transfer_Port(output.Send_Data_CheckBox->isChecked(), Output_Enabled, Save_Data_Form->Data_Transfer_Serial,
                            record);
 

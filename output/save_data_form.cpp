@@ -117,13 +117,20 @@ void TSave_Data_Form::Build_Layout()
         Make_Check_Box(this, QStringLiteral("Enable Data Transfer to the Clipboard"), 84, 327, 211, 23, text_font);
     Accept_Button = Make_Button(this, QStringLiteral("Accept"), 144, 384, 94, 33);
 
-    setTabOrder(Save_Data_CheckBox, File_Select_Button);
-    setTabOrder(File_Select_Button, Accept_Button);
-    setTabOrder(Accept_Button, Saving_Time_SpinEdit);
-    setTabOrder(Saving_Time_SpinEdit, FileName_Edit);
-    setTabOrder(FileName_Edit, Data_Transfer_Serial_Port_Edit);
+    // A screen reader's user hears each box by the caption beside it.
+    Saving_Time_SpinEdit->setAccessibleName(Label1->text());
+    Data_Transfer_Serial_Port_Edit->setAccessibleName(Label6->text());
+    FileName_Edit->setAccessibleName(QStringLiteral("Data File"));
+    Label1->setBuddy(Saving_Time_SpinEdit);
+    Label6->setBuddy(Data_Transfer_Serial_Port_Edit);
+    // Tab follows the reading order: down the window, left to right.
+    setTabOrder(File_Select_Button, FileName_Edit);
+    setTabOrder(FileName_Edit, Saving_Time_SpinEdit);
+    setTabOrder(Saving_Time_SpinEdit, Save_Data_CheckBox);
+    setTabOrder(Save_Data_CheckBox, Data_Transfer_Serial_Port_Edit);
     setTabOrder(Data_Transfer_Serial_Port_Edit, Send_Data_CheckBox);
     setTabOrder(Send_Data_CheckBox, Send_Data_to_Clipboard_CheckBox);
+    setTabOrder(Send_Data_to_Clipboard_CheckBox, Accept_Button);
 
     // Qt's own dialog rather than the desktop's: it behaves the same on every
     // desktop and keeps the last choice between runs of the dialog.
@@ -200,9 +207,7 @@ void TSave_Data_Form::Send_Data_CheckBoxChange()
             opened = false;
         else
             Data_Transfer_Serial.Open();
-        // A file or a device that is no terminal would swallow the records
-        // and send no requests.
-        if (opened && !isatty(Data_Transfer_Serial.Handle())) {
+        if (opened && !Usable_Transfer_Port()) {
             Data_Transfer_Serial.Close();
             opened = false;
         }
@@ -215,6 +220,36 @@ void TSave_Data_Form::Send_Data_CheckBoxChange()
     // Unchecking runs this handler again, nested, through the closing branch.
     Send_Data_CheckBox->setChecked(false);
     Data_Transfer_Serial_Port_Edit->setEnabled(true);
+}
+
+bool TSave_Data_Form::Usable_Transfer_Port() const
+{
+    // A file or a device that is no terminal would swallow the records and
+    // send no requests.
+    return isatty(Data_Transfer_Serial.Handle()) != 0;
+}
+
+void TSave_Data_Form::Keep_Transfer_Port_Open()
+{
+    if (!Send_Data_CheckBox->isChecked())
+        return;
+    if (Data_Transfer_Serial.Active() && !Data_Transfer_Serial.Hung_Up())
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_transfer_reopen_ < std::chrono::seconds(1))
+        return;
+    last_transfer_reopen_ = now;
+    // The same path as the tick opened; quietly, since no one asked.
+    Data_Transfer_Serial.Close();
+    if (Same_Device(Data_Transfer_Serial.Device, Main_Form->Meter_Serial.Handle()))
+        return;
+    try {
+        Data_Transfer_Serial.Open();
+    } catch (const Serial_Error&) {
+        return;
+    }
+    if (!Usable_Transfer_Port())
+        Data_Transfer_Serial.Close();
 }
 
 void TSave_Data_Form::Accept_ButtonClick()

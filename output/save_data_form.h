@@ -3,6 +3,8 @@
 #include "app/dialog_form.h"
 #include "measure/core/serial_port.h"
 
+#include <chrono>
+
 class QCheckBox;
 class QFileDialog;
 class QLabel;
@@ -44,12 +46,20 @@ public:
     void File_Select_ButtonClick();
     void Send_Data_CheckBoxChange();
     void Accept_ButtonClick();
+    // While the transfer box is ticked: a port whose peer went away (the
+    // other end closed, the adapter pulled) is opened again once a second,
+    // as the meter's port is, so the peer that comes back is answered.
+    void Keep_Transfer_Port_Open();
 
 protected:
     QPoint Shown_Corner() const override;
 
 private:
+    // The transfer port can be opened on this path as the tick opens it.
+    bool Usable_Transfer_Port() const;
     void Build_Layout();
     void Show_File_Name();
     void Connect_Handlers();
+
+    std::chrono::steady_clock::time_point last_transfer_reopen_{};
 };

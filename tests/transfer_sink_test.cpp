@@ -45,12 +45,13 @@ protected:
     }
 
     // The peer sends, and the test waits until the port holds all it has
-    // been sent so far: a pty hands bytes over asynchronously.
+    // been sent so far: a pty hands bytes over asynchronously, and a loaded
+    // kernel has been seen to hold them back for seconds.
     void Peer_Sends(const std::string& bytes)
     {
         ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
         expected_held_ += static_cast<int>(bytes.size());
-        const auto deadline = std::chrono::steady_clock::now() + 2s;
+        const auto deadline = std::chrono::steady_clock::now() + 30s;
         while (Held() < expected_held_) {
             ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "bytes did not arrive";
             std::this_thread::sleep_for(1ms);

@@ -132,6 +132,7 @@ void TSerial_Port::Close()
     ::close(fd_);
     fd_ = -1;
     held_.clear();
+    unsent_.clear();
 }
 
 std::string TSerial_Port::Read_Data()
@@ -185,7 +186,36 @@ void TSerial_Port::Write_Data(std::string_view text)
 {
     if (fd_ < 0 || text.empty())
         return;
-    while (::write(fd_, text.data(), text.size()) < 0 && errno == EINTR) {}
+    if (!Send_Unsent())
+        return;
+    ssize_t n = -1;
+    while ((n = ::write(fd_, text.data(), text.size())) < 0 && errno == EINTR) {}
+    // Taken in part: the rest is owed to the reader before anything else.
+    if (n > 0 && static_cast<std::size_t>(n) < text.size())
+        unsent_.assign(text.substr(static_cast<std::size_t>(n)));
+}
+
+bool TSerial_Port::Send_Unsent()
+{
+    if (fd_ < 0)
+        return true;
+    while (!unsent_.empty()) {
+        const ssize_t n = ::write(fd_, unsent_.data(), unsent_.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        unsent_.erase(0, static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+bool TSerial_Port::Hung_Up() const
+{
+    if (fd_ < 0)
+        return false;
+    pollfd watch{fd_, POLLIN, 0};
+    return ::poll(&watch, 1, 0) > 0 && (watch.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 Line_State TSerial_Port::Wait_For_Data(int timeout_ms)
@@ -224,6 +254,13 @@ Line_State TSerial_Port::Wait_For_Data(int timeout_ms)
             break;
     }
     return Line_State::Data;
+}
+
+void TSerial_Port::Discard_Input()
+{
+    held_.clear();
+    if (fd_ >= 0)
+        ::tcflush(fd_, TCIFLUSH);
 }
 
 bool TSerial_Port::Reopen()

@@ -63,8 +63,15 @@ public:
     std::string Read_Data();
     // True when received bytes wait; no wait, consumes nothing; false when closed.
     bool Data_Waiting() const;
-    // Hands the whole text to the device in one write; failures are not reported.
+    // Hands the whole text to the device in one write; failures are not
+    // reported. What a full device did not take is kept and goes out first,
+    // by Send_Unsent, so a text is never cut off with another after it.
     void Write_Data(std::string_view text);
+    // Tries again to write what a write left over; true when nothing is left.
+    bool Send_Unsent();
+    // The device hung up (a pseudo-terminal's other end closed, an adapter
+    // pulled); false when closed.
+    bool Hung_Up() const;
 
     // Waits up to timeout_ms for received bytes. Once bytes are there and
     // they do not end a line, it waits a little for the rest of the line, so a
@@ -76,6 +83,9 @@ public:
     // true when it is open afterwards. For a device that went away and came back.
     bool Reopen();
 
+    // Throws away what has arrived and not been read.
+    void Discard_Input();
+
     int Handle() const { return fd_; }
 
 private:
@@ -85,4 +95,6 @@ private:
     // Bytes a wait has already taken from the driver while letting a record
     // arrive whole; the next read hands them out first.
     std::string held_;
+    // The part of the last text written that the device did not take.
+    std::string unsent_;
 };

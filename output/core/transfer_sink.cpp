@@ -6,7 +6,12 @@ void Offer_To_Transfer_Port(bool send_checked, bool output_enabled, TSerial_Port
 {
     // While any gate is shut the peer's bytes stay queued in the driver, so a
     // request made then is answered (or dropped) once the gate opens.
-    if (!send_checked || !output_enabled || !port.Active() || !port.Data_Waiting()) {
+    if (!send_checked || !output_enabled || !port.Active()) {
+        return;
+    }
+    // The rest of an answer that a full port took in part goes first.
+    const bool answered_whole = port.Send_Unsent();
+    if (!port.Data_Waiting()) {
         return;
     }
     // The peer asks with a lone "T" and waits for the answer before asking
@@ -14,6 +19,10 @@ void Offer_To_Transfer_Port(bool send_checked, bool output_enabled, TSerial_Port
     // means the exchange is out of step, and answering it would only add to
     // the confusion, so it is consumed and left unanswered.
     if (port.Read_Data() != "T") {
+        return;
+    }
+    // Joined to an answer still cut, this one would make a line of neither.
+    if (!answered_whole) {
         return;
     }
     port.Write_Data(record + "\r\n");

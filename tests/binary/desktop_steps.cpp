@@ -140,6 +140,26 @@ std::optional<std::string> Clipboard_Once(const std::function<bool(const std::st
     return std::nullopt;
 }
 
+void Answer_The_Peer(const Oscarel_Run& run)
+{
+    const Window_Id output_window = run.Open_Window(Main_Window::Save_Data_Button, Output_Window::Title);
+    Click(output_window, Output_Window::Send_Data_CheckBox_Tick);
+    Click(output_window, Output_Window::Accept_Button);
+    if (!run.Wait_Until_No_Window(Output_Window::Title, 20s))
+        throw std::runtime_error("the output window stays after Accept");
+}
+
+bool Readout_Becomes(Window_Id main_window, Lamp_Look look)
+{
+    // The middle of the dBm readout, inside the bezel's outline.
+    constexpr Design_Rect dBm_Readout_Text{200, 180, 180, 26};
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < deadline)
+        if (Look_Of_Lamp(main_window, dBm_Readout_Text) == look)
+            return true;
+    return false;
+}
+
 bool Is_Record_Of_Count(const std::string& text, const std::string& count)
 {
     // volts,dBV,dBm,dBr,count,range,date time and CR LF

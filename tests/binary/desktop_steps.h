@@ -60,5 +60,12 @@ void Answer_Message_Box(Oscarel_Run& run);
 // The clipboard's text once `wanted` holds for it.
 std::optional<std::string> Clipboard_Once(const std::function<bool(const std::string&)>& wanted,
                                           std::chrono::seconds timeout = std::chrono::seconds(20));
+// Ticks the transfer box (the settings file named the peer's port) and
+// accepts the output window, so that the peer's "T" is answered.
+void Answer_The_Peer(const Oscarel_Run& run);
+
+// Whether the dBm readout comes to look so within 20 s.
+bool Readout_Becomes(Window_Id main_window, Lamp_Look look);
+
 // A whole record of count `count` with its CR LF.
 bool Is_Record_Of_Count(const std::string& text, const std::string& count);

@@ -73,7 +73,9 @@ TEST(Desktop, Transfer_Port_Opens_On_The_Second_Tick_After_A_Wrong_Path)
     EXPECT_TRUE(run.Windows(Message_Box_Title).empty()) << "the right path was refused";
 
     peer.Send("T");
-    const std::string answer = peer.Next_Line(10s);
+    // A loaded kernel has been seen to hold a pseudo-terminal's bytes for
+    // 5 to 8 s, each way.
+    const std::string answer = peer.Next_Line(30s);
     EXPECT_TRUE(answer.find(",16000,4,") != std::string::npos && answer.ends_with("\r\n"))
         << "the peer got \"" << answer << "\" for its T";
 
@@ -244,27 +246,28 @@ TEST(Desktop, Enter_Presses_The_Focused_Button)
                           [](const std::string& meter_port) { return Settings(meter_port, "", 78, 67); });
     auto& [directory, meter, run, main_window] = session;
 
-    // Back from the port box past Exit and the disabled Calibrate.
+    // On from the port box to Connect, in the window's reading order.
     Click(main_window, Main_Window::Serial_Port_Edit);
-    for (const char* key : {"shift+Tab", "shift+Tab", "Return"})
+    for (const char* key : {"Tab", "Return"})
         Press_Keys(key);
     const auto deadline = std::chrono::steady_clock::now() + 10s;
     while (!run.Holds_Open(meter.Device()) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(50ms);
     ASSERT_TRUE(run.Holds_Open(meter.Device())) << "Return on \"Connect to 8920A\" did not connect";
 
-    // The transfer box, then past "Select File..." to Accept.
+    // The data-saving box, then past the transfer port box and both transfer
+    // boxes to Accept.
     const Window_Id output_window = run.Open_Window(Main_Window::Save_Data_Button, Output_Window::Title);
     Click(output_window, Output_Window::Save_Data_CheckBox_Tick);
-    for (const char* key : {"Tab", "Tab", "KP_Enter"})
+    for (const char* key : {"Tab", "Tab", "Tab", "Tab", "KP_Enter"})
         Press_Keys(key);
     EXPECT_TRUE(run.Wait_Until_No_Window(Output_Window::Title, 10s)) << "keypad Enter on Accept";
 
-    // From the high-end edit past both captures to Apply.
+    // From the high-end edit past its capture to Apply.
     const Window_Id calibration_window = run.Open_Window(Main_Window::Calibrate_Button, Calibration_Window::Title);
     Type_Into(calibration_window, Calibration_Window::Low_Display_Point_Edit, "0.1");
     Type_Into(calibration_window, Calibration_Window::High_Display_Point_Edit, "1.1");
-    for (const char* key : {"Tab", "Tab", "Tab", "Return"})
+    for (const char* key : {"Tab", "Tab", "Return"})
         Press_Keys(key);
     EXPECT_TRUE(run.Wait_Until_No_Window(Calibration_Window::Title, 10s)) << "Return on Apply";
 

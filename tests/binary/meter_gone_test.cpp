@@ -9,18 +9,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The middle of the dBm readout, inside the bezel's outline.
-constexpr Design_Rect dBm_Readout_Text{200, 180, 180, 26};
-
-bool Readout_Becomes(Window_Id main_window, Lamp_Look look)
-{
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (std::chrono::steady_clock::now() < deadline)
-        if (Look_Of_Lamp(main_window, dBm_Readout_Text) == look)
-            return true;
-    return false;
-}
-
 TEST(Meter_Gone, The_Readouts_Dim_While_It_Is_Unplugged)
 {
     Meter_Session session({"--rate", "10", "--fixed", "--count", "16000"},

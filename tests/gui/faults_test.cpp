@@ -58,7 +58,8 @@ QString Bytes_Text(const std::string& bytes)
 // it when the message is short enough to be shown whole.
 QString Whole_Box_Text(const std::string& field, const char* kind)
 {
-    return Bytes_Text("\"" + field + "\" is an invalid " + kind + ".") + Box_Tail;
+    // Signs that show as nothing are written out, so the user sees them.
+    return Invisible_Signs_Escaped(Bytes_Text("\"" + field + "\" is an invalid " + kind + ".") + Box_Tail);
 }
 
 // A message too long to show whole: the box begins as the message does,
@@ -266,7 +267,8 @@ TEST_F(Faults, A_Mebibyte_Chunk_Stops_The_Loop_At_Once_And_Is_Stored_Whole)
     const std::string chunk = count_text.substr(2) + ",4";
     ASSERT_EQ(chunk.size(), std::size_t{1} << 20);
     Scenario scenario;
-    scenario.Then([&] { ASSERT_TRUE(meter.Send("100,4\r\n")); })
+    // After the open, what comes before the first line end is no record.
+    scenario.Then([&] { ASSERT_TRUE(meter.Send("\n100,4\r\n")); })
         .Wait_Until("a good record", [] { return Main_Form->ADC_Value == 100; })
         .Then([&] { ASSERT_TRUE(meter.Send(chunk)); });
     // Returns once the error box has been answered and the loop has ended.

@@ -136,9 +136,10 @@ TEST_F(Main_Window, Impedance_List_Tab_Order_And_Readout_Fonts)
                            "10000"}));
     EXPECT_FALSE(Main_Form->Impedance_ComboBox->isEditable());
 
-    const QList<QWidget*> order{Main_Form->Connect_Button,    Main_Form->Calibrate_Button, Main_Form->Exit_Button,
-                                Main_Form->Serial_Port_Edit,  Main_Form->Save_Data_Button, Main_Form->Zero_Button,
-                                Main_Form->Impedance_ComboBox};
+    // The reading order: down the window, left to right.
+    const QList<QWidget*> order{Main_Form->Impedance_ComboBox, Main_Form->Zero_Button,      Main_Form->Serial_Port_Edit,
+                                Main_Form->Connect_Button,     Main_Form->Calibrate_Button, Main_Form->Save_Data_Button,
+                                Main_Form->Exit_Button};
     for (int i = 0; i + 1 < order.size(); ++i)
         EXPECT_EQ(Next_Tab_Stop(order[i]), order[i + 1]) << i;
 

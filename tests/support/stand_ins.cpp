@@ -1,10 +1,12 @@
 #include "tests/support/stand_ins.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
 #include <stdexcept>
+#include <thread>
 #include <unistd.h>
 
 #include "app/core/escaped_text.h"
@@ -113,7 +115,13 @@ Meter_Stand_In::Meter_Stand_In(const std::string& link, const std::vector<std::s
 
 std::string Meter_Stand_In::Command(const std::string& line)
 {
-    return Command_Answered_By(line, "ok " + Verb_Of(line));
+    const std::string verb = Verb_Of(line);
+    std::string answer = Command_Answered_By(line, "ok " + verb);
+    if (verb == "silent" || verb == "quiet")
+        sending_ = false;
+    else if (verb == "resume")
+        sending_ = true;
+    return answer;
 }
 
 long long Meter_Stand_In::Records_Sent()
@@ -123,7 +131,19 @@ long long Meter_Stand_In::Records_Sent()
 
 void Meter_Stand_In::Quiet(milliseconds limit)
 {
+    // A program reading the port takes nothing before the first line end
+    // after it opened it: one record more lets the line end through.
+    if (sending_) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        const long long sent = Records_Sent();
+        while (Records_Sent() == sent) {
+            if (std::chrono::steady_clock::now() >= deadline)
+                throw std::runtime_error("the meter simulator sends no record before going quiet");
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
     Command_Answered_By("quiet", "ok quiet", limit);
+    sending_ = false;
 }
 
 void Meter_Stand_In::Start_Quiet()

@@ -60,13 +60,18 @@ public:
     std::string Command(const std::string& line);
     // How many records the simulator has sent so far, read or not.
     long long Records_Sent();
-    // Stops the records and returns once the program on the port has read
-    // every byte sent.
+    // Lets one more record through (a program that has just opened the port
+    // takes nothing before its first line end), stops the records and
+    // returns once the program on the port has read every byte sent.
     void Quiet(std::chrono::milliseconds limit = std::chrono::seconds(10));
     // The same in two halves, for a test whose own thread does the reading:
     // ask, then look (without waiting) until the answer has come.
     void Start_Quiet();
     bool Has_Gone_Quiet();
+
+private:
+    // Records go out unless silent or quiet was asked for.
+    bool sending_ = true;
 };
 
 // oscarel-transfer-peer.
