@@ -275,8 +275,7 @@ void Plot_Widget::Render_Onto(QPainter& painter, const QRect& whole) const
     painter.setFont(font());
     Draw_Plot(painter,
               Lay_Out_Plot(whole, painter.fontMetrics(), span_, quantity_, Last_Time().has_value(), Steps_Of(traces_)),
-              span_,
-              traces_, Plot_Overlay{std::nullopt, std::nullopt, cursor_a_, cursor_b_});
+              span_, traces_, Plot_Overlay{std::nullopt, std::nullopt, cursor_a_, cursor_b_});
 }
 
 void Plot_Widget::paintEvent(QPaintEvent*)

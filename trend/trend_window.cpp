@@ -567,8 +567,8 @@ void Trend_Window::Update_Title_And_Status()
         if (backs == 0)
             continue;
         skipped << trace->Name() + QStringLiteral(": ") +
-                QString::fromStdString(Time_Back_Text(backs, trace->File().First_Line_Back(),
-                                                      points.Time(back_at - 1), points.Time(back_at)));
+                QString::fromStdString(Time_Back_Text(backs, trace->File().First_Line_Back(), points.Time(back_at - 1),
+                                                      points.Time(back_at)));
     }
     skipped_label_->setText(skipped.join(QStringLiteral("; ")));
     Update_Statistics();
