@@ -65,7 +65,8 @@ void Export_Svg(const Plot_Widget& plot, const QString& path)
         Cannot_Write(path);
 }
 
-std::size_t Export_Csv(const std::vector<std::unique_ptr<Trace>>& traces, const Plot_Span& span, const QString& path)
+std::size_t Export_Csv(const std::vector<std::unique_ptr<Trace>>& traces, std::pair<std::int64_t, std::int64_t> span,
+                       const QString& path)
 {
     // Each file's span goes to a scratch file first and is then appended, so
     // that a failure leaves no half-written export behind.
@@ -78,7 +79,7 @@ std::size_t Export_Csv(const std::vector<std::unique_ptr<Trace>>& traces, const 
         if (!part.open())
             Cannot_Write(part.fileName());
         part.close();
-        lines += Export_Span(trace->File().Path(), span.t0, span.t1, part.fileName().toStdString());
+        lines += Export_Span(trace->File().Path(), span.first, span.second, part.fileName().toStdString());
         QFile written(part.fileName());
         if (!written.open(QIODevice::ReadOnly) || target.write(written.readAll()) < 0)
             Cannot_Write(path);

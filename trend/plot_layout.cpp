@@ -60,7 +60,7 @@ int Label_Left(const Plot_Layout& layout, double x, int width)
 }
 
 Plot_Layout Lay_Out_Plot(const QRect& whole, const QFontMetrics& metrics, const Plot_Span& span, Quantity quantity,
-                         bool times)
+                         bool times, const Clock_Steps& steps)
 {
     Plot_Layout layout;
     layout.times = times;
@@ -83,8 +83,22 @@ Plot_Layout Lay_Out_Plot(const QRect& whole, const QFontMetrics& metrics, const 
     const int right = whole.right() - 2 * Gap;
     const int width = std::max(right - left + 1, 2);
     layout.area = QRect(left, top, width, height);
-    if (times)
+    if (times && steps.Empty()) {
         layout.time_ticks = Time_Ticks(span.t0, span.t1, std::max(2, width / Time_Label_Room));
+    } else if (times) {
+        // Each stretch the clock ran evenly gets ticks at its own round times.
+        for (const Clock_Steps::Piece& piece : steps.Pieces(span.t0, span.t1)) {
+            const std::int64_t elapsed_t0 = steps.Elapsed_Of(piece.clock_t0);
+            const double share = static_cast<double>(span.t1 - span.t0) > 0
+                ? static_cast<double>(piece.clock_t1 - piece.clock_t0) / static_cast<double>(span.t1 - span.t0)
+                : 1.0;
+            const int room = std::max(1, static_cast<int>(share * width / Time_Label_Room));
+            for (Tick& tick : Time_Ticks(piece.clock_t0, piece.clock_t1, room)) {
+                tick.position = static_cast<double>(elapsed_t0) + (tick.position - static_cast<double>(piece.clock_t0));
+                layout.time_ticks.push_back(std::move(tick));
+            }
+        }
+    }
     return layout;
 }
 

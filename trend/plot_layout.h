@@ -8,6 +8,7 @@
 
 #include "output/core/data_line.h"
 
+#include "trend/core/clock_change.h"
 #include "trend/core/ticks.h"
 #include "trend/plot_span.h"
 
@@ -26,7 +27,8 @@ struct Plot_Layout {
 };
 
 Plot_Layout Lay_Out_Plot(const QRect& whole, const QFontMetrics& metrics, const Plot_Span& span,
-                         Quantity quantity = Quantity::Volts, bool times = true);
+                         Quantity quantity = Quantity::Volts, bool times = true,
+                         const Clock_Steps& steps = Clock_Steps{});
 
 // The legend's row: each file's name after its colour's swatch, shortened
 // in the middle as far as it takes for all to fit in `width`; when even

@@ -137,19 +137,31 @@ void Draw_Run(QPainter& painter, const Plot_Layout& layout, const Plot_Span& spa
     }
 }
 
-void Draw_Trace(QPainter& painter, const Plot_Layout& layout, const Plot_Span& span, const Trace& trace)
+void Draw_Trace(QPainter& painter, const Plot_Layout& layout, const Plot_Span& span, const Trace& trace,
+                const Clock_Steps& steps)
 {
     const Series& points = trace.Points();
     thread_local std::vector<Series::Column> envelope;
     painter.setPen(QPen(trace.Colour(), 0));
     painter.setBrush(trace.Colour());
     painter.setRenderHint(QPainter::Antialiasing, false);
-    for (std::size_t run = 0; run < points.Runs(); ++run)
-        Draw_Run(painter, layout, span, points, points.Run_At(run), envelope);
+    for (std::size_t k = 0; k < points.Runs(); ++k) {
+        const Series::Run run = points.Run_At(k);
+        if (run.end <= run.begin)
+            continue;
+        // A run never spans a step of the clock: on the clock's own time it
+        // is the same span, moved by the hours skipped before it.
+        const std::int64_t first = points.Time(run.begin);
+        const std::int64_t skipped = first - steps.Elapsed_Of(first);
+        Plot_Span on_clock = span;
+        on_clock.t0 += skipped;
+        on_clock.t1 += skipped;
+        Draw_Run(painter, layout, on_clock, points, run, envelope);
+    }
     painter.setBrush(Qt::NoBrush);
 }
 
-void Draw_Axes(QPainter& painter, const Plot_Layout& layout, const Plot_Span& span)
+void Draw_Axes(QPainter& painter, const Plot_Layout& layout, const Plot_Span& span, const Clock_Steps& steps)
 {
     const QRect& area = layout.area;
     const int text = layout.text_height;
@@ -184,9 +196,9 @@ void Draw_Axes(QPainter& painter, const Plot_Layout& layout, const Plot_Span& sp
     painter.setPen(Qt::darkGray);
     if (layout.times) {
         painter.drawText(ends, Qt::AlignLeft | Qt::AlignTop,
-                         QString::fromStdString(Format_Record_Date_Time(Civil_Of_Ms(span.t0))));
+                         QString::fromStdString(Format_Record_Date_Time(Civil_Of_Ms(steps.Clock_Of(span.t0)))));
         painter.drawText(ends, Qt::AlignRight | Qt::AlignTop,
-                         QString::fromStdString(Format_Record_Date_Time(Civil_Of_Ms(span.t1))));
+                         QString::fromStdString(Format_Record_Date_Time(Civil_Of_Ms(steps.Clock_Of(span.t1)))));
     } else {
         painter.drawText(area, Qt::AlignCenter, QStringLiteral("No readings"));
     }
@@ -253,14 +265,14 @@ void Draw_Cursors(QPainter& painter, const Plot_Layout& layout, const Plot_Span&
 }
 
 void Draw_Marked(QPainter& painter, const Plot_Layout& layout, const Plot_Span& span,
-                 const std::vector<std::unique_ptr<Trace>>& traces, Marked_Point marked)
+                 const std::vector<std::unique_ptr<Trace>>& traces, Marked_Point marked, const Clock_Steps& steps)
 {
     if (marked.trace >= traces.size())
         return;
     const Trace& trace = *traces[marked.trace];
     if (marked.index >= trace.Points().Size() || !std::isfinite(trace.Points().Value(marked.index)))
         return;
-    const QPointF at(X_Of(layout, span, static_cast<double>(trace.Points().Time(marked.index))),
+    const QPointF at(X_Of(layout, span, static_cast<double>(steps.Elapsed_Of(trace.Points().Time(marked.index)))),
                      Y_Of(layout, span, trace.Points().Value(marked.index)));
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setPen(QPen(trace.Colour(), 1.5));
@@ -272,16 +284,17 @@ void Draw_Marked(QPainter& painter, const Plot_Layout& layout, const Plot_Span& 
 void Draw_Plot(QPainter& painter, const Plot_Layout& layout, const Plot_Span& span,
                const std::vector<std::unique_ptr<Trace>>& traces, const Plot_Overlay& overlay)
 {
+    const Clock_Steps steps = Steps_Of(traces);
     painter.fillRect(layout.whole, Qt::white);
-    Draw_Axes(painter, layout, span);
+    Draw_Axes(painter, layout, span, steps);
     Draw_Legend(painter, layout, traces);
     painter.save();
     painter.setClipRect(layout.area);
     for (const auto& trace : traces)
         if (trace->Shown())
-            Draw_Trace(painter, layout, span, *trace);
+            Draw_Trace(painter, layout, span, *trace, steps);
     Draw_Cursors(painter, layout, span, overlay);
     if (overlay.marked)
-        Draw_Marked(painter, layout, span, traces, *overlay.marked);
+        Draw_Marked(painter, layout, span, traces, *overlay.marked, steps);
     painter.restore();
 }

@@ -2,9 +2,10 @@
 
 #include <cstdint>
 
-// What the plot shows: a span of civil time (ms, as the data lines carry it)
-// across and a span of values up. Zooming, panning and fitting are plain
-// arithmetic on it, apart from any widget.
+// What the plot shows: a span of time (ms, as the data lines carry it, less
+// the hours the clock skipped when it moved forward: Clock_Steps) across and
+// a span of values up. Zooming, panning and fitting are plain arithmetic on
+// it, apart from any widget.
 struct Plot_Span {
     std::int64_t t0 = 0;
     std::int64_t t1 = 1000;

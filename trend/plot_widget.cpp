@@ -123,6 +123,22 @@ void Plot_Widget::Show_Last(std::int64_t width_ms)
     Set_Span(span);
 }
 
+std::pair<std::int64_t, std::int64_t> Plot_Widget::Clock_Span() const
+{
+    const Clock_Steps steps = Steps_Of(traces_);
+    return {steps.Clock_Of(span_.t0), steps.Clock_Of(span_.t1)};
+}
+
+std::optional<std::int64_t> Plot_Widget::Cursor_A() const
+{
+    return cursor_a_ ? std::optional(Steps_Of(traces_).Clock_Of(*cursor_a_)) : std::nullopt;
+}
+
+std::optional<std::int64_t> Plot_Widget::Cursor_B() const
+{
+    return cursor_b_ ? std::optional(Steps_Of(traces_).Clock_Of(*cursor_b_)) : std::nullopt;
+}
+
 std::optional<std::pair<double, double>> Plot_Widget::Pointer_Reading() const
 {
     if (!hover_at_)
@@ -130,7 +146,8 @@ std::optional<std::pair<double, double>> Plot_Widget::Pointer_Reading() const
     const Plot_Layout layout = Layout();
     if (!layout.area.contains(*hover_at_))
         return std::nullopt;
-    return std::make_pair(Time_At(layout, span_, hover_at_->x()), Value_At(layout, span_, hover_at_->y()));
+    return std::make_pair(Steps_Of(traces_).Clock_Of(Time_At(layout, span_, hover_at_->x())),
+                          Value_At(layout, span_, hover_at_->y()));
 }
 
 void Plot_Widget::Place_Cursor(std::optional<std::int64_t>& cursor)
@@ -160,10 +177,11 @@ void Plot_Widget::Fit_Values(Plot_Span& span) const
 {
     double lo = std::numeric_limits<double>::infinity();
     double hi = -lo;
+    const Clock_Steps steps = Steps_Of(traces_);
     for (const auto& trace : traces_) {
         if (!trace->Shown())
             continue;
-        const Series::Column shown = trace->Points().Extremes(span.t0, span.t1);
+        const Series::Column shown = trace->Points().Extremes(steps.Clock_Of(span.t0), steps.Clock_Of(span.t1));
         if (shown.any) {
             lo = std::min(lo, shown.min);
             hi = std::max(hi, shown.max);
@@ -182,6 +200,8 @@ std::optional<std::int64_t> Plot_Widget::Last_Time() const
     for (const auto& trace : traces_)
         if (const auto t = trace->Last_Time())
             last = last ? std::max(*last, *t) : *t;
+    if (last)
+        last = Steps_Of(traces_).Elapsed_Of(*last);
     return last;
 }
 
@@ -214,7 +234,8 @@ void Plot_Widget::Fit_All()
     }
     if (lo > hi)
         lo = hi = 0;  // only non-finite values: any span will do
-    span_ = Fitted_Span(*first, *last, lo, hi);
+    const Clock_Steps steps = Steps_Of(traces_);
+    span_ = Fitted_Span(steps.Elapsed_Of(*first), steps.Elapsed_Of(*last), lo, hi);
     update();
     Refresh_Mark();
     emit Span_Changed();
@@ -227,6 +248,8 @@ void Plot_Widget::Data_Changed(std::optional<std::int64_t> last_before)
         return;
     }
     const auto last = Last_Time();
+    if (last_before)
+        last_before = Steps_Of(traces_).Elapsed_Of(*last_before);
     if (following_ && last && last != last_before)
         span_ = Ending_At(span_, *last);
     if (auto_values_)
@@ -244,14 +267,15 @@ void Plot_Widget::Clear_Mark()
 
 Plot_Layout Plot_Widget::Layout() const
 {
-    return Lay_Out_Plot(rect(), fontMetrics(), span_, quantity_, Last_Time().has_value());
+    return Lay_Out_Plot(rect(), fontMetrics(), span_, quantity_, Last_Time().has_value(), Steps_Of(traces_));
 }
 
 void Plot_Widget::Render_Onto(QPainter& painter, const QRect& whole) const
 {
     painter.setFont(font());
-    Draw_Plot(painter, Lay_Out_Plot(whole, painter.fontMetrics(), span_, quantity_, Last_Time().has_value()), span_,
-              traces_, Plot_Overlay{std::nullopt, std::nullopt, cursor_a_, cursor_b_});
+    Draw_Plot(painter,
+              Lay_Out_Plot(whole, painter.fontMetrics(), span_, quantity_, Last_Time().has_value(), Steps_Of(traces_)),
+              span_, traces_, Plot_Overlay{std::nullopt, std::nullopt, cursor_a_, cursor_b_});
 }
 
 void Plot_Widget::paintEvent(QPaintEvent*)
@@ -425,7 +449,7 @@ void Plot_Widget::keyPressEvent(QKeyEvent* event)
                 if (const auto t = trace->First_Time())
                     first = first ? std::min(*first, *t) : *t;
             if (first)
-                Set_Span(Ending_At(span_, *first + (span_.t1 - span_.t0)));
+                Set_Span(Ending_At(span_, Steps_Of(traces_).Elapsed_Of(*first) + (span_.t1 - span_.t0)));
         }
         break;
     case Qt::Key_End:
@@ -456,15 +480,16 @@ void Plot_Widget::Mark_Nearest(QPoint at)
     double best = std::numeric_limits<double>::infinity();
     const double t = Time_At(layout, span_, at.x());
     const auto time_ms = static_cast<std::int64_t>(std::llround(std::clamp(t, -1e17, 1e17)));
+    const Clock_Steps steps = Steps_Of(traces_);
     for (std::size_t n = 0; n < traces_.size(); ++n) {
         if (!traces_[n]->Shown())
             continue;
         const Series& points = traces_[n]->Points();
         for (std::size_t run = 0; run < points.Runs(); ++run) {
-            const std::size_t i = points.Nearest(points.Run_At(run), time_ms);
+            const std::size_t i = points.Nearest(points.Run_At(run), steps.Clock_Of(time_ms));
             if (i >= points.Size())
                 continue;
-            const double dx = X_Of(layout, span_, static_cast<double>(points.Time(i))) - at.x();
+            const double dx = X_Of(layout, span_, static_cast<double>(steps.Elapsed_Of(points.Time(i)))) - at.x();
             const double value = points.Value(i);
             const double dy = std::isfinite(value) ? Y_Of(layout, span_, value) - at.y() : 0;
             const double distance = dx * dx + dy * dy;

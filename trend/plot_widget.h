@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "trend/plot_painter.h"
@@ -23,7 +24,10 @@ public:
 
     void Set_Quantity(Quantity quantity);
     Quantity Current_Quantity() const { return quantity_; }
+    // The span on the plot's time, which leaves out the hours the clock
+    // skipped (Steps_Of the traces); the times of the clock at its ends.
     const Plot_Span& Span() const { return span_; }
+    std::pair<std::int64_t, std::int64_t> Clock_Span() const;
     // Values::Chosen: the user set the values too, which ends their fitting.
     enum class Values { Kept, Chosen };
     void Set_Span(const Plot_Span& span, Values values = Values::Kept);
@@ -31,9 +35,10 @@ public:
     void Set_Auto_Values(bool on);
     bool Auto_Values() const { return auto_values_; }
     // The two cursors the keys A and B place at the pointer; Escape removes them.
-    std::optional<std::int64_t> Cursor_A() const { return cursor_a_; }
-    std::optional<std::int64_t> Cursor_B() const { return cursor_b_; }
-    // The time and value under the pointer, while it is over the plot.
+    // Their times as the clock showed them.
+    std::optional<std::int64_t> Cursor_A() const;
+    std::optional<std::int64_t> Cursor_B() const;
+    // The time (of the clock) and value under the pointer, while it is over the plot.
     std::optional<std::pair<double, double>> Pointer_Reading() const;
 
     // Shows every point of every file; Fitted until the user zooms or pans.

@@ -73,3 +73,12 @@ QColor Trace_Colour(std::size_t n)
     const auto hue = static_cast<int>((n * 137508 / 1000) % 360);
     return QColor::fromHsv(hue, 255, 150);
 }
+
+Clock_Steps Steps_Of(const std::vector<std::unique_ptr<Trace>>& traces)
+{
+    Clock_Steps steps;
+    for (const auto& trace : traces)
+        for (const auto& step : trace->File().Clocks_Forward())
+            steps.Add(step.to_ms, step.forward_ms);
+    return steps;
+}

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "trend/core/clock_change.h"
 #include "trend/core/followed_file.h"
 #include "trend/core/series.h"
 
@@ -64,3 +65,7 @@ Read_Files Read_Traces(const File_Paths& paths, Quantity quantity, std::size_t f
 // with the common colour-vision deficiencies, then darker shades of them,
 // then further hues; every one clear on white, none used twice.
 QColor Trace_Colour(std::size_t n);
+
+// Where the clock moved forward in any of the files: the plot leaves those
+// hours out for all of them alike.
+Clock_Steps Steps_Of(const std::vector<std::unique_ptr<Trace>>& traces);

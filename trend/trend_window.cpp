@@ -436,7 +436,7 @@ void Trend_Window::Export_Csv_ActionClick()
                                          QStringLiteral("Data files (*.txt *.csv)"), QStringLiteral("csv"));
     if (path.isEmpty() || Refused_As_Export_Target(path))
         return;
-    const std::size_t lines = Export_Csv(traces_, plot_->Span(), path);
+    const std::size_t lines = Export_Csv(traces_, plot_->Clock_Span(), path);
     statusBar()->showMessage(QString::number(lines) + QStringLiteral(" lines written to ") + path, 5000);
 }
 
@@ -465,9 +465,9 @@ void Trend_Window::Update_Recent_Menu()
 void Trend_Window::Update_Statistics()
 {
     QStringList rows;
-    const Plot_Span& span = plot_->Span();
+    const auto [t0, t1] = plot_->Clock_Span();
     for (const auto& trace : traces_) {
-        const std::string text = Statistics_Text(trace->Points().Stats(span.t0, span.t1), plot_->Current_Quantity());
+        const std::string text = Statistics_Text(trace->Points().Stats(t0, t1), plot_->Current_Quantity());
         rows << (traces_.size() > 1 ? trace->Name() + QStringLiteral(": ") : QString()) + QString::fromStdString(text);
     }
     statistics_label_->setText(rows.isEmpty() ? QStringLiteral("No data") : rows.join(QLatin1Char('\n')));
@@ -555,13 +555,20 @@ void Trend_Window::Update_Title_And_Status()
                                                               steps.front().to_ms, steps.front().forward_ms));
     }
     for (const auto& trace : traces_) {
+        // A run also begins where the clock moved forward: only those after a step back count.
         const Series& points = trace->Points();
-        if (points.Runs() < 2)
+        std::size_t backs = 0;
+        std::size_t back_at = 0;
+        for (std::size_t k = 1; k < points.Runs(); ++k) {
+            const std::size_t begin = points.Run_At(k).begin;
+            if (points.Time(begin) < points.Time(begin - 1) && backs++ == 0)
+                back_at = begin;
+        }
+        if (backs == 0)
             continue;
-        const std::size_t back_at = points.Run_At(1).begin;
         skipped << trace->Name() + QStringLiteral(": ") +
-                QString::fromStdString(Time_Back_Text(points.Runs() - 1, trace->File().First_Line_Back(),
-                                                      points.Time(back_at - 1), points.Time(back_at)));
+                QString::fromStdString(Time_Back_Text(backs, trace->File().First_Line_Back(), points.Time(back_at - 1),
+                                                      points.Time(back_at)));
     }
     skipped_label_->setText(skipped.join(QStringLiteral("; ")));
     Update_Statistics();

@@ -831,6 +831,29 @@ std::string Statistics_Row(Window_Id window)
 }
 
 // Waits until the status bar's messages hold `text`; returns them.
+// What the status bar says about the pointer and the cursors, copied the same
+// way, once it holds `text`.
+std::string Wait_For_Readout(Window_Id window, const std::string& text)
+{
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    for (;;) {
+        int status = 0;
+        Run_Command({"sh", "-c", "printf '' | xclip -selection primary -i >/dev/null 2>&1"}, &status);
+        const Screen_Rect where = Window_Geometry(window);
+        Run_Command({"xdotool", "mousemove", "--sync", std::to_string(where.left + Scaled(40)),
+                     std::to_string(where.top + where.height - Scaled(11)), "click", "--repeat", "3", "--delay", "60",
+                     "1"});
+        const std::string shown =
+            Run_Command({"sh", "-c", "exec timeout 10 xclip -selection primary -o 2>/dev/null"}, &status);
+        Pointer_Away();
+        if (shown.find(text) != std::string::npos)
+            return shown;
+        if (std::chrono::steady_clock::now() >= deadline)
+            throw std::runtime_error("the status bar never said \"" + text + "\" in 20 s; it said \"" + shown + "\"");
+        std::this_thread::sleep_for(200ms);
+    }
+}
+
 std::string Wait_For_Status(Window_Id window, const std::string& text)
 {
     const auto deadline = std::chrono::steady_clock::now() + 20s;
@@ -990,6 +1013,76 @@ TEST(Trend_Logged, The_Start_Of_Summer_Time_Is_Said)
     Wait_For_Status(window,
                     "spring.txt: summer time begins at line 9: the clock moves forward 01:00:00.000 from "
                     "29-3-26 01:59:59 to 29-3-26 03:00:00, 1.000 s apart");
+}
+
+// The same 16 s of readings, 1 V before the clock moves forward and 3 V
+// after: the plot shows the seconds that passed, not the hour skipped.
+TEST(Trend_Logged, The_Start_Of_Summer_Time_Takes_No_Room_On_The_Time_Axis)
+{
+    const std::string folder = Fresh_Folder("summer_time_axis");
+    std::string text;
+    const std::int64_t start = Civil_Ms(Local_Time{2026, 3, 29, 1, 59, 52, 0});
+    for (int second = 0; second < 16; ++second)
+        text += Data_Text(start + second * 1000 + (second >= 8 ? 3'600'000 : 0), second < 8 ? 1.0 : 3.0);
+    Write_File(fs::path(folder) / "spring.txt", text);
+    setenv("TZ", "Europe/Berlin", 1);
+    Trend_Run run({"spring.txt"}, folder);
+    unsetenv("TZ");
+    const Window_Id window = run.Wait_For_Title("spring.txt (16 points)");
+    // Wide enough that what is said about the cursors has room beside the summer time.
+    Run_Command({"xdotool", "windowsize", "--sync", std::to_string(window), std::to_string(Screen_Size().width - 10),
+                 std::to_string(Scaled(700))});
+    Pointer_Away();
+    const Screen_Rect where = Settled_Geometry(window);
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    std::optional<Area> area;
+    Pixels pixels;
+    while (!area && std::chrono::steady_clock::now() < deadline) {
+        pixels = Grab(where);
+        area = Find_Plot_Area(Of_Screen(pixels));
+        if (!area)
+            std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_TRUE(area) << "no plot frame on the screen within 20 s";
+    const Picture picture = Of_Screen(pixels);
+    // Fitted: 01:59:52 at the left edge, 15 s later (03:00:07) at the right.
+    const double width = area->right - area->left + 1;
+    auto x_of = [&](double second) { return area->left + second * width / 15.0; };
+    int last_trace = -1;
+    int first_trace = -1;
+    for (int x = area->left; x <= area->right; ++x)
+        for (int y = area->top; y <= area->bottom; ++y)
+            if (picture.pixel(x, y) == Trace_Rgb) {
+                if (x <= x_of(7.5))
+                    last_trace = x;
+                else if (first_trace < 0)
+                    first_trace = x;
+            }
+    // The last reading before the step (01:59:59) and the first after it (03:00:00).
+    EXPECT_NEAR(last_trace, x_of(7), 2.5);
+    EXPECT_NEAR(first_trace, x_of(8), 2.5);
+    // The cursors at 01:59:55 and at 03:00:05, ten seconds of logging apart.
+    Focus(window);
+    const int row = where.top + (area->top + area->bottom) / 2;
+    for (const auto& [second, key] : {std::pair{3.0, "a"}, std::pair{13.0, "b"}}) {
+        Run_Command({"xdotool", "mousemove", "--sync", std::to_string(where.left + std::lround(x_of(second) + 0.5)),
+                     std::to_string(row)});
+        Press_Keys(key);
+    }
+    Pointer_Away();
+    const std::string said = Status_Messages(window);
+    EXPECT_EQ(said.find("steps back"), std::string::npos) << said;
+    const std::string readout = Wait_For_Readout(window, "A\u2192B");
+    // Within a pixel's time of ten seconds, and in seconds: an hour more would read "01:00:10.000".
+    const std::string delta = "\u0394t ";
+    const std::size_t at = readout.find(delta);
+    ASSERT_NE(at, std::string::npos) << readout;
+    std::istringstream passed(readout.substr(at + delta.size()));
+    double seconds = 0;
+    std::string unit;
+    passed >> seconds >> unit;
+    EXPECT_EQ(unit, "s") << readout;
+    EXPECT_NEAR(seconds, 10.0, 2 * 15.0 / width) << readout;
 }
 
 TEST(Trend_Logged, Bad_Lines_Arriving_In_A_Followed_File_Are_Counted_As_They_Come)

@@ -1,5 +1,6 @@
 #include "trend/core/clock_change.h"
 
+#include <algorithm>
 #include <ctime>
 #include <optional>
 
@@ -37,4 +38,66 @@ std::int64_t Clock_Forward_Between(std::int64_t from_ms, std::int64_t to_ms)
         return 0;
     const std::int64_t forward = *after - *before;
     return to_ms - from_ms >= forward ? forward : 0;
+}
+
+void Clock_Steps::Add(std::int64_t to_ms, std::int64_t forward_ms)
+{
+    auto at = std::lower_bound(steps_.begin(), steps_.end(), to_ms,
+                               [](const Step& step, std::int64_t t) { return step.to_ms < t; });
+    if (at != steps_.end() && at->to_ms == to_ms)
+        return;
+    steps_.insert(at, Step{to_ms, forward_ms});
+}
+
+std::int64_t Clock_Steps::Elapsed_Of(std::int64_t clock_ms) const
+{
+    std::int64_t skipped = 0;
+    for (const Step& step : steps_) {
+        if (step.to_ms > clock_ms)
+            break;
+        skipped += step.forward_ms;
+    }
+    return clock_ms - skipped;
+}
+
+std::int64_t Clock_Steps::Clock_Of(std::int64_t elapsed_ms) const
+{
+    std::int64_t skipped = 0;
+    for (const Step& step : steps_) {
+        if (step.to_ms - skipped - step.forward_ms > elapsed_ms)
+            break;
+        skipped += step.forward_ms;
+    }
+    return elapsed_ms + skipped;
+}
+
+double Clock_Steps::Clock_Of(double elapsed_ms) const
+{
+    std::int64_t skipped = 0;
+    for (const Step& step : steps_) {
+        if (static_cast<double>(step.to_ms - skipped - step.forward_ms) > elapsed_ms)
+            break;
+        skipped += step.forward_ms;
+    }
+    return elapsed_ms + static_cast<double>(skipped);
+}
+
+std::vector<Clock_Steps::Piece> Clock_Steps::Pieces(std::int64_t elapsed_t0, std::int64_t elapsed_t1) const
+{
+    std::vector<Piece> pieces;
+    std::int64_t skipped = 0;
+    std::int64_t from = elapsed_t0;
+    for (const Step& step : steps_) {
+        const std::int64_t at = step.to_ms - skipped - step.forward_ms;  // the step on the plot's time
+        if (at >= elapsed_t1)
+            break;
+        if (at > from) {
+            // The clock never showed the time the step begins at: this piece ends a ms short of it.
+            pieces.push_back({from + skipped, at + skipped - 1});
+            from = at;
+        }
+        skipped += step.forward_ms;
+    }
+    pieces.push_back({from + skipped, elapsed_t1 + skipped});
+    return pieces;
 }

@@ -309,15 +309,18 @@ Followed_File::Appended Followed_File::Poll_Into(Series& series, Quantity quanti
                 line = other;
             }
             const std::size_t runs = series.Runs();
+            bool forward_step = false;
             // A step as long as a change of the clock is rare: only it is looked into.
             if (series.Size() > 0 && line->time_ms - state_->last_time >= Least_Clock_Change_Ms) {
                 const std::int64_t before = state_->last_time;
-                if (const std::int64_t forward = Clock_Forward_Between(before, line->time_ms); forward > 0)
+                if (const std::int64_t forward = Clock_Forward_Between(before, line->time_ms); forward > 0) {
                     state_->clocks_forward.push_back({state_->splitter.Lines(), before, line->time_ms, forward});
+                    forward_step = true;
+                }
             }
             state_->last_time = line->time_ms;
-            series.Append(*line, quantity);
-            if (series.Runs() > runs && runs > 0 && state_->first_line_back == 0)
+            series.Append(*line, quantity, forward_step);
+            if (series.Runs() > runs && runs > 0 && !forward_step && state_->first_line_back == 0)
                 state_->first_line_back = state_->splitter.Lines();
             ++appended.lines;
             return true;

@@ -313,10 +313,10 @@ Series::~Series() = default;
 Series::Series(Series&&) noexcept = default;
 Series& Series::operator=(Series&&) noexcept = default;
 
-void Series::Append(const Data_Line& line, Quantity quantity)
+void Series::Append(const Data_Line& line, Quantity quantity, bool new_run)
 {
     Store& s = *store_;
-    if (s.Size() == 0 || line.time_ms < s.last_time)
+    if (s.Size() == 0 || line.time_ms < s.last_time || new_run)
         s.run_begins.push_back(s.Size());
     else if (line.time_ms > s.last_time)
         ++s.steps[static_cast<std::size_t>(

@@ -13,7 +13,8 @@
 //
 // A file's time runs forward but may step back (the clock set back, the
 // repeated hour at the end of summer time). Each stretch in which it never
-// steps back is a run, in time order within itself; points are looked up and
+// steps back, nor the clock moves forward (the start of summer time: the
+// plot leaves the hour skipped out), is a run, in time order within itself; points are looked up and
 // drawn run by run, so two runs over the same hour are two lines and never
 // one band. Statistics count every point of a span, whatever its run.
 //
@@ -26,7 +27,9 @@ public:
     Series(Series&&) noexcept;  // a moved-from series may only be assigned to or destroyed
     Series& operator=(Series&&) noexcept;
 
-    void Append(const Data_Line& line, Quantity quantity);
+    // `new_run`: a run begins here although the time went on (the clock
+    // moved forward, and the plot leaves the hour it skipped out).
+    void Append(const Data_Line& line, Quantity quantity, bool new_run = false);
     void Clear();
 
     std::size_t Size() const;
@@ -41,7 +44,7 @@ public:
         std::size_t begin;
         std::size_t end;
     };
-    std::size_t Runs() const;  // 0 when empty; more than 1 when the time stepped back
+    std::size_t Runs() const;  // 0 when empty; more than 1 when the time stepped back or the clock moved forward
     Run Run_At(std::size_t k) const;
 
     // Neighbours in a run further apart than this are not joined on the
